@@ -1,0 +1,21 @@
+# Options shared by every target of the suite.
+add_library(morvalen_options INTERFACE)
+target_compile_options(morvalen_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow)
+if(MORVALEN_WERROR)
+  target_compile_options(morvalen_options INTERFACE -Werror)
+endif()
+target_compile_definitions(morvalen_options INTERFACE
+  MORVALEN_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+  MORVALEN_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+  MORVALEN_VERSION_PATCH=${PROJECT_VERSION_PATCH}
+  MORVALEN_VERSION_TWEAK=${PROJECT_VERSION_TWEAK}
+  MORVALEN_VERSION_TEXT="${PROJECT_VERSION}")
+if(WIN32)
+  # Unicode Win32 entry points; ANSI texts are converted at the boundary.
+  target_compile_definitions(morvalen_options INTERFACE
+    UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+  target_link_options(morvalen_options INTERFACE -static -static-libgcc -static-libstdc++)
+elseif(MORVALEN_SANITIZE)
+  target_compile_options(morvalen_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(morvalen_options INTERFACE -fsanitize=address,undefined)
+endif()

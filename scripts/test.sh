@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The project's test command: installs what is missing, builds the native and
+# the Windows tree, and runs every test (native, and Windows under Wine) in one
+# ctest run whose summary closes the output. Exits non-zero when a test fails.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+bash scripts/setup.sh
+
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+jobs=$(nproc)
+
+cmake --preset native -DMORVALEN_WERROR=$werror >/dev/null
+cmake --build --preset native -j "$jobs"
+cmake --preset windows -DMORVALEN_WERROR=$werror >/dev/null
+cmake --build --preset windows -j "$jobs"
+
+bash scripts/wine-prefix.sh
+
+# Windowed tests need a display; one private Xvfb serves the whole run.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill $xvfb_pid 2>/dev/null || true; WINEPREFIX=$root/build/windows/wineprefix /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+export DISPLAY=$display
+
+# One ctest run over both trees, so the closing summary counts every test.
+cat > build/CTestTestfile.cmake <<CTEST
+subdirs("native")
+subdirs("windows")
+CTEST
+ctest --test-dir build --output-on-failure -j "$jobs" "$@"

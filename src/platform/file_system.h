@@ -1,0 +1,59 @@
+#pragma once
+// File system port. Paths are Windows paths in the ANSI code page
+// ("C:\Morvalen\Update\UpdateConfig.ini"); the posix adapter maps them below a
+// root directory. Every call opens and closes what it touches.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvalen::platform {
+
+using FileTime = std::chrono::system_clock::time_point;
+
+struct DirEntry {
+  std::string name;  // file name only, ANSI code page
+  bool is_directory = false;
+  std::uint64_t size = 0;
+  FileTime last_write{};
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual bool FileExists(std::string_view path) const = 0;
+  virtual bool DirectoryExists(std::string_view path) const = 0;
+  // Size in bytes; nullopt when the file is missing or cannot be queried.
+  virtual std::optional<std::uint64_t> FileSize(std::string_view path) const = 0;
+  virtual std::optional<FileTime> LastWriteTime(std::string_view path) const = 0;
+  virtual bool SetLastWriteTime(std::string_view path, FileTime time) = 0;
+
+  // The whole file; nullopt when it is missing or unreadable.
+  virtual std::optional<std::string> ReadFile(std::string_view path) const = 0;
+  // Creates or truncates the file and writes the bytes.
+  virtual bool WriteFile(std::string_view path, std::string_view bytes) = 0;
+  // Opens for appending (creating when missing), writes the bytes with one
+  // write call and closes.
+  virtual bool AppendFile(std::string_view path, std::string_view bytes) = 0;
+
+  // Creates the folder and every missing parent; true when it exists afterwards.
+  virtual bool CreateDirectories(std::string_view path) = 0;
+  virtual bool RemoveFile(std::string_view path) = 0;
+  // Moves or renames; an existing target is replaced.
+  virtual bool RenameFile(std::string_view from, std::string_view to) = 0;
+  // Copies; an existing target is replaced.
+  virtual bool Copy(std::string_view from, std::string_view to) = 0;
+
+  // Entries of a folder whose names match a wildcard mask ("*.log", "*");
+  // "." and ".." are never listed.
+  virtual std::vector<DirEntry> ListDirectory(std::string_view folder,
+                                              std::string_view mask) const = 0;
+
+  // The absolute Windows form of a path (relative paths against the current folder).
+  virtual std::string FullPath(std::string_view path) const = 0;
+};
+
+}  // namespace morvalen::platform

@@ -1,0 +1,20 @@
+#pragma once
+// The operating-system services the portable core is given. Core code takes
+// this by reference; tests hand it fakes, the programs the real adapters.
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/file_version_reader.h"
+#include "platform/random_source.h"
+#include "platform/window_finder.h"
+
+namespace morvalen::platform {
+
+struct Platform {
+  FileSystem& files;
+  Clock& clock;
+  RandomSource& random;
+  WindowFinder& windows;
+  FileVersionReader& versions;
+};
+
+}  // namespace morvalen::platform

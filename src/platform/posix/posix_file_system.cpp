@@ -1,0 +1,200 @@
+#include "platform/posix/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/text_codec.h"
+#include "platform/wildcard.h"
+
+namespace morvalen::platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// Splits a Windows path into its drive letter (0 when none) and components.
+void SplitWindowsPath(std::string_view path, char& drive, std::vector<std::string>& parts) {
+  drive = 0;
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    path.remove_prefix(2);
+  }
+  std::string part;
+  for (char c : path) {
+    if (c == '\\' || c == '/') {
+      if (!part.empty()) parts.push_back(std::move(part));
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(std::move(part));
+}
+
+FileTime FromFileTimeType(fs::file_time_type t) {
+  return std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+      fs::file_time_type::clock::to_sys(t));
+}
+
+}  // namespace
+
+PosixFileSystem::PosixFileSystem(fs::path root) : root_(std::move(root)) {}
+
+fs::path PosixFileSystem::HostPath(std::string_view windows_path) const {
+  std::string full = FullPath(windows_path);
+  char drive = 0;
+  std::vector<std::string> parts;
+  SplitWindowsPath(full, drive, parts);
+  fs::path host = root_;
+  if (drive != 'C') host /= std::string("_") + drive;
+  for (const std::string& ansi : parts) {
+    if (ansi == ".") continue;
+    if (ansi == "..") {
+      if (host != root_) host = host.parent_path();
+      continue;
+    }
+    std::string name = AnsiToUtf8(ansi);
+    fs::path exact = host / name;
+    std::error_code ec;
+    if (!fs::exists(exact, ec) && fs::is_directory(host, ec)) {
+      for (const auto& entry : fs::directory_iterator(host, ec)) {
+        if (SameNameIgnoringCase(entry.path().filename().string(), name)) {
+          exact = entry.path();
+          break;
+        }
+      }
+    }
+    host = exact;
+  }
+  return host;
+}
+
+bool PosixFileSystem::FileExists(std::string_view path) const {
+  std::error_code ec;
+  return fs::is_regular_file(HostPath(path), ec);
+}
+
+bool PosixFileSystem::DirectoryExists(std::string_view path) const {
+  std::error_code ec;
+  return fs::is_directory(HostPath(path), ec);
+}
+
+std::optional<std::uint64_t> PosixFileSystem::FileSize(std::string_view path) const {
+  std::error_code ec;
+  auto size = fs::file_size(HostPath(path), ec);
+  if (ec) return std::nullopt;
+  return size;
+}
+
+std::optional<FileTime> PosixFileSystem::LastWriteTime(std::string_view path) const {
+  std::error_code ec;
+  auto t = fs::last_write_time(HostPath(path), ec);
+  if (ec) return std::nullopt;
+  return FromFileTimeType(t);
+}
+
+bool PosixFileSystem::SetLastWriteTime(std::string_view path, FileTime time) {
+  std::error_code ec;
+  fs::last_write_time(HostPath(path), fs::file_time_type::clock::from_sys(time), ec);
+  return !ec;
+}
+
+std::optional<std::string> PosixFileSystem::ReadFile(std::string_view path) const {
+  std::ifstream in(HostPath(path), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream data;
+  data << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(data).str();
+}
+
+bool PosixFileSystem::WriteFile(std::string_view path, std::string_view bytes) {
+  std::ofstream out(HostPath(path), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return !out.fail();
+}
+
+bool PosixFileSystem::AppendFile(std::string_view path, std::string_view bytes) {
+  // O_APPEND with a single write keeps concurrent lines from interleaving.
+  int fd = ::open(HostPath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return ::close(fd) == 0 && ok;
+}
+
+bool PosixFileSystem::CreateDirectories(std::string_view path) {
+  std::error_code ec;
+  fs::path host = HostPath(path);
+  fs::create_directories(host, ec);
+  return fs::is_directory(host, ec);
+}
+
+bool PosixFileSystem::RemoveFile(std::string_view path) {
+  std::error_code ec;
+  fs::path host = HostPath(path);
+  return fs::is_regular_file(host, ec) && fs::remove(host, ec);
+}
+
+bool PosixFileSystem::RenameFile(std::string_view from, std::string_view to) {
+  std::error_code ec;
+  fs::rename(HostPath(from), HostPath(to), ec);
+  return !ec;
+}
+
+bool PosixFileSystem::Copy(std::string_view from, std::string_view to) {
+  std::error_code ec;
+  fs::copy_file(HostPath(from), HostPath(to), fs::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
+std::vector<DirEntry> PosixFileSystem::ListDirectory(std::string_view folder,
+                                                     std::string_view mask) const {
+  std::vector<DirEntry> entries;
+  std::error_code ec;
+  for (const auto& item : fs::directory_iterator(HostPath(folder), ec)) {
+    DirEntry entry;
+    entry.name = Utf8ToAnsi(item.path().filename().string());
+    if (!WildcardMatch(mask, entry.name)) continue;
+    entry.is_directory = item.is_directory(ec);
+    entry.size = entry.is_directory ? 0 : item.file_size(ec);
+    entry.last_write = FromFileTimeType(item.last_write_time(ec));
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::string PosixFileSystem::FullPath(std::string_view path) const {
+  std::string text(path);
+  for (char& c : text)
+    if (c == '/') c = '\\';
+  if (text.size() >= 2 && text[1] == ':') return text;
+  // Relative paths resolve against the mapped C:\ root, the native "current folder".
+  if (!text.empty() && text[0] == '\\') return "C:" + text;
+  return "C:\\" + text;
+}
+
+}  // namespace morvalen::platform

@@ -1,0 +1,12 @@
+#pragma once
+#include "platform/clock.h"
+
+namespace morvalen::platform {
+
+class Win32Clock final : public Clock {
+ public:
+  TimePoint Now() const override;
+  LocalDateTime ToLocal(TimePoint time) const override;
+};
+
+}  // namespace morvalen::platform

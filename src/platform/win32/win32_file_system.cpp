@@ -1,0 +1,144 @@
+#include "platform/win32/win32_file_system.h"
+
+#include <windows.h>
+
+#include "platform/win32/file_time.h"
+#include "platform/win32/unique_resource.h"
+#include "platform/win32/wide_text.h"
+#include "platform/wildcard.h"
+
+namespace morvalen::platform {
+using win32::AnsiToWide;
+
+namespace {
+
+DWORD Attributes(std::string_view path) { return ::GetFileAttributesW(AnsiToWide(path).c_str()); }
+
+win32::UniqueFileHandle Open(std::string_view path, DWORD access, DWORD disposition) {
+  return win32::UniqueFileHandle(::CreateFileW(AnsiToWide(path).c_str(), access,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                               nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
+    done += written;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Win32FileSystem::FileExists(std::string_view path) const {
+  DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Win32FileSystem::DirectoryExists(std::string_view path) const {
+  DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::optional<std::uint64_t> Win32FileSystem::FileSize(std::string_view path) const {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(AnsiToWide(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
+  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::optional<FileTime> Win32FileSystem::LastWriteTime(std::string_view path) const {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(AnsiToWide(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return win32::FromFileTime(data.ftLastWriteTime);
+}
+
+bool Win32FileSystem::SetLastWriteTime(std::string_view path, FileTime time) {
+  auto file = Open(path, FILE_WRITE_ATTRIBUTES, OPEN_EXISTING);
+  if (!file) return false;
+  FILETIME ft = win32::ToFileTime(time);
+  return ::SetFileTime(file.get(), nullptr, nullptr, &ft) != 0;
+}
+
+std::optional<std::string> Win32FileSystem::ReadFile(std::string_view path) const {
+  auto file = Open(path, GENERIC_READ, OPEN_EXISTING);
+  if (!file) return std::nullopt;
+  std::string data;
+  char buffer[65536];
+  DWORD got = 0;
+  while (::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) data.append(buffer, got);
+  return data;
+}
+
+bool Win32FileSystem::WriteFile(std::string_view path, std::string_view bytes) {
+  auto file = Open(path, GENERIC_WRITE, CREATE_ALWAYS);
+  return file && WriteAll(file.get(), bytes);
+}
+
+bool Win32FileSystem::AppendFile(std::string_view path, std::string_view bytes) {
+  // FILE_APPEND_DATA makes each write land at the end as one piece.
+  auto file = Open(path, FILE_APPEND_DATA, OPEN_ALWAYS);
+  return file && WriteAll(file.get(), bytes);
+}
+
+bool Win32FileSystem::CreateDirectories(std::string_view path) {
+  std::wstring wide = AnsiToWide(FullPath(path));
+  while (!wide.empty() && (wide.back() == L'\\' || wide.back() == L'/')) wide.pop_back();
+  for (size_t i = 3; i <= wide.size(); ++i) {
+    if (i == wide.size() || wide[i] == L'\\' || wide[i] == L'/') {
+      std::wstring part = wide.substr(0, i);
+      ::CreateDirectoryW(part.c_str(), nullptr);
+    }
+  }
+  return DirectoryExists(path);
+}
+
+bool Win32FileSystem::RemoveFile(std::string_view path) {
+  return ::DeleteFileW(AnsiToWide(path).c_str()) != 0;
+}
+
+bool Win32FileSystem::RenameFile(std::string_view from, std::string_view to) {
+  return ::MoveFileExW(AnsiToWide(from).c_str(), AnsiToWide(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
+}
+
+bool Win32FileSystem::Copy(std::string_view from, std::string_view to) {
+  return ::CopyFileW(AnsiToWide(from).c_str(), AnsiToWide(to).c_str(), FALSE) != 0;
+}
+
+std::vector<DirEntry> Win32FileSystem::ListDirectory(std::string_view folder,
+                                                     std::string_view mask) const {
+  std::vector<DirEntry> entries;
+  std::string pattern(folder);
+  if (!pattern.empty() && pattern.back() != '\\') pattern += '\\';
+  pattern += '*';
+  WIN32_FIND_DATAW data;
+  win32::UniqueFindHandle find(::FindFirstFileW(AnsiToWide(pattern).c_str(), &data));
+  if (!find) return entries;
+  do {
+    std::string name = win32::WideToAnsi(data.cFileName);
+    if (name == "." || name == ".." || !WildcardMatch(mask, name)) continue;
+    DirEntry entry;
+    entry.name = std::move(name);
+    entry.is_directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    entry.last_write = win32::FromFileTime(data.ftLastWriteTime);
+    entries.push_back(std::move(entry));
+  } while (::FindNextFileW(find.get(), &data));
+  return entries;
+}
+
+std::string Win32FileSystem::FullPath(std::string_view path) const {
+  std::wstring wide = AnsiToWide(path);
+  DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return std::string(path);
+  std::wstring full(n, L'\0');
+  n = ::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  full.resize(n);
+  return win32::WideToAnsi(full);
+}
+
+}  // namespace morvalen::platform

@@ -1,0 +1,57 @@
+// morvalen-tool: support commands for technicians (reading the stored
+// settings, checking an installation, reading logs).
+#include <cstring>
+#include <vector>
+
+#include "apps/morvalen-tool/tool_command.h"
+#include "apps/morvalen-tool/tool_platform.h"
+
+namespace morvalen::tool {
+namespace {
+
+constexpr ToolCommand kCommands[] = {
+    {"encode", "encode TEXT", RunEncode},
+    {"decode", "decode TEXT", RunDecode},
+};
+
+int Usage(std::FILE* stream) {
+  PrintLine(stream, "usage: morvalen-tool [--root DIR] COMMAND ARGS...");
+  for (const ToolCommand& command : kCommands) PrintLine(stream, std::string("  ") + command.usage);
+  return 2;
+}
+
+int Main(std::vector<std::string> args) {
+  std::optional<std::string> root;
+  size_t i = 1;
+  if (i + 1 < args.size() && args[i] == "--root") {
+    root = args[i + 1];
+    i += 2;
+  }
+  if (i >= args.size()) return Usage(stderr);
+  const std::string& name = args[i];
+  for (const ToolCommand& command : kCommands) {
+    if (name != command.name) continue;
+    auto owner = MakeToolPlatform(root);
+    ToolContext context{owner->Get(), root};
+    return command.run(context, Args(args).subspan(i + 1));
+  }
+  if (name == "--help" || name == "help") {
+    Usage(stdout);
+    return 0;
+  }
+  std::fprintf(stderr, "morvalen-tool: unknown command '%s'\n", name.c_str());
+  return Usage(stderr);
+}
+
+}  // namespace
+
+void PrintLine(std::FILE* stream, std::string_view utf8) {
+  std::fwrite(utf8.data(), 1, utf8.size(), stream);
+  std::fputc('\n', stream);
+}
+
+}  // namespace morvalen::tool
+
+int main(int argc, char** argv) {
+  return morvalen::tool::Main(morvalen::tool::Utf8Arguments(argc, argv));
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The support tool's commands. Each command gets its arguments (UTF-8) after
+// the global options and returns the process exit code.
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace morvalen::tool {
+
+struct ToolContext {
+  platform::Platform platform;
+  std::optional<std::string> root;  // --root DIR (native build: the folder mapped as C:\)
+  std::FILE* out = stdout;
+  std::FILE* err = stderr;
+};
+
+using Args = std::span<const std::string>;
+
+struct ToolCommand {
+  const char* name;
+  const char* usage;
+  int (*run)(ToolContext& context, Args args);
+};
+
+// Writes UTF-8 text and a line break.
+void PrintLine(std::FILE* stream, std::string_view utf8);
+
+// Command entry points, one file each.
+int RunEncode(ToolContext& context, Args args);
+int RunDecode(ToolContext& context, Args args);
+
+}  // namespace morvalen::tool

@@ -1,0 +1,36 @@
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "apps/morvalen-tool/tool_platform.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_platform.h"
+
+namespace morvalen::tool {
+namespace {
+
+class Win32ToolPlatform final : public ToolPlatform {
+ public:
+  platform::Platform Get() override { return platform_.Get(); }
+
+ private:
+  platform::Win32Platform platform_;
+};
+
+}  // namespace
+
+std::unique_ptr<ToolPlatform> MakeToolPlatform(const std::optional<std::string>&) {
+  return std::make_unique<Win32ToolPlatform>();
+}
+
+// The wide command line, so that texts outside the ANSI code page survive.
+std::vector<std::string> Utf8Arguments(int, char**) {
+  int count = 0;
+  LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 0; i < count; ++i) args.push_back(platform::win32::WideToUtf8(wide[i]));
+  ::LocalFree(wide);
+  return args;
+}
+
+}  // namespace morvalen::tool

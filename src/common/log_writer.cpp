@@ -1,0 +1,208 @@
+#include "common/log_writer.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "common/exception_text.h"
+
+namespace morvalen::common {
+namespace {
+
+std::string TwoDigits(int v) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", v % 100);
+  return text;
+}
+
+// "###,###,##0": thousands separated by ",".
+std::string GroupThousands(long long value) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return value < 0 ? "-" + out : out;
+}
+
+int MinimumLevel(std::string_view log_type) {
+  if (log_type.size() == 2 && (log_type[0] == 'L' || log_type[0] == 'E')) {
+    char level = log_type[1];
+    return level >= '0' && level <= '9' ? level - '0' : 1;
+  }
+  if (log_type == "RS") return 1;
+  if (log_type == "OT") return 4;
+  if (log_type == "IN") return 5;
+  return -1;  // never written
+}
+
+}  // namespace
+
+LogWriter::LogWriter(platform::FileSystem& files, const platform::Clock& clock)
+    : files_(files), clock_(clock) {}
+
+bool LogWriter::CheckLogLevel(std::string_view log_type, int module_log_level) {
+  int minimum = MinimumLevel(log_type);
+  return minimum >= 0 && module_log_level > 0 && module_log_level >= minimum;
+}
+
+bool LogWriter::SetLogStyle() {
+  std::lock_guard lock(mutex_);
+  rLOG_INFO::Init(style_);
+  style_.LogItemStartData = "[ ";
+  style_.LogItemEndData = " ]";
+  style_.LogItemPadData = " ";
+  style_.LogItemDivData = " ";
+  style_.LogDelimiter = "##";
+  style_.ModuleVersion = FormInfo.FVERSION;
+  style_.ModuleBuildType = "R";
+  style_.ModuleLogLevel = LogWriteFlag;
+  style_.VersionLen = 0;
+  style_.LogTimeLen = 12;
+  style_.HandleNoLen = 10;
+  style_.LogTypeLen = 2;
+  style_.FuncNameLen = 30;
+  style_.ResultCodeLen = 5;
+  style_.DelimiterLen = 2;
+  style_.LogMsgLen = 0;
+  return true;
+}
+
+std::string LogWriter::AddPadString(std::string_view pad, std::string_view input, int set_len) {
+  std::string out(input);
+  for (int i = static_cast<int>(input.size()); i < set_len; ++i) out += pad;
+  return out;
+}
+
+std::string LogWriter::GetLogStyleString(int index, std::string_view input, int set_len) {
+  const int level = style_.ModuleLogLevel;
+  if ((index == 1 && level < 5) || (index == 3 && level < 2) || (index == 5 && level < 4)) return {};
+  std::string text(input);
+  if (set_len > 0) text = AddPadString(style_.LogItemPadData, input, set_len).substr(0, static_cast<size_t>(set_len));
+  return style_.LogItemStartData + text + style_.LogItemEndData + style_.LogItemDivData;
+}
+
+std::string LogWriter::FormatLine(std::int64_t handle, std::string_view log_type, std::string_view func_name,
+                                  std::string_view log_msg, std::string_view result_code) {
+  platform::LocalDateTime now = clock_.LocalNow();
+  char time[16];
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d.%03d", now.hour, now.minute, now.second, now.millisecond);
+  return GetLogStyleString(1, FormInfo.FVERSION, style_.VersionLen) +
+         GetLogStyleString(2, time, style_.LogTimeLen) +
+         GetLogStyleString(3, std::to_string(handle), style_.HandleNoLen) +
+         GetLogStyleString(4, log_type, style_.LogTypeLen) + GetLogStyleString(5, func_name, style_.FuncNameLen) +
+         GetLogStyleString(6, result_code, style_.ResultCodeLen) +
+         GetLogStyleString(7, style_.LogDelimiter, style_.DelimiterLen) +
+         GetLogStyleString(8, log_msg, style_.LogMsgLen);
+}
+
+void LogWriter::StartRun() {
+  first_write_ = false;
+  platform::LocalDateTime today = clock_.LocalNow();
+  folder_ = "C:\\Morvalen\\Update\\Log\\" + std::string(kLogProgramName) + "\\";
+  files_.CreateDirectories(folder_);
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", today.year, today.month, today.day);
+  file_ = folder_ + std::string(kLogProgramName) + "_" + date + ".log";
+  LogFileDelete(LogDeleteFlag);
+  AppendLogLine(file_, "\r\n\r\n## " + FormInfo.FNAME + " Start " + std::string(104, '='));
+}
+
+int LogWriter::WriteLine(std::int64_t handle, std::string_view log_type, std::string_view func_name,
+                         std::string_view log_msg, std::string_view result_code) {
+  std::lock_guard lock(mutex_);
+  if (!CheckLogLevel(log_type, LogWriteFlag)) return 0;
+  if (first_write_) StartRun();
+  return AppendLogLine(file_, FormatLine(handle, log_type, func_name, log_msg, result_code));
+}
+
+int LogWriter::LogFileWrite(std::int64_t handle, std::string_view log_type, std::string_view func_name,
+                            std::string_view log_msg, std::string_view result_code) {
+  try {
+    return WriteLine(handle, log_type, func_name, log_msg, result_code);
+  } catch (...) {
+    return 0;
+  }
+}
+
+int LogWriter::LogWriteParams(std::int64_t handle, std::string_view log_type, std::string_view func_name,
+                              std::string_view result_code, std::span<const std::string> names,
+                              std::span<const std::string> values) {
+  try {
+    std::string message;
+    const size_t count = std::min(names.size(), values.size());
+    for (size_t i = 0; i < count; ++i)
+      message += names[i] + "[ " + values[i] + (i + 1 < count ? " ], " : " ] ");
+    return WriteLine(handle, log_type, func_name, message, result_code);
+  } catch (...) {
+    return 0;
+  }
+}
+
+int LogWriter::AppendLogLine(std::string_view file_name, std::string_view line) {
+  try {
+    if (auto size = files_.FileSize(file_name); size && *size > kLogRotateSize) {
+      LogFileRotate(file_name);
+      if (!files_.WriteFile(file_name, "")) return 0;
+    }
+    std::string text(line);
+    text += "\r\n";
+    return files_.AppendFile(file_name, text) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int LogWriter::LogFileRotate(std::string_view file_name) {
+  platform::LocalDateTime now = clock_.LocalNow();
+  std::string stamp = TwoDigits(now.year) + TwoDigits(now.month) + TwoDigits(now.day) + TwoDigits(now.hour) +
+                      TwoDigits(now.minute) + TwoDigits(now.second);
+  std::string backup(file_name);
+  size_t dot = backup.rfind('.');
+  backup = dot == std::string::npos ? backup + stamp + ".log" : backup.substr(0, dot) + "_" + stamp + ".log";
+  // A byte-exact copy carries the lines over unchanged.
+  return files_.Copy(file_name, backup) ? 1 : 0;
+}
+
+int LogWriter::DeleteRecodingFile(std::string_view path, int type, std::string_view mask) {
+  try {
+    static constexpr double kDays[] = {0, 7, 30, 90, 0};
+    if (type < 1 || type > 4) return 0;
+    const auto now = clock_.Now();
+    std::string folder(path);
+    if (!folder.empty() && folder.back() != '\\') folder += '\\';
+    int deleted = 0;
+    for (const platform::DirEntry& entry : files_.ListDirectory(folder, mask)) {
+      if (entry.is_directory) continue;
+      double age_days = std::chrono::duration<double, std::ratio<86400>>(now - entry.last_write).count();
+      if (type != 4 && age_days < kDays[type]) continue;
+      if (files_.RemoveFile(folder + entry.name)) ++deleted;
+    }
+    return deleted;
+  } catch (const std::exception& error) {
+    LogCaught("pDefine.DeleteRecodingFile", error);
+    return 0;
+  }
+}
+
+bool LogWriter::LogFileDelete(int flag) {
+  try {
+    if (flag < 1 || flag > 4) return true;
+    int count = DeleteRecodingFile(folder_, flag, "*.log");
+    if (count > 0) {
+      std::string message = "Delete Count: " + GroupThousands(count) + ", Delete Path: " + folder_;
+      if (CheckLogLevel("RS", LogWriteFlag)) AppendLogLine(file_, FormatLine(FormInfo.FHNO, "RS", "pDefine.LogFileDelete", message, "1"));
+    }
+    return true;
+  } catch (const std::exception& error) {
+    LogCaught("pDefine.LogFileDelete", error);
+    return false;
+  }
+}
+
+void LogWriter::LogCaught(std::string_view func_name, const std::exception& error) {
+  if (CheckLogLevel("E1", LogWriteFlag) && !file_.empty())
+    AppendLogLine(file_, FormatLine(FormInfo.FHNO, "E1", func_name, ExceptionText(error), "-1"));
+}
+
+}  // namespace morvalen::common

@@ -1,0 +1,95 @@
+#pragma once
+// The daily log of the update programs: one line per call, fixed-width
+// bracketed fields, a level filter, and on the first line of a run the log
+// folder, retention by age and the start header. Every line is written by its
+// own open, append and close. Concurrent callers are serialised so that two
+// lines never mix.
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+
+namespace morvalen::common {
+
+// Identity of the running program.
+struct rFORM_INFO {
+  std::int64_t FHNO = 0;  // main window handle
+  std::string FNAME;      // "Tollex" or "Tollink"
+  std::string FVERSION;   // file version of Tollex.exe, "a.b.c.d"
+  std::int32_t FWIDTH = 0;
+  std::string EXE_NAME, EXE_SIZE, EXE_PATH, EXE_CDATE, EXE_ADATE, EXE_UDATE, PC_NAME, PC_IP;
+};
+
+// Layout of a log line; empty until SetLogStyle.
+struct rLOG_INFO {
+  std::string LogFilePath, LogFileName;
+  std::string LogItemStartData, LogItemEndData, LogItemPadData, LogItemDivData, LogDelimiter;
+  std::string ModuleVersion, ModuleBuildType;
+  std::int32_t ModuleLogLevel = 0;
+  std::int32_t VersionLen = 0, LogTimeLen = 0, HandleNoLen = 0, LogTypeLen = 0, FuncNameLen = 0,
+               ResultCodeLen = 0, DelimiterLen = 0, LogMsgLen = 0;
+
+  // Empties every text and zeroes every number.
+  static void Init(rLOG_INFO& style) { style = rLOG_INFO{}; }
+};
+
+// Files are rotated when they are larger than this many bytes (3000 MiB).
+inline constexpr std::uint64_t kLogRotateSize = 3000ull * 1048576ull;
+
+class LogWriter {
+ public:
+  LogWriter(platform::FileSystem& files, const platform::Clock& clock);
+  LogWriter(const LogWriter&) = delete;
+  LogWriter& operator=(const LogWriter&) = delete;
+
+  // Settings and identity, filled at start-up before the first line matters.
+  rFORM_INFO FormInfo;
+  int LogWriteFlag = 1;   // level
+  int LogDeleteFlag = 1;  // retention class
+
+  // 1 when the line was written; 0 when filtered out or writing failed. Never throws.
+  int LogFileWrite(std::int64_t handle, std::string_view log_type, std::string_view func_name,
+                   std::string_view log_msg, std::string_view result_code);
+  // As LogFileWrite with the message "name[ value ], ..." built from the pairs.
+  int LogWriteParams(std::int64_t handle, std::string_view log_type, std::string_view func_name,
+                     std::string_view result_code, std::span<const std::string> names,
+                     std::span<const std::string> values);
+
+  bool CheckLogLevel(std::string_view log_type, int module_log_level);
+  bool SetLogStyle();
+  std::string GetLogStyleString(int index, std::string_view input, int set_len);
+  static std::string AddPadString(std::string_view pad, std::string_view input, int set_len);
+  bool LogFileDelete(int flag);
+  int DeleteRecodingFile(std::string_view path, int type, std::string_view mask);
+  int AppendLogLine(std::string_view file_name, std::string_view line);
+  int LogFileRotate(std::string_view file_name);
+
+  const rLOG_INFO& LogStyle() const { return style_; }
+  bool LogFirstWrite() const { return first_write_; }
+  const std::string& LogFolder() const { return folder_; }
+  const std::string& LogFile() const { return file_; }
+
+  static constexpr std::string_view kLogProgramName = "Tollex";
+
+ private:
+  int WriteLine(std::int64_t handle, std::string_view log_type, std::string_view func_name,
+                std::string_view log_msg, std::string_view result_code);
+  void StartRun();
+  std::string FormatLine(std::int64_t handle, std::string_view log_type, std::string_view func_name,
+                         std::string_view log_msg, std::string_view result_code);
+  void LogCaught(std::string_view func_name, const std::exception& error);
+
+  platform::FileSystem& files_;
+  const platform::Clock& clock_;
+  rLOG_INFO style_;
+  bool first_write_ = true;
+  std::string folder_;
+  std::string file_;
+  std::recursive_mutex mutex_;
+};
+
+}  // namespace morvalen::common

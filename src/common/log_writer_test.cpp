@@ -1,0 +1,238 @@
+#include "common/log_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "platform/testing/fake_clock.h"
+#include "platform/testing/temp_root.h"
+
+namespace morvalen::common {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kLogFile = "C:\\Morvalen\\Update\\Log\\Tollex\\Tollex_20261216.log";
+const std::string kHeader = "\r\n\r\n## Tollex Start " + std::string(104, '=') + "\r\n";
+
+class LogWriterTest : public ::testing::Test {
+ protected:
+  LogWriterTest() {
+    log.FormInfo.FNAME = "Tollex";
+    log.FormInfo.FVERSION = "24.7.25.42";
+  }
+  void Configure(int level, int retention = 0) {
+    log.LogWriteFlag = level;
+    log.LogDeleteFlag = retention;
+    log.SetLogStyle();
+  }
+  std::string Contents(const char* path = kLogFile) { return drive.files.ReadFile(path).value_or("<missing>"); }
+
+  platform::testing::TempDrive drive;
+  platform::testing::FakeClock clock;
+  LogWriter log{drive.files, clock};
+};
+
+TEST_F(LogWriterTest, LevelFiveLineMatchesTheLayoutByteForByte) {
+  Configure(5);
+  EXPECT_EQ(log.LogFileWrite(132, "L5", "pDefine.RegisterOcx", "RegisterOcx(DllRegisterServer), C:\\Morvalen\\x.ocx", "1"), 1);
+  EXPECT_EQ(Contents(), kHeader +
+                            "[ 24.7.25.42 ] [ 14:03:05.123 ] [ 132        ] [ L5 ] [ pDefine.RegisterOcx            ] "
+                            "[ 1     ] [ ## ] [ RegisterOcx(DllRegisterServer), C:\\Morvalen\\x.ocx ] \r\n");
+}
+
+TEST_F(LogWriterTest, LevelDecidesWhichFieldsAppear) {
+  struct Case {
+    int level;
+    const char* expected;  // the line written for an "L1" call, or "" when none
+  } cases[] = {
+      {5, "[ 1.2.3.4 ] [ 14:03:05.123 ] [ 0          ] [ L1 ] [ pDefine.SysCreateDesktopShortc ] [ -1xxx ] [ ## ] [ m ] "},
+      {4, "[ 14:03:05.123 ] [ 0          ] [ L1 ] [ pDefine.SysCreateDesktopShortc ] [ -1xxx ] [ ## ] [ m ] "},
+      {3, "[ 14:03:05.123 ] [ 0          ] [ L1 ] [ -1xxx ] [ ## ] [ m ] "},
+      {1, "[ 14:03:05.123 ] [ L1 ] [ -1xxx ] [ ## ] [ m ] "},
+      {0, ""},
+  };
+  for (const Case& c : cases) {
+    platform::testing::TempDrive fresh;
+    LogWriter writer(fresh.files, clock);
+    writer.FormInfo.FNAME = "Tollex";
+    writer.FormInfo.FVERSION = "1.2.3.4";
+    writer.LogWriteFlag = c.level;
+    writer.SetLogStyle();
+    int written = writer.LogFileWrite(0, "L1", "pDefine.SysCreateDesktopShortcut", "m", "-1xxxxx");
+    EXPECT_EQ(written, *c.expected ? 1 : 0) << "level " << c.level;
+    auto text = fresh.files.ReadFile(kLogFile);
+    if (*c.expected) {
+      EXPECT_EQ(text, kHeader + c.expected + "\r\n") << "level " << c.level;
+    } else {
+      EXPECT_FALSE(fresh.files.DirectoryExists("C:\\Morvalen\\Update\\Log")) << "level 0 creates nothing";
+    }
+  }
+}
+
+TEST_F(LogWriterTest, LogTypeTable) {
+  struct Case {
+    const char* type;
+    int lowest_level_written;  // 0 = never
+  } cases[] = {{"L1", 1}, {"L3", 3}, {"E2", 2}, {"E5", 5}, {"Lx", 1}, {"RS", 1}, {"OT", 4},
+               {"IN", 5}, {"l1", 0}, {"XX", 0}, {"", 0},  {"L", 0},  {"L12", 0}, {"L0", 1}};
+  for (const Case& c : cases) {
+    for (int level = 0; level <= 6; ++level) {
+      bool expected = c.lowest_level_written != 0 && level >= c.lowest_level_written && level > 0;
+      EXPECT_EQ(log.CheckLogLevel(c.type, level), expected) << c.type << " at level " << level;
+    }
+  }
+}
+
+TEST_F(LogWriterTest, MessageIsNeverCutAndParamsFollowTheirLayout) {
+  Configure(5);
+  const std::string names[] = {"Result", "IniRoot"};
+  const std::string values[] = {"0", "x.ini"};
+  log.LogWriteParams(7, "IN", "pDefine.IniRead", "-1", names, values);
+  log.LogFileWrite(7, "E1", "f", "two\r\nlines", "-1");
+  std::string text = Contents();
+  EXPECT_NE(text.find("[ ## ] [ Result[ 0 ], IniRoot[ x.ini ]  ] \r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[ ## ] [ two\r\nlines ] \r\n"), std::string::npos) << text;
+}
+
+TEST_F(LogWriterTest, LinesBeforeTheStyleIsSetHaveNoLayout) {
+  log.LogWriteFlag = 5;
+  log.LogFileWrite(1, "E1", "pDefine.IniRead", "failed", "-1");
+  EXPECT_EQ(Contents(), kHeader + "14:03:05.123E1-1failed\r\n");
+}
+
+TEST_F(LogWriterTest, FileIsFixedAtTheFirstLineOfTheRun) {
+  Configure(1);
+  log.LogFileWrite(0, "L1", "f", "before midnight", "1");
+  clock.Set({2026, 12, 17, 0, 0, 1, 0});
+  log.LogFileWrite(0, "L1", "f", "after midnight", "1");
+  EXPECT_NE(Contents().find("after midnight"), std::string::npos);
+  EXPECT_FALSE(drive.files.FileExists("C:\\Morvalen\\Update\\Log\\Tollex\\Tollex_20261217.log"));
+}
+
+TEST_F(LogWriterTest, LauncherAppendsToTheSameDailyFileUnderItsOwnHeader) {
+  Configure(1);
+  log.LogFileWrite(0, "L1", "f", "from Tollex", "1");
+  LogWriter launcher(drive.files, clock);
+  launcher.FormInfo.FNAME = "Tollink";
+  launcher.LogWriteFlag = 1;
+  launcher.SetLogStyle();
+  launcher.LogFileWrite(0, "L1", "f", "from Tollink", "1");
+  std::string text = Contents();
+  EXPECT_LT(text.find("from Tollex"), text.find("## Tollink Start ="));
+  EXPECT_LT(text.find("## Tollink Start ="), text.find("from Tollink"));
+}
+
+TEST_F(LogWriterTest, RetentionDeletesByAgeBeforeTheHeader) {
+  struct Case {
+    int flag;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {0, {"a.log", "b.log", "c.log", "d.log", "keep.txt"}},
+      {1, {"a.log", "keep.txt"}},
+      {2, {"a.log", "b.log", "keep.txt"}},
+      {3, {"a.log", "b.log", "c.log", "keep.txt"}},
+      {4, {"keep.txt"}},
+      {5, {"a.log", "b.log", "c.log", "d.log", "keep.txt"}},
+  };
+  const std::string folder = "C:\\Morvalen\\Update\\Log\\Tollex\\";
+  for (const Case& c : cases) {
+    platform::testing::TempDrive fresh;
+    fresh.files.CreateDirectories(folder);
+    struct Old {
+      const char* name;
+      std::chrono::hours age;
+    } files[] = {{"a.log", 24h * 6 + 23h}, {"b.log", 24h * 7}, {"c.log", 24h * 30}, {"d.log", 24h * 90},
+                 {"keep.txt", 24h * 400}};
+    for (const Old& f : files) {
+      fresh.files.WriteFile(folder + f.name, "old");
+      fresh.files.SetLastWriteTime(folder + f.name, clock.Now() - f.age);
+    }
+    LogWriter writer(fresh.files, clock);
+    writer.FormInfo.FNAME = "Tollex";
+    writer.LogWriteFlag = 1;
+    writer.LogDeleteFlag = c.flag;
+    writer.SetLogStyle();
+    writer.LogFileWrite(0, "L1", "f", "first", "1");
+    std::vector<std::string> kept;
+    for (const auto& entry : fresh.files.ListDirectory(folder, "*"))
+      if (entry.name != "Tollex_20261216.log") kept.push_back(entry.name);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, c.kept) << "flag " << c.flag;
+    std::string text = fresh.files.ReadFile(folder + "Tollex_20261216.log").value_or("");
+    size_t deleted = 5 - c.kept.size();
+    if (deleted > 0) {
+      std::string rs = "[ RS ] [ 1     ] [ ## ] [ Delete Count: " + std::to_string(deleted) +
+                       ", Delete Path: " + folder + " ] \r\n" + kHeader;
+      EXPECT_TRUE(text.starts_with("[ 14:03:05.123 ] " + rs)) << text;
+    } else {
+      EXPECT_TRUE(text.starts_with(kHeader)) << "flag " << c.flag << ": " << text;
+    }
+  }
+}
+
+TEST_F(LogWriterTest, DeleteFlagFourAlsoRemovesTodaysEarlierFile) {
+  Configure(1, 4);
+  drive.files.CreateDirectories("C:\\Morvalen\\Update\\Log\\Tollex");
+  drive.files.WriteFile(kLogFile, "earlier run\r\n");
+  log.LogFileWrite(0, "L1", "f", "new run", "1");
+  std::string text = Contents();
+  EXPECT_EQ(text.find("earlier run"), std::string::npos);
+  EXPECT_NE(text.find("Delete Count: 1,"), std::string::npos);
+}
+
+TEST_F(LogWriterTest, RotatesOnlyAboveTheThreshold) {
+  Configure(1);
+  log.LogFileWrite(0, "L1", "f", "start", "1");
+  const auto host = drive.files.HostPath(kLogFile);
+  const std::string backup = "C:\\Morvalen\\Update\\Log\\Tollex\\Tollex_20261216_261216140305.log";
+
+  std::filesystem::resize_file(host, kLogRotateSize);  // sparse: nothing is really written
+  log.LogFileWrite(0, "L1", "f", "at the limit", "1");
+  EXPECT_FALSE(drive.files.FileExists(backup));
+  EXPECT_GT(*drive.files.FileSize(kLogFile), kLogRotateSize);
+
+  log.LogFileWrite(0, "L1", "f", "past the limit", "1");
+  EXPECT_TRUE(drive.files.FileExists(backup));
+  EXPECT_EQ(Contents(), "[ 14:03:05.123 ] [ L1 ] [ 1     ] [ ## ] [ past the limit ] \r\n");
+  std::filesystem::remove(drive.files.HostPath(backup));
+}
+
+TEST_F(LogWriterTest, RotationNameWithoutDot) {
+  drive.files.WriteFile("C:\\plainlog", "x");
+  EXPECT_EQ(log.LogFileRotate("C:\\plainlog"), 1);
+  EXPECT_TRUE(drive.files.FileExists("C:\\plainlog261216140305.log"));
+}
+
+TEST_F(LogWriterTest, ConcurrentWritersNeverMixLines) {
+  Configure(1);
+  constexpr int kLines = 300;
+  auto writer = [&](char fill) {
+    for (int i = 0; i < kLines; ++i) log.LogFileWrite(0, "L1", "f", std::string(200, fill), "1");
+  };
+  std::thread a(writer, 'a'), b(writer, 'b');
+  a.join();
+  b.join();
+  std::string text = Contents();
+  const std::string prefix = "[ 14:03:05.123 ] [ L1 ] [ 1     ] [ ## ] [ ";
+  size_t lines = 0;
+  for (size_t pos = kHeader.size(); pos < text.size(); ++lines) {
+    size_t end = text.find("\r\n", pos);
+    ASSERT_NE(end, std::string::npos);
+    std::string line = text.substr(pos, end - pos);
+    ASSERT_TRUE(line == prefix + std::string(200, 'a') + " ] " || line == prefix + std::string(200, 'b') + " ] ")
+        << line;
+    pos = end + 2;
+  }
+  EXPECT_EQ(lines, 2u * kLines);
+}
+
+TEST(AddPadString, PadsShortTextsOnly) {
+  EXPECT_EQ(LogWriter::AddPadString(" ", "ab", 5), "ab   ");
+  EXPECT_EQ(LogWriter::AddPadString(" ", "abcdef", 5), "abcdef");
+  EXPECT_EQ(LogWriter::AddPadString("-", "", 0), "");
+}
+
+}  // namespace
+}  // namespace morvalen::common

@@ -38,8 +38,8 @@ int MinimumLevel(std::string_view log_type) {
 
 }  // namespace
 
-LogWriter::LogWriter(platform::FileSystem& files, const platform::Clock& clock)
-    : files_(files), clock_(clock) {}
+LogWriter::LogWriter(platform::FileSystem& files, const platform::Clock& clock, std::uint64_t rotate_size)
+    : files_(files), clock_(clock), rotate_size_(rotate_size) {}
 
 bool LogWriter::CheckLogLevel(std::string_view log_type, int module_log_level) {
   int minimum = MinimumLevel(log_type);
@@ -141,7 +141,7 @@ int LogWriter::LogWriteParams(std::int64_t handle, std::string_view log_type, st
 
 int LogWriter::AppendLogLine(std::string_view file_name, std::string_view line) {
   try {
-    if (auto size = files_.FileSize(file_name); size && *size > kLogRotateSize) {
+    if (auto size = files_.FileSize(file_name); size && *size > rotate_size_) {
       LogFileRotate(file_name);
       if (!files_.WriteFile(file_name, "")) return 0;
     }

@@ -42,7 +42,9 @@ inline constexpr std::uint64_t kLogRotateSize = 3000ull * 1048576ull;
 
 class LogWriter {
  public:
-  LogWriter(platform::FileSystem& files, const platform::Clock& clock);
+  // rotate_size: files larger than this are rotated (a seam for tests).
+  LogWriter(platform::FileSystem& files, const platform::Clock& clock,
+            std::uint64_t rotate_size = kLogRotateSize);
   LogWriter(const LogWriter&) = delete;
   LogWriter& operator=(const LogWriter&) = delete;
 
@@ -85,6 +87,7 @@ class LogWriter {
 
   platform::FileSystem& files_;
   const platform::Clock& clock_;
+  const std::uint64_t rotate_size_;
   rLOG_INFO style_;
   bool first_write_ = true;
   std::string folder_;

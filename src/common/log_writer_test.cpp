@@ -182,21 +182,25 @@ TEST_F(LogWriterTest, DeleteFlagFourAlsoRemovesTodaysEarlierFile) {
   EXPECT_NE(text.find("Delete Count: 1,"), std::string::npos);
 }
 
-TEST_F(LogWriterTest, RotatesOnlyAboveTheThreshold) {
+TEST_F(LogWriterTest, FileOfExactlyTheLimitIsAppendedTo) {
   Configure(1);
   log.LogFileWrite(0, "L1", "f", "start", "1");
-  const auto host = drive.files.HostPath(kLogFile);
-  const std::string backup = "C:\\Morvalen\\Update\\Log\\Tollex\\Tollex_20261216_261216140305.log";
-
-  std::filesystem::resize_file(host, kLogRotateSize);  // sparse: nothing is really written
+  std::filesystem::resize_file(drive.files.HostPath(kLogFile), kLogRotateSize);  // sparse
   log.LogFileWrite(0, "L1", "f", "at the limit", "1");
-  EXPECT_FALSE(drive.files.FileExists(backup));
+  EXPECT_EQ(drive.files.ListDirectory("C:\\Morvalen\\Update\\Log\\Tollex", "*").size(), 1u);
   EXPECT_GT(*drive.files.FileSize(kLogFile), kLogRotateSize);
+  std::filesystem::remove(drive.files.HostPath(kLogFile));
+}
 
-  log.LogFileWrite(0, "L1", "f", "past the limit", "1");
-  EXPECT_TRUE(drive.files.FileExists(backup));
+TEST_F(LogWriterTest, OneByteMoreRotatesToATimeStampedBackup) {
+  const std::string start_line = "[ 14:03:05.123 ] [ L1 ] [ 1     ] [ ## ] [ start ] \r\n";
+  LogWriter small(drive.files, clock, kHeader.size() + start_line.size() - 1);
+  small.FormInfo.FNAME = "Tollex";
+  small.SetLogStyle();
+  small.LogFileWrite(0, "L1", "f", "start", "1");
+  small.LogFileWrite(0, "L1", "f", "past the limit", "1");
+  EXPECT_EQ(Contents("C:\\Morvalen\\Update\\Log\\Tollex\\Tollex_20261216_261216140305.log"), kHeader + start_line);
   EXPECT_EQ(Contents(), "[ 14:03:05.123 ] [ L1 ] [ 1     ] [ ## ] [ past the limit ] \r\n");
-  std::filesystem::remove(drive.files.HostPath(backup));
 }
 
 TEST_F(LogWriterTest, RotationNameWithoutDot) {

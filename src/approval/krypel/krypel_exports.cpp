@@ -4,7 +4,6 @@
 // buffer is left as the caller filled it.
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 
 #include "approval/krypel/bcrypt_aead.h"
@@ -41,23 +40,13 @@ int Encrypt(std::string_view plain, char* output) {
   if (!key) return kKrypelNoKey;
   std::optional<Nonce> nonce = RandomNonce();
   if (!nonce) return kKrypelCipherFailed;
-  std::optional<std::string> text = SealText(BCryptAead(), *key, *nonce, plain);
-  if (!text) return kKrypelCipherFailed;
-  if (text->size() + 1 > kOutputBufferSize) return kKrypelTooLong;
-  std::memcpy(output, text->data(), text->size());
-  output[text->size()] = kTerminator;
-  return kKrypelOk;
+  return WriteEncrypted(BCryptAead(), *key, *nonce, plain, output);
 }
 
 int Decrypt(std::string_view text, char* output) {
   std::optional<Key> key = LoadKey();
   if (!key) return kKrypelNoKey;
-  std::optional<std::string> plain = OpenText(BCryptAead(), *key, text);
-  if (!plain) return kKrypelUndecryptable;
-  if (plain->size() > kOutputBufferSize) return kKrypelTooLong;
-  std::memcpy(output, plain->data(), plain->size());
-  if (plain->size() < kOutputBufferSize) output[plain->size()] = '\0';
-  return kKrypelOk;
+  return WriteDecrypted(BCryptAead(), *key, text, output);
 }
 
 template <typename Operation>

@@ -1,6 +1,7 @@
 #include "approval/krypel/krypel_format.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/value_encoding.h"
 
@@ -88,6 +89,25 @@ std::optional<std::string> OpenText(const Aead& aead, const Key& key, std::strin
   std::optional<std::string> packed = aead.Open(key, nonce, std::string_view(*raw).substr(kNonceSize));
   if (!packed) return std::nullopt;
   return Unpack(*packed);
+}
+
+KrypelResult WriteEncrypted(const Aead& aead, const Key& key, const Nonce& nonce, std::string_view input,
+                            char* output) {
+  std::optional<std::string> text = SealText(aead, key, nonce, input);
+  if (!text) return kKrypelCipherFailed;
+  if (text->size() + 1 > kOutputBufferSize) return kKrypelTooLong;
+  std::memcpy(output, text->data(), text->size());
+  output[text->size()] = kTerminator;
+  return kKrypelOk;
+}
+
+KrypelResult WriteDecrypted(const Aead& aead, const Key& key, std::string_view input, char* output) {
+  std::optional<std::string> plain = OpenText(aead, key, input);
+  if (!plain) return kKrypelUndecryptable;
+  if (plain->size() > kOutputBufferSize) return kKrypelTooLong;
+  std::memcpy(output, plain->data(), plain->size());
+  if (plain->size() < kOutputBufferSize) output[plain->size()] = '\0';
+  return kKrypelOk;
 }
 
 std::optional<Key> ParseKey(std::string_view hex) {

@@ -67,6 +67,14 @@ std::optional<std::string> SealText(const Aead& aead, const Key& key, const Nonc
 // when it is not Base64, too short, damaged or sealed under another key.
 std::optional<std::string> OpenText(const Aead& aead, const Key& key, std::string_view text);
 
+// The library's entry points once key and nonce are at hand: seal or open
+// `input` and write the result into the 2000-byte `output` as the contract
+// says (cipher text and terminator; plain text and a NUL when there is room).
+// On failure `output` is left untouched.
+KrypelResult WriteEncrypted(const Aead& aead, const Key& key, const Nonce& nonce, std::string_view input,
+                            char* output);
+KrypelResult WriteDecrypted(const Aead& aead, const Key& key, std::string_view input, char* output);
+
 // A key from its 64 hexadecimal digits (blanks around them allowed).
 std::optional<Key> ParseKey(std::string_view hex);
 

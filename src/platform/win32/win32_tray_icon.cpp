@@ -15,7 +15,7 @@ bool Win32TrayIcon::Add(std::uintptr_t window, std::string_view tip, std::uintpt
   record_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   record_.uCallbackMessage = kCallbackMessage;
   record_.hIcon = reinterpret_cast<HICON>(icon);
-  size_t n = std::min(tip.size(), sizeof record_.szTip - 1);
+  size_t n = std::min(tip.size(), kTipBytes - 1);
   std::memcpy(record_.szTip, tip.data(), n);
   return ::Shell_NotifyIconA(NIM_ADD, &record_) != FALSE;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The notification-area icon through Shell_NotifyIcon, with the terminal's
-// 88-byte ANSI icon record (the original structure size that every shell
-// version accepts).
+// ANSI icon record in its original (first-version) layout: the fields up to a
+// 64-byte tip. That record is 88 bytes in a 32-bit program and 104 bytes in
+// this 64-bit one, where handles are eight bytes wide.
 #include <winsock2.h>
 #include <windows.h>
 #include <shellapi.h>
@@ -13,6 +14,7 @@ namespace morvalen::platform {
 class Win32TrayIcon final : public TrayIcon {
  public:
   static constexpr UINT kCallbackMessage = WM_MOUSEMOVE;  // 512
+  static constexpr size_t kTipBytes = 64;
 
   bool Add(std::uintptr_t window, std::string_view tip, std::uintptr_t icon) override;
   bool Remove() override;

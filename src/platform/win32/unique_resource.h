@@ -3,6 +3,7 @@
 // with its invalid value and its close call.
 #include <utility>
 
+#include <winsock2.h>
 #include <windows.h>
 
 namespace morvalen::platform::win32 {
@@ -52,8 +53,21 @@ struct FindHandleTraits {
   static void Close(Handle h) { ::FindClose(h); }
 };
 
+struct SocketTraits {
+  using Handle = SOCKET;
+  static Handle Invalid() { return INVALID_SOCKET; }
+  static void Close(Handle h) { ::closesocket(h); }
+};
+struct ModuleTraits {
+  using Handle = HMODULE;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { ::FreeLibrary(h); }
+};
+
 using UniqueFileHandle = UniqueResource<FileHandleTraits>;
 using UniqueKernelHandle = UniqueResource<KernelHandleTraits>;
 using UniqueFindHandle = UniqueResource<FindHandleTraits>;
+using UniqueSocket = UniqueResource<SocketTraits>;
+using UniqueModule = UniqueResource<ModuleTraits>;
 
 }  // namespace morvalen::platform::win32

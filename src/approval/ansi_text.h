@@ -1,0 +1,32 @@
+#pragma once
+// Byte-counted text routines of the card terminal. Texts are bytes in the
+// ANSI code page 949: ASCII takes one byte, a Hangul syllable two. Every
+// fixed-width telegram field is built and cut apart with these.
+//
+// A cut that splits a two-byte character keeps the width but never passes on
+// half a character: each byte of the cut that does not form a whole character
+// becomes "?", exactly as the shared text codec renders an undecodable byte.
+// A stray lead byte already in the input is rendered the same way.
+#include <string>
+#include <string_view>
+
+namespace morvalen::approval {
+
+// Number of bytes.
+int AnsiLen(std::string_view text);
+// Number of characters (a two-byte character counts one).
+int CharLen(std::string_view text);
+// The first n bytes; empty when n <= 0.
+std::string AnsiLeft(std::string_view text, int n);
+// The last n bytes; empty when n <= 0.
+std::string AnsiRight(std::string_view text, int n);
+// n bytes from the 1-based byte position start, or as many as remain; empty
+// when start < 1, n <= 0 or start lies past the end.
+std::string AnsiMid(std::string_view text, int start, int n);
+
+// Exactly `width` bytes. Numeric: right-aligned behind "0"s, a longer value
+// loses its leading bytes. Otherwise: left-aligned before blanks, a longer
+// value loses its trailing bytes. No other check: letters pass a numeric field.
+std::string FixField(std::string_view value, bool numeric, int width);
+
+}  // namespace morvalen::approval

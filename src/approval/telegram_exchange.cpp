@@ -1,0 +1,53 @@
+#include "approval/telegram_exchange.h"
+
+#include <optional>
+
+#include "approval/cipher_calls.h"
+#include "approval/telegram_frame.h"
+#include "approval/telegram_log.h"
+
+namespace morvalen::approval {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+constexpr size_t kReadChunk = 4096;
+
+// Reads until the assembler has a whole frame; the status of the last read
+// when it never gets one.
+TelegramStatus Collect(platform::TcpSocket& socket, WireFrameAssembler& frame, milliseconds timeout) {
+  const auto deadline = steady_clock::now() + timeout;
+  while (frame.state() == WireFrameAssembler::State::kIncomplete) {
+    auto left = std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now());
+    if (left.count() <= 0) return TelegramStatus::kTimeout;
+    platform::SocketReceive got = socket.Receive(kReadChunk, left);
+    if (got.status == platform::SocketReceive::Status::kTimeout) return TelegramStatus::kTimeout;
+    if (got.status == platform::SocketReceive::Status::kClosed) return TelegramStatus::kClosed;
+    frame.Feed(got.bytes);
+  }
+  return frame.state() == WireFrameAssembler::State::kComplete ? TelegramStatus::kOk : TelegramStatus::kTooLong;
+}
+
+}  // namespace
+
+TelegramStatus SendTelegram(TerminalPorts& ports, platform::TcpSocket& socket, std::string_view body,
+                            std::string_view logPrefix) {
+  std::string frame = BuildPlainFrame(body);
+  LogTelegram(ports.files, ports.clock, logPrefix, frame);
+  std::optional<std::string> cipher_text = EncryptFrame(ports.cipher, frame);
+  if (!cipher_text) return TelegramStatus::kCipherFailed;
+  return socket.Send(BuildWireFrame(*cipher_text)) ? TelegramStatus::kOk : TelegramStatus::kSendFailed;
+}
+
+ReceivedTelegram ReceiveTelegram(TerminalPorts& ports, platform::TcpSocket& socket, milliseconds timeout) {
+  WireFrameAssembler frame;
+  TelegramStatus status = Collect(socket, frame, timeout);
+  if (status != TelegramStatus::kOk) return {status, {}};
+  std::optional<std::string> plain = DecryptFrame(ports.cipher, frame.CipherText());
+  LogTelegram(ports.files, ports.clock, kResponsePrefix, plain.value_or(std::string()));
+  if (!plain) return {TelegramStatus::kUndecryptable, {}};
+  return {TelegramStatus::kOk, std::move(*plain)};
+}
+
+}  // namespace morvalen::approval

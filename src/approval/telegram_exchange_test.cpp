@@ -1,0 +1,97 @@
+#include "approval/telegram_exchange.h"
+
+#include <gtest/gtest.h>
+
+#include "approval/testing/fake_cipher.h"
+#include "approval/testing/scripted_socket.h"
+#include "approval/telegram_frame.h"
+#include "approval/telegram_log.h"
+#include "approval/transaction_telegram.h"
+#include "common/value_encoding.h"
+#include "platform/posix/memory_tray_icon.h"
+#include "platform/posix/posix_tcp_socket.h"
+#include "platform/testing/fake_clock.h"
+#include "platform/testing/temp_root.h"
+
+namespace morvalen::approval {
+namespace {
+
+using std::chrono::milliseconds;
+
+class TelegramExchangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(drive_.files.CreateDirectories("C:\\Morvalen")); }
+  std::string Log() { return drive_.files.ReadFile("C:\\Morvalen\\Log\\20261216.log").value_or(""); }
+
+  platform::testing::TempDrive drive_;
+  platform::testing::FakeClock clock_;
+  platform::PosixSocketFactory sockets_;
+  platform::MemoryTrayIcon tray_;
+  testing::FakeCipher cipher_;
+  TerminalPorts ports_{drive_.files, clock_, sockets_, tray_, cipher_};
+  testing::ScriptedSocket socket_;
+};
+
+TEST_F(TelegramExchangeTest, SendsTheEncryptedFrameWithItsByteLengthAndLogsThePlainFrame) {
+  const std::string body(450, 'B');
+  ASSERT_EQ(SendTelegram(ports_, socket_, body, kSendPrefix), TelegramStatus::kOk);
+  const std::string cipher_text = common::EncodeBase64("0450" + body);  // 608 characters
+  EXPECT_EQ(socket_.sent, "0608" + cipher_text);
+  EXPECT_EQ(Log(), "[ Send 14:03:05 ] 0450" + body + "\r\n");
+}
+
+TEST_F(TelegramExchangeTest, NothingIsSentWhenTheLibraryCannotEncrypt) {
+  cipher_.failing = true;
+  EXPECT_EQ(SendTelegram(ports_, socket_, "0200XYZ", kInquiryPrefix), TelegramStatus::kCipherFailed);
+  EXPECT_EQ(socket_.sent, "");
+}
+
+TEST_F(TelegramExchangeTest, AResponseInPiecesIsDecryptedWhole) {
+  const std::string plain = "0450" + std::string(34, '1') + "00" + std::string(414, ' ');
+  const std::string wire = BuildWireFrame(common::EncodeBase64(plain));
+  socket_.pieces = {wire.substr(0, 3), wire.substr(3, 100), wire.substr(103)};
+  ReceivedTelegram got = ReceiveTelegram(ports_, socket_, milliseconds(100));
+  ASSERT_EQ(got.status, TelegramStatus::kOk);
+  EXPECT_EQ(got.text, plain);
+  EXPECT_EQ(ReadTransactionResponse(got.text).RespCode, "00");
+  EXPECT_EQ(Log(), "[ Resp 14:03:05 ] " + plain + "\r\n");
+}
+
+TEST_F(TelegramExchangeTest, BadResponsesGiveBlankFieldsAndAFailure) {
+  const std::string valid = common::EncodeBase64("0450" + std::string(34, '1') + "00");
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    bool close_at_end;
+    TelegramStatus status;
+  };
+  const Case cases[] = {
+      {"nothing arrives", {}, false, TelegramStatus::kTimeout},
+      {"closed without data", {}, true, TelegramStatus::kClosed},
+      {"closed before the announced length", {"0100ABCD"}, true, TelegramStatus::kClosed},
+      {"cipher text not decryptable", {"0008!!!!!!!!"}, false, TelegramStatus::kUndecryptable},
+      {"length not a number, garbage", {"ab!?garbage"}, false, TelegramStatus::kUndecryptable},
+      {"longer than 2000 bytes", {"9999" + std::string(2100, 'A')}, false, TelegramStatus::kTooLong},
+      {"empty cipher text", {"0000"}, false, TelegramStatus::kUndecryptable},
+  };
+  for (const Case& c : cases) {
+    testing::ScriptedSocket socket;
+    socket.pieces.assign(c.pieces.begin(), c.pieces.end());
+    socket.close_at_end = c.close_at_end;
+    ReceivedTelegram got = ReceiveTelegram(ports_, socket, milliseconds(50));
+    EXPECT_EQ(got.status, c.status) << c.name;
+    EXPECT_EQ(got.text, "") << c.name;
+    TransactionFields fields = ReadTransactionResponse(got.text);
+    EXPECT_EQ(fields.RespCode, "") << c.name;
+    EXPECT_EQ(fields.ApprovalNo, "") << c.name;
+  }
+  // A non-numeric length is skipped unread and the rest decoded all the same.
+  testing::ScriptedSocket socket;
+  socket.pieces = {"  xyz!" + valid + "  "};
+  ReceivedTelegram got = ReceiveTelegram(ports_, socket, milliseconds(50));
+  ASSERT_EQ(got.status, TelegramStatus::kOk);
+  EXPECT_EQ(ReadTransactionResponse(got.text).RespCode, "00");
+}
+
+}  // namespace
+}  // namespace morvalen::approval

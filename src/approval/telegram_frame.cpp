@@ -1,0 +1,56 @@
+#include "approval/telegram_frame.h"
+
+#include <algorithm>
+
+#include "approval/ansi_text.h"
+
+namespace morvalen::approval {
+namespace {
+
+constexpr size_t kLengthWidth = 4;
+
+bool AllDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+std::string BuildPlainFrame(std::string_view body) {
+  return "0" + std::to_string(CharLen(body)) + std::string(body);
+}
+
+std::string BuildWireFrame(std::string_view cipher_text) {
+  return "0" + std::to_string(AnsiLen(cipher_text)) + std::string(cipher_text);
+}
+
+WireFrameAssembler::State WireFrameAssembler::Feed(std::string_view bytes) {
+  if (state_ != State::kIncomplete) return state_;
+  if (data_.empty()) bytes.remove_prefix(std::min(bytes.find_first_not_of(' '), bytes.size()));
+  data_.append(bytes);
+  if (data_.size() > kMaxWireFrame) return state_ = State::kTooLong;
+  if (data_.size() < kLengthWidth) return state_;
+  std::string_view length = std::string_view(data_).substr(0, kLengthWidth);
+  if (!AllDigits(length)) return state_ = State::kComplete;
+  size_t announced = std::stoul(std::string(length));
+  if (kLengthWidth + announced > kMaxWireFrame) return state_ = State::kTooLong;
+  if (data_.size() >= kLengthWidth + announced) {
+    data_.resize(kLengthWidth + announced);
+    state_ = State::kComplete;
+  }
+  return state_;
+}
+
+std::string WireFrameAssembler::CipherText() const {
+  if (data_.size() <= kLengthWidth) return {};
+  return std::string(TrimBlanks(std::string_view(data_).substr(kLengthWidth)));
+}
+
+std::string WireFrameAssembler::LengthField() const { return data_.substr(0, std::min(data_.size(), kLengthWidth)); }
+
+}  // namespace morvalen::approval

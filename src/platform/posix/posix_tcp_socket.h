@@ -1,0 +1,27 @@
+#pragma once
+#include "platform/tcp_socket.h"
+
+namespace morvalen::platform {
+
+class PosixTcpSocket final : public TcpSocket {
+ public:
+  PosixTcpSocket() = default;
+  PosixTcpSocket(const PosixTcpSocket&) = delete;
+  PosixTcpSocket& operator=(const PosixTcpSocket&) = delete;
+  ~PosixTcpSocket() override { Close(); }
+
+  bool Connect(std::string_view host, int port, std::chrono::milliseconds timeout) override;
+  bool Send(std::string_view bytes) override;
+  SocketReceive Receive(std::size_t max, std::chrono::milliseconds timeout) override;
+  void Close() override;
+
+ private:
+  int fd_ = -1;
+};
+
+class PosixSocketFactory final : public SocketFactory {
+ public:
+  std::unique_ptr<TcpSocket> CreateSocket() override { return std::make_unique<PosixTcpSocket>(); }
+};
+
+}  // namespace morvalen::platform

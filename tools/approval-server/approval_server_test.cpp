@@ -1,0 +1,149 @@
+#include "approval_server.h"
+
+#include <gtest/gtest.h>
+
+#include "approval/ansi_text.h"
+#include "approval/telegram_frame.h"
+#include "platform/text_codec.h"
+
+namespace morvalen::tools {
+namespace {
+
+using approval::FixField;
+using approval::ReadTransactionResponse;
+using approval::TransactionFields;
+
+constexpr const char* kCard = "9410123456781234";
+
+Scenario TestScenario() {
+  std::string error;
+  auto s = ParseScenario(R"(
+[Login]
+business_number = 1234567890
+auth_number = 246810
+store_name = 바르도 센터
+store_number = 000123456789
+telephone = 02-555-0100
+address = 서울 중구
+[Card 9410123456781234]
+student_name = 이하늘
+school_name = 한빛학교
+month_support = 300000
+month_used = 20000
+after_school_used = 5000
+after_school_remain = 45000
+entitlement1 = C01|100000|언어치료|T000000001|박선생
+entitlement2 = C02|120000|미술치료|T000000002|최선생
+[Faults]
+0700 = split 3
+)", error);
+  EXPECT_TRUE(s) << error;
+  return s.value_or(Scenario{});
+}
+
+std::string Request(std::string type, std::string amount, std::string org_no = "", std::string kind = "0") {
+  TransactionFields f;
+  f.MsgType = type;
+  f.RespCode = "00";
+  f.CardData = kCard;
+  f.Amount = amount;
+  f.OrgApprovalNo = org_no;
+  f.CancelKind = kind;
+  return approval::BuildPlainFrame(approval::FormatTransactionBody(f));
+}
+
+std::string Login(std::string business, std::string auth) {
+  std::string body = "0100SPED20261216140305000000140305" "30" + FixField(business, false, 15) +
+                     FixField(auth, false, 149);
+  return approval::BuildPlainFrame(body);
+}
+
+TEST(ApprovalServerTest, LoginAcceptsTheConfiguredMerchantAndReturnsTheStoreBlock) {
+  ApprovalServer server(TestScenario());
+  const std::string accepted = server.Handle(Login("1234567890", "246810"));
+  EXPECT_EQ(approval::AnsiMid(accepted, 39, 2), "00");
+  // The frame is the first (length + 4) bytes; the store block its last 255.
+  const size_t length = std::stoul(accepted.substr(0, 4));
+  ASSERT_EQ(accepted.size(), length + 4);
+  const std::string store = accepted.substr(accepted.size() - 255);
+  EXPECT_EQ(store.substr(0, 60), FixField(platform::Utf8ToAnsi("바르도 센터"), false, 60));
+  EXPECT_EQ(store.substr(60, 12), "000123456789");
+  EXPECT_EQ(store.substr(92, 13), "02-555-0100  ");
+  EXPECT_EQ(approval::AnsiMid(server.Handle(Login("1234567890", "wrong")), 39, 2), "16");
+  EXPECT_EQ(approval::AnsiMid(server.Handle(Login("999", "246810")), 39, 2), "16");
+}
+
+TEST(ApprovalServerTest, CardInquiryAnswersWithNineEntitlements) {
+  ApprovalServer server(TestScenario());
+  const std::string response = server.Handle(Request("0200", "0"));
+  ASSERT_EQ(response.size(), 978u);
+  EXPECT_EQ(response.substr(0, 4), "0974");
+  auto entries = approval::ReadCareEntitlements(response);
+  EXPECT_EQ(entries[1].care_code, "C02");
+  EXPECT_EQ(entries[1].teacher_name, FixField(platform::Utf8ToAnsi("최선생"), false, 10));
+  EXPECT_EQ(entries[2].care_code, "   ");
+  EXPECT_EQ(ReadTransactionResponse(response).MonthRemain, "280000   ");
+}
+
+TEST(ApprovalServerTest, BalancesFollowApprovalsAndCancellations) {
+  ApprovalServer server(TestScenario());
+  struct Step {
+    const char* name;
+    std::string request;
+    std::string code;
+    std::string remain;  // MonthRemain after the step, trimmed; "" when rejected
+  };
+  TransactionFields first = ReadTransactionResponse(server.Handle(Request("0500", "100000")));
+  ASSERT_EQ(first.RespCode, "00");
+  ASSERT_EQ(first.MonthRemain, "180000   ");
+  const std::string approval_no = first.ApprovalNo;
+  const Step steps[] = {
+      {"over the monthly remainder", Request("0500", "180001"), "88", ""},
+      {"zero amount", Request("0500", "0"), "73", ""},
+      {"second approval", Request("0500", "30000"), "00", "150000"},
+      {"cancel the first", Request("0600", "100000", approval_no, "7"), "00", "250000"},
+      {"cancel it again", Request("0600", "100000", approval_no, "7"), "23", ""},
+      {"cancel an unknown approval", Request("0600", "100000", "99999999", "7"), "22", ""},
+      {"automatic cancellation of the last", Request("0600", "30000", "", "2"), "00", "280000"},
+      {"automatic cancellation, nothing open", Request("0600", "30000", "", "2"), "22", ""},
+      {"balance inquiry", Request("0700", "0"), "00", "280000"},
+  };
+  for (const Step& s : steps) {
+    TransactionFields f = ReadTransactionResponse(server.Handle(s.request));
+    EXPECT_EQ(f.RespCode, s.code) << s.name;
+    if (!s.remain.empty()) {
+      EXPECT_EQ(FixField(s.remain, false, 9), f.MonthRemain) << s.name;
+    }
+  }
+  auto breakdown = approval::ReadBalanceBreakdown(server.Handle(Request("0700", "0")));
+  EXPECT_EQ(breakdown.therapy_remain, "000280000");
+  EXPECT_EQ(breakdown.after_school_remain, "000045000");
+}
+
+TEST(ApprovalServerTest, UnknownCardsAndForcedRejectionsCarryTheirCodeAndText) {
+  Scenario scenario = TestScenario();
+  scenario.faults["0500"] = {Fault::Kind::kReject, 0, "51"};
+  ApprovalServer server(std::move(scenario));
+  TransactionFields rejected = ReadTransactionResponse(server.Handle(Request("0500", "1000")));
+  EXPECT_EQ(rejected.RespCode, "51");
+  EXPECT_EQ(rejected.MessageText, FixField(platform::Utf8ToAnsi("재조회요망"), false, 32));
+  std::string unknown = Request("0200", "0");
+  unknown.replace(72, 16, "1111222233334444");
+  EXPECT_EQ(ReadTransactionResponse(server.Handle(unknown)).RespCode, "17");
+  EXPECT_EQ(ReadTransactionResponse(server.Handle("")).RespCode, "17");
+}
+
+TEST(ScenarioTest, FaultsAreReadAndNonsenseIsRefused) {
+  std::string error;
+  auto s = ParseScenario("[Faults]\n0500 = delay 11000\n0600 = garbage\n0200 = reject 51\n", error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(s->faults["0500"].kind, Fault::Kind::kDelay);
+  EXPECT_EQ(s->faults["0500"].value, 11000);
+  EXPECT_EQ(s->faults["0600"].kind, Fault::Kind::kGarbage);
+  EXPECT_EQ(s->faults["0200"].code, "51");
+  EXPECT_FALSE(ParseScenario("[Faults]\n0500 = explode\n", error));
+  EXPECT_FALSE(ParseScenario("[Card 1]\nmonth_support = lots\n", error));
+}
+
+}  // namespace
+}  // namespace morvalen::tools

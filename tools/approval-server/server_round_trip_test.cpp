@@ -1,0 +1,105 @@
+// The terminal core against the simulator over loopback TCP, both with the
+// OpenSSL side of the cipher.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+
+#include "approval/krypel/krypel_known_answer.h"
+#include "approval/telegram_exchange.h"
+#include "approval/telegram_log.h"
+#include "approval/transaction_telegram.h"
+#include "openssl_cipher_library.h"
+#include "platform/posix/memory_tray_icon.h"
+#include "platform/posix/posix_tcp_socket.h"
+#include "platform/testing/fake_clock.h"
+#include "platform/testing/temp_root.h"
+#include "server_host.h"
+
+namespace morvalen::tools {
+namespace {
+
+using std::chrono::milliseconds;
+
+class ServerRoundTripTest : public ::testing::Test {
+ protected:
+  void Start(Scenario scenario) {
+    server_ = std::make_unique<ApprovalServer>(std::move(scenario));
+    host_ = std::make_unique<ApprovalServerHost>(*server_, krypel::known_answer::TheKey(), &record_);
+    ASSERT_TRUE(host_->Listen(0));
+    ASSERT_TRUE(drive_.files.CreateDirectories("C:\\Morvalen"));
+  }
+  // Sends one body and returns the answer, the server serving on its own thread.
+  approval::ReceivedTelegram Exchange(const std::string& body) {
+    std::thread serve([this] { host_->ServeOne(); });
+    platform::PosixTcpSocket socket;
+    EXPECT_TRUE(socket.Connect("127.0.0.1", host_->port(), milliseconds(2000)));
+    EXPECT_EQ(approval::SendTelegram(ports_, socket, body, approval::kSendPrefix), approval::TelegramStatus::kOk);
+    approval::ReceivedTelegram got = approval::ReceiveTelegram(ports_, socket, milliseconds(3000));
+    serve.join();
+    return got;
+  }
+  std::string Body(const char* type) {
+    approval::TransactionInputs in;
+    in.msg_type = type;
+    in.card_number = "9410123456781234";
+    in.amount = "12,000";
+    return approval::BuildTransactionBody(drive_.files, clock_, approval::TelegramSource::kMainWindow, in);
+  }
+  static Scenario WithCard() {
+    Scenario s;
+    s.cards["9410123456781234"].month_support = 100000;
+    return s;
+  }
+
+  platform::testing::TempDrive drive_;
+  platform::testing::FakeClock clock_;
+  platform::PosixSocketFactory sockets_;
+  platform::MemoryTrayIcon tray_;
+  OpenSslCipherLibrary cipher_{krypel::known_answer::TheKey()};
+  approval::TerminalPorts ports_{drive_.files, clock_, sockets_, tray_, cipher_};
+  std::unique_ptr<ApprovalServer> server_;
+  std::unique_ptr<ApprovalServerHost> host_;
+  std::ostringstream record_;
+};
+
+TEST_F(ServerRoundTripTest, ApprovalTravelsEncryptedAndIsRecorded) {
+  Start(WithCard());
+  const std::string body = Body("0500");
+  approval::ReceivedTelegram got = Exchange(body);
+  ASSERT_EQ(got.status, approval::TelegramStatus::kOk);
+  approval::TransactionFields f = approval::ReadTransactionResponse(got.text);
+  EXPECT_EQ(f.RespCode, "00");
+  EXPECT_EQ(f.Amount, "0000012000");
+  EXPECT_EQ(f.MonthRemain, "88000    ");
+  EXPECT_EQ(record_.str(), "0450" + body + "\n");
+}
+
+TEST_F(ServerRoundTripTest, AnAnswerInPiecesIsReassembled) {
+  Scenario s = WithCard();
+  s.faults["0700"] = {Fault::Kind::kSplit, 4, {}};
+  Start(std::move(s));
+  approval::ReceivedTelegram got = Exchange(Body("0700"));
+  ASSERT_EQ(got.status, approval::TelegramStatus::kOk);
+  EXPECT_EQ(approval::ReadTransactionResponse(got.text).RespCode, "00");
+}
+
+TEST_F(ServerRoundTripTest, GarbageAndSilenceEndInARejectionLikeOutcome) {
+  Scenario s = WithCard();
+  s.faults["0700"] = {Fault::Kind::kGarbage, 0, {}};
+  s.faults["0500"] = {Fault::Kind::kDelay, 1500, {}};
+  Start(std::move(s));
+  approval::ReceivedTelegram garbage = Exchange(Body("0700"));
+  EXPECT_EQ(garbage.status, approval::TelegramStatus::kUndecryptable);
+  EXPECT_EQ(approval::ReadTransactionResponse(garbage.text).RespCode, "");
+
+  std::thread serve([this] { host_->ServeOne(); });
+  platform::PosixTcpSocket socket;
+  ASSERT_TRUE(socket.Connect("127.0.0.1", host_->port(), milliseconds(2000)));
+  ASSERT_EQ(approval::SendTelegram(ports_, socket, Body("0500"), approval::kSendPrefix), approval::TelegramStatus::kOk);
+  EXPECT_EQ(approval::ReceiveTelegram(ports_, socket, milliseconds(300)).status, approval::TelegramStatus::kTimeout);
+  serve.join();
+}
+
+}  // namespace
+}  // namespace morvalen::tools

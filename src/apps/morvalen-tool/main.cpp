@@ -12,6 +12,8 @@ namespace {
 constexpr ToolCommand kCommands[] = {
     {"encode", "encode TEXT", RunEncode},
     {"decode", "decode TEXT", RunDecode},
+    {"version", "version FILE", RunVersion},
+    {"sysinfo", "sysinfo", RunSysinfo},
 };
 
 int Usage(std::FILE* stream) {

@@ -17,8 +17,9 @@ struct LoggedLine {
 };
 
 // Level-5 layout: [ version ] [ time ] [ handle ] [ type ] [ function ]
-// [ result ] [ delimiter ] [ message ] ; the start header is skipped.
-inline std::vector<LoggedLine> ParseLoggedLines(std::string_view text) {
+// [ result ] [ delimiter ] [ message ] ; the start header is skipped. With a
+// handle only the lines written with that handle are kept.
+inline std::vector<LoggedLine> ParseLoggedLines(std::string_view text, std::string_view handle = {}) {
   auto trim = [](std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -39,6 +40,7 @@ inline std::vector<LoggedLine> ParseLoggedLines(std::string_view text) {
       line.remove_prefix(close + 5);
     }
     if (fields.size() != 7 || line.size() < 3) continue;
+    if (!handle.empty() && fields[2] != handle) continue;
     line.remove_suffix(3);  // " ] "
     lines.push_back({fields[3], fields[4], fields[5], std::string(line)});
   }

@@ -4,6 +4,8 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
+#include <memory>
+
 #include "platform/win32/wide_text.h"
 
 namespace morvalen::platform {

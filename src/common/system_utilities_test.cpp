@@ -269,10 +269,6 @@ TEST_F(SystemUtilitiesTest, ProgramWindowByTitleOnlyForTheKiosk) {
 
 class DesktopShortcutTest : public SystemUtilitiesTest {
  protected:
-  DesktopShortcutTest() {
-    os.files.CreateDirectories(R"(C:\Users\Public\Desktop)");
-    os.files.CreateDirectories(R"(C:\Users\user\Desktop)");
-  }
   bool Create() {
     return sys.SysCreateDesktopShortcut("Morvalen", " ", R"(C:\Morvalen\Update\Tollex.exe)", R"(C:\Morvalen\Update)",
                                         "Morvalen update");
@@ -298,6 +294,7 @@ TEST_F(DesktopShortcutTest, CreatedOnlyOnTheAllUsersDesktop) {
 }
 
 TEST_F(DesktopShortcutTest, ALinkOnTheUsersDesktopCountsAsExisting) {
+  os.files.CreateDirectories(R"(C:\Users\user\Desktop)");
   os.files.WriteFile(kUserLink, "old");
   EXPECT_TRUE(Create());
   EXPECT_FALSE(os.files.FileExists(kPublicLink));
@@ -314,6 +311,8 @@ TEST_F(DesktopShortcutTest, CreateFailures) {
 }
 
 TEST_F(DesktopShortcutTest, DeleteLooksAtBothDesktops) {
+  os.files.CreateDirectories(R"(C:\Users\Public\Desktop)");
+  os.files.CreateDirectories(R"(C:\Users\user\Desktop)");
   os.files.WriteFile(kPublicLink, "x");
   os.files.WriteFile(kUserLink, "x");
   EXPECT_TRUE(sys.SysDeleteDesktopShortcut("Morvalen"));

@@ -24,8 +24,10 @@ class MemoryShellLinks final : public ShellLinks {
     return it == folders.end() ? std::nullopt : it->second;
   }
 
+  // The desktop folders exist on a real PC, so the link's folder is made here.
   bool SaveLink(const ShellLink& link, std::string_view path) override {
     if (refuse_saves) return false;
+    if (auto slash = path.rfind('\\'); slash != std::string_view::npos) files_.CreateDirectories(path.substr(0, slash));
     return files_.WriteFile(path, "target=" + link.target + "\narguments=" + link.arguments +
                                       "\nworking_directory=" + link.working_directory +
                                       "\ndescription=" + link.description + "\n");

@@ -11,7 +11,10 @@ HWND ToHwnd(WindowHandle window) { return reinterpret_cast<HWND>(window); }
 
 }  // namespace
 
+// Only a live window is asked: a stale handle number such as 0xFFFF would
+// otherwise address every top-level window at once.
 void Win32ProcessControl::RequestClose(WindowHandle window, std::chrono::milliseconds timeout) {
+  if (!::IsWindow(ToHwnd(window))) return;
   DWORD_PTR answer = 0;
   ::SendMessageTimeoutW(ToHwnd(window), WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, static_cast<UINT>(timeout.count()),
                         &answer);

@@ -232,6 +232,9 @@ TEST_F(SystemUtilitiesWine, KillProcessClosesOrTerminates) {
   HWND staying_window = WaitForWindow(L"MorvalenTestStays");
   ASSERT_TRUE(closing_window && staying_window);
 
+  // A dead handle that is also the broadcast address must not reach every window.
+  EXPECT_TRUE(sys.KillProcess("Broadcast", 0xFFFF));
+  EXPECT_TRUE(::IsWindow(closing_window));
   EXPECT_TRUE(sys.KillProcess("MorvalenTestCloses", reinterpret_cast<platform::WindowHandle>(closing_window)));
   EXPECT_EQ(closes->WaitForExit(), 7u) << "ended by its own close, not terminated";
   EXPECT_TRUE(sys.KillProcess("MorvalenTestStays", reinterpret_cast<platform::WindowHandle>(staying_window)));
@@ -240,7 +243,8 @@ TEST_F(SystemUtilitiesWine, KillProcessClosesOrTerminates) {
   EXPECT_TRUE(sys.KillProcess("MorvalenTestStays", reinterpret_cast<platform::WindowHandle>(staying_window)));
 
   const std::string fn = "pDefine.KillProcess";
-  EXPECT_EQ(Logged(), (Lines{{"L5", fn, "1", "TerminateProcess(1) - MorvalenTestCloses"},
+  EXPECT_EQ(Logged(), (Lines{{"L5", fn, "1", "TerminateProcess(1) - Broadcast"},
+                             {"L5", fn, "1", "TerminateProcess(1) - MorvalenTestCloses"},
                              {"L5", fn, "1", "TerminateProcess(2) - MorvalenTestStays"},
                              {"L5", fn, "1", "TerminateProcess(1) - MorvalenTestStays"}}));
 }

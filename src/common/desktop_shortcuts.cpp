@@ -51,14 +51,14 @@ bool SystemUtilities::SysCreateDesktopShortcut(std::string_view name, std::strin
     set(link.working_directory, working_directory);
     set(link.description, description);
 
+    // A link on either desktop counts; the public one is looked at first.
     const std::string public_link = LinkPath(kPublic.folder, name);
     for (const Desktop& desktop : {kPublic, kUser}) {
       link_path = desktop.folder == kPublic.folder ? public_link : LinkPath(desktop.folder, name);
-      if (!link_path.empty() && platform_.files.FileExists(link_path)) {
-        Log("L5", kFunctionCreate,
-            std::string("Create Desktop Shortcut(") + desktop.label + ") - Already Exists, " + link_path, "1");
-        return true;
-      }
+      if (link_path.empty() || !platform_.files.FileExists(link_path)) continue;
+      Log("L5", kFunctionCreate,
+          std::string("Create Desktop Shortcut(") + desktop.label + ") - Already Exists, " + link_path, "1");
+      return true;
     }
     // Only ever created for all users.
     link_path = public_link;

@@ -5,12 +5,14 @@
 #include "common/system_utilities.h"
 
 namespace morvalen::common {
-namespace {
 
+// A refused registry write; its class name appears in the log line.
 class RegistryError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+namespace {
 
 // The hive named in the path decides the root; without one the root of the
 // previous path stays. The hive name is cut out wherever it stands.
@@ -31,14 +33,13 @@ std::string SplitHive(std::string_view configured, platform::RegistryHive& hive)
 
 }  // namespace
 
-int SystemUtilities::WriteStartValue(platform::RegistryKey& key, std::string_view configured_path) {
+void SystemUtilities::WriteStartValue(platform::RegistryKey& key, std::string_view configured_path) {
   auto current = key.ReadString(kStartProgramValueName);
-  if (current && !IsBlank(*current) && EqualsIgnoreCase(*current, kStartProgramCommandLine)) return 1;
+  if (current && !IsBlank(*current) && EqualsIgnoreCase(*current, kStartProgramCommandLine)) return;
   if (!key.WriteString(kStartProgramValueName, kStartProgramCommandLine))
     throw RegistryError("Failed to set data for '" + std::string(kStartProgramValueName) + "'");
   Log("L1", "RegisterStartProgram",
       "Register StartProgram - " + std::string(kStartProgramValueName) + ", " + std::string(configured_path), "1");
-  return 1;
 }
 
 int SystemUtilities::RegisterStartProgram(int mode, std::string_view reg_path0, std::string_view reg_path1) {

@@ -59,7 +59,7 @@ class SystemUtilities {
   void Log(std::string_view type, std::string_view function, std::string_view message, std::string_view result);
   void LogException(std::string_view function, const std::exception& error, std::string_view suffix);
   std::string LinkPath(int folder, std::string_view name);
-  int WriteStartValue(platform::RegistryKey& key, std::string_view configured_path);
+  void WriteStartValue(platform::RegistryKey& key, std::string_view configured_path);
 
   platform::Platform platform_;
   LogWriter& log_;

@@ -1,5 +1,7 @@
 #include "common/ansi_text.h"
 
+#include "common/text_rules.h"
+
 namespace morvalen::common {
 namespace {
 
@@ -32,14 +34,7 @@ size_t FindIgnoreCase(std::string_view text, std::string_view part, size_t from)
 
 }  // namespace
 
-std::string_view TrimBlanks(std::string_view text) {
-  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-bool IsBlank(std::string_view text) { return TrimBlanks(text).empty(); }
+bool IsBlank(std::string_view text) { return Trim(text).empty(); }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) { return a.size() == b.size() && MatchesAt(a, 0, b); }
 

@@ -7,8 +7,7 @@
 
 namespace morvalen::common {
 
-// Without leading and trailing blanks and control characters (bytes <= ' ').
-std::string_view TrimBlanks(std::string_view text);
+// True when nothing but blanks and control characters (bytes <= ' ').
 bool IsBlank(std::string_view text);
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 bool ContainsIgnoreCase(std::string_view text, std::string_view part);

@@ -28,8 +28,8 @@ TEST(AnsiText, CaseFoldsAsciiLettersOnly) {
   EXPECT_FALSE(ContainsIgnoreCase("\xC7" "abc", "ABC"));
   EXPECT_TRUE(ContainsIgnoreCase("\xC7\x61" "abc", "ABC"));
   EXPECT_FALSE(EqualsIgnoreCase("abc", "abcd"));
-  EXPECT_EQ(TrimBlanks(" \t\r\nx y \x01"), "x y");
-  EXPECT_TRUE(IsBlank(" \t "));
+  EXPECT_TRUE(IsBlank(" \t\r\n\x01"));
+  EXPECT_FALSE(IsBlank(" x "));
 }
 
 }  // namespace

@@ -261,11 +261,16 @@ TEST_F(SystemUtilitiesTest, KillProcessClosesOrTerminates) {
 }
 
 TEST_F(SystemUtilitiesTest, ProgramWindowByTitleOnlyForTheKiosk) {
-  const auto by_class = os.windows.Add("TfrmVtrRestServer", "x");
-  const auto by_title = os.windows.Add("Other", "TfrmVtrRestServer");
-  EXPECT_EQ(FindProgramWindow(os.windows, 3, "TfrmVtrRestServer"), by_class);
-  EXPECT_EQ(FindProgramWindow(os.windows, 4, "TfrmVtrRestServer"), by_title);
-  EXPECT_EQ(FindProgramWindow(os.windows, 4, "tfrmvtrrestserver"), 0u);
+  const std::string kiosk(ProgramWindow(4));
+  const auto agent = os.windows.Add("TFrmMain", kiosk);  // code 1 by class; its title is the kiosk's
+  EXPECT_EQ(FindProgramWindow(os.windows, 1), agent);
+  EXPECT_EQ(FindProgramWindow(os.windows, 4), agent);
+  EXPECT_EQ(FindProgramWindow(os.windows, 3), 0u);
+  EXPECT_EQ(FindProgramWindow(os.windows, 50), 0u) << "a code without a window identifier";
+  const auto kiosk_class = os.windows.Add(kiosk, "other title");
+  os.windows.Remove(agent);
+  EXPECT_EQ(FindProgramWindow(os.windows, 4), 0u) << "the kiosk is never found by class";
+  EXPECT_NE(kiosk_class, 0u);
 }
 
 class DesktopShortcutTest : public SystemUtilitiesTest {

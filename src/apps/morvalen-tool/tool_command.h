@@ -32,6 +32,7 @@ void PrintLine(std::FILE* stream, std::string_view utf8);
 // Command entry points, one file each.
 int RunEncode(ToolContext& context, Args args);
 int RunDecode(ToolContext& context, Args args);
+int RunConfig(ToolContext& context, Args args);
 int RunVersion(ToolContext& context, Args args);
 int RunSysinfo(ToolContext& context, Args args);
 

@@ -250,18 +250,19 @@ TEST_F(SystemUtilitiesWine, KillProcessClosesOrTerminates) {
 }
 
 TEST_F(SystemUtilitiesWine, ManagedProgramWindowsByClassAndByTitle) {
-  const std::string kiosk = platform::Utf8ToAnsi("브란텔키오스크");
-  auto helper = StartHelper(L"window MorvalenTestKiosk " + AnsiToWide(kiosk) + L" close");
+  // The agent's class (code 1) with the kiosk's title (code 4).
+  const std::string kiosk(common::ProgramWindow(4));
+  auto helper = StartHelper(L"window TFrmMain " + AnsiToWide(kiosk) + L" close");
   ASSERT_TRUE(helper);
-  HWND window = WaitForWindow(L"MorvalenTestKiosk");
+  HWND window = WaitForWindow(L"TFrmMain");
   ASSERT_TRUE(window);
   const auto handle = reinterpret_cast<platform::WindowHandle>(window);
-  EXPECT_EQ(common::FindProgramWindow(os.windows, 4, kiosk), handle);
-  EXPECT_EQ(common::FindProgramWindow(os.windows, 1, "MorvalenTestKiosk"), handle);
-  EXPECT_EQ(common::FindProgramWindow(os.windows, 4, "MorvalenTestKiosk"), 0u);
-  EXPECT_EQ(common::FindProgramWindow(os.windows, 1, kiosk), 0u);
+  EXPECT_EQ(common::FindProgramWindow(os.windows, 1), handle);
+  EXPECT_EQ(common::FindProgramWindow(os.windows, 4), handle);
+  EXPECT_EQ(common::FindProgramWindow(os.windows, 3), 0u);
   ::PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(helper->WaitForExit(), 7u);
+  EXPECT_EQ(common::FindProgramWindow(os.windows, 1), 0u);
 }
 
 // What a saved link points to, read back through the shell.

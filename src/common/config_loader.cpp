@@ -3,6 +3,7 @@
 #include "common/exception_text.h"
 #include "common/ini_access.h"
 #include "common/managed_programs.h"
+#include "common/program_window.h"
 #include "common/text_rules.h"
 
 namespace morvalen::common {
@@ -251,12 +252,7 @@ void Loader::NoteRunningPrograms() {
   }
 }
 
-bool Loader::IsRunning(int code) const {
-  const std::string_view window = ProgramWindow(code);
-  if (window.empty()) return false;
-  return ProgramFoundByTitle(code) ? platform_.windows.FindByTitle(window) != 0
-                                   : platform_.windows.FindByClass(window) != 0;
-}
+bool Loader::IsRunning(int code) const { return FindProgramWindow(platform_.windows, code) != 0; }
 
 void Loader::SetTitleSuffix() {
   config_.TitleSuffix = {};

@@ -13,6 +13,8 @@ constexpr ToolCommand kCommands[] = {
     {"encode", "encode TEXT", RunEncode},
     {"decode", "decode TEXT", RunDecode},
     {"config", "config [--launcher] [-- ARG1 ARG2 ARG3 ARG4]", RunConfig},
+    {"version", "version FILE", RunVersion},
+    {"sysinfo", "sysinfo", RunSysinfo},
 };
 
 int Usage(std::FILE* stream) {

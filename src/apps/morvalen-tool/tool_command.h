@@ -33,5 +33,7 @@ void PrintLine(std::FILE* stream, std::string_view utf8);
 int RunEncode(ToolContext& context, Args args);
 int RunDecode(ToolContext& context, Args args);
 int RunConfig(ToolContext& context, Args args);
+int RunVersion(ToolContext& context, Args args);
+int RunSysinfo(ToolContext& context, Args args);
 
 }  // namespace morvalen::tool

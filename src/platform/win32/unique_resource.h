@@ -58,16 +58,31 @@ struct SocketTraits {
   static Handle Invalid() { return INVALID_SOCKET; }
   static void Close(Handle h) { ::closesocket(h); }
 };
+struct RegKeyTraits {
+  using Handle = HKEY;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { ::RegCloseKey(h); }
+};
 struct ModuleTraits {
   using Handle = HMODULE;
   static Handle Invalid() { return nullptr; }
   static void Close(Handle h) { ::FreeLibrary(h); }
+};
+// COM interface pointers: one reference, released when the owner goes.
+template <typename Interface>
+struct ComTraits {
+  using Handle = Interface*;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { h->Release(); }
 };
 
 using UniqueFileHandle = UniqueResource<FileHandleTraits>;
 using UniqueKernelHandle = UniqueResource<KernelHandleTraits>;
 using UniqueFindHandle = UniqueResource<FindHandleTraits>;
 using UniqueSocket = UniqueResource<SocketTraits>;
+using UniqueRegKey = UniqueResource<RegKeyTraits>;
 using UniqueModule = UniqueResource<ModuleTraits>;
+template <typename Interface>
+using ComPtr = UniqueResource<ComTraits<Interface>>;
 
 }  // namespace morvalen::platform::win32

@@ -1,0 +1,31 @@
+# morvalen_add_version_resource(<target> "<description>")
+#
+# Gives a Windows program or library the suite's version resource: file and
+# product version are the project VERSION of the top CMakeLists.txt, which is
+# what a program reads back as its own version. Does nothing natively.
+if(WIN32)
+  enable_language(RC)
+endif()
+
+function(morvalen_add_version_resource target description)
+  if(NOT WIN32)
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  get_target_property(name ${target} OUTPUT_NAME)
+  if(NOT name)
+    set(name ${target})
+  endif()
+  if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+    set(MORVALEN_RC_FILETYPE VFT_DLL)
+    set(MORVALEN_RC_FILE ${name}.dll)
+  else()
+    set(MORVALEN_RC_FILETYPE VFT_APP)
+    set(MORVALEN_RC_FILE ${name}.exe)
+  endif()
+  set(MORVALEN_RC_NAME ${name})
+  set(MORVALEN_RC_DESCRIPTION "${description}")
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()

@@ -4,17 +4,22 @@
 #include <string_view>
 
 #include "common/ini_file.h"
-#include "protocol/text_values.h"
+#include "common/managed_programs.h"
+#include "common/text_rules.h"
 
 namespace morvalen::protocol {
 namespace {
 
-constexpr std::string_view kUpdateConfigIni = "C:\\Morvalen\\Update\\UpdateConfig.ini";
-constexpr std::string_view kTessarinIni = "C:\\Morvalen\\Tessarin.ini";
-constexpr std::string_view kSelvaneIni = "C:\\Morvalen\\Update\\Selvane.ini";
+using common::kMorvalenFolder;
+using common::kToolBarFolder;
+using common::kUpdateFolder;
 
-char Presence(const platform::FileSystem& files, std::string_view path) {
-  return files.FileExists(path) ? '1' : '0';
+const std::string kUpdateConfigIni = std::string(kUpdateFolder) + std::string(common::kConfigFileName);
+const std::string kTessarinIni = std::string(kMorvalenFolder) + std::string(common::kTessarinFileName);
+const std::string kSelvaneIni = std::string(kUpdateFolder) + std::string(common::kSelvaneConfigFileName);
+
+char Presence(const platform::FileSystem& files, std::string_view folder, std::string_view name) {
+  return files.FileExists(std::string(folder) + std::string(name)) ? '1' : '0';
 }
 
 // A value of an INI file; fallback when the file, section or key is missing.
@@ -25,7 +30,7 @@ std::string IniText(const platform::FileSystem& files, std::string_view path, st
 }
 
 std::string TemporaryNumber(const platform::FileSystem& files) {
-  std::string number(TrimBlanks(IniText(files, kUpdateConfigIni, "UpdateInfo", "TemporaryNo", "0")));
+  std::string number = common::Trim(IniText(files, kUpdateConfigIni, "UpdateInfo", "TemporaryNo", "0"));
   return number.size() == 10 ? number : "0000000000";
 }
 
@@ -36,10 +41,10 @@ bool AllDigits(std::string_view text) {
 // The business number the service client stored, for the temporary-number identity.
 std::string ServiceClientBusinessNumber(const platform::FileSystem& files) {
   if (!files.FileExists(kSelvaneIni)) return "0000000000";
-  std::string number(TrimBlanks(IniText(files, kSelvaneIni, "CustomerInfo", "business_number", "")));
-  std::erase(number, '-');
+  std::string number =
+      common::RemoveAll(common::Trim(IniText(files, kSelvaneIni, "CustomerInfo", "business_number", "")), "-");
   if (!AllDigits(number)) return "0000000009";
-  return LeftBytes(number, 19);
+  return number.substr(0, 19);
 }
 
 }  // namespace
@@ -49,27 +54,27 @@ std::string InstallationFlags(const UpdateRun& run, const platform::FileSystem& 
   std::string flags;
   flags += config.UpdateCodeFromVtr ? '1' : config.UpdateCodeFromCompany ? '2' : '0';
   for (std::string_view card : {"vardo2.exe", "kelvo2.exe", "mozala2.exe", "tuvik2.exe"})
-    flags += Presence(files, "C:\\Morvalen\\" + std::string(card));
+    flags += Presence(files, kMorvalenFolder, card);
   if (run.IsTollink()) {
-    flags += Presence(files, "C:\\Morvalen\\Update\\Tollex.exe");
+    flags += Presence(files, kUpdateFolder, common::kTollexFileName);
   } else {
     flags += '1';
   }
   flags += std::to_string(config.UpdateSwitchCode) + TemporaryNumber(files);
-  flags += Presence(files, "C:\\Morvalen\\Kiosk\\Brantel\\Kiosk_Brantel.exe");
-  flags += Presence(files, "C:\\Morvalen\\Update\\Selvane.exe");
-  flags += Presence(files, "C:\\Morvalen\\ToolBar\\MorvalenZadizi.exe");
+  flags += Presence(files, common::kKioskFolder, common::kKioskFileName);
+  flags += Presence(files, kUpdateFolder, common::kSelvaneFileName);
+  flags += Presence(files, kToolBarFolder, common::kZadiziFileName);
   return flags;
 }
 
 std::string InstallationIdentity(const UpdateRun& run, const platform::FileSystem& files) {
   if (run.IsTollink()) {
-    return LeftBytes(IniText(files, kTessarinIni, "ComInfo", "TermId_V10", "0000000000000000000"), 19);
+    return IniText(files, kTessarinIni, "ComInfo", "TermId_V10", "0000000000000000000").substr(0, 19);
   }
   int mode = run.config.UpdateSwitchCode;
   if (mode == 1 || mode == 2) return ServiceClientBusinessNumber(files);
   if (!files.FileExists(kTessarinIni)) return "";
-  return LeftBytes(IniText(files, kTessarinIni, "VtrInfo", "VTR_SKP_SUBMALL_ID", ""), 19);
+  return IniText(files, kTessarinIni, "VtrInfo", "VTR_SKP_SUBMALL_ID", "").substr(0, 19);
 }
 
 }  // namespace morvalen::protocol

@@ -8,7 +8,7 @@
 #include "common/exception_text.h"
 #include "protocol/installation_report.h"
 #include "protocol/message_functions.h"
-#include "protocol/text_values.h"
+#include "common/text_rules.h"
 
 namespace morvalen::protocol {
 namespace {
@@ -27,6 +27,9 @@ bool IsRequestNumber(int number) {
 }
 
 bool IsEndOfCommunication(int number) { return number == 301 || number >= 900; }
+
+// The integer a setting or a record's text holds, blanks around it allowed.
+std::optional<std::int64_t> Number(std::string_view text) { return common::ParseInteger(common::Trim(text)); }
 
 // One request in the making: the field values before padding and the
 // outcome digit of its result code.
@@ -100,15 +103,15 @@ class RequestDraft {
   }
 
   int FillR101() {
-    std::string os = LeftBytes(env_.system.OsVersion(), 20);
-    std::string ip = LeftBytes(env_.system.LocalIp(), 20);
-    std::string serial = LeftBytes(env_.system.VolumeSerial(), 20);
+    std::string os = env_.system.OsVersion().substr(0, 20);
+    std::string ip = env_.system.LocalIp().substr(0, 20);
+    std::string serial = env_.system.VolumeSerial().substr(0, 20);
     fields_.REMARK_01 = os;
     fields_.REMARK_02 = ip;
     fields_.REMARK_03 = serial;
-    if (TrimBlanks(os).empty()) return 4;
-    if (TrimBlanks(ip).empty()) return 3;
-    if (TrimBlanks(serial).empty() || serial == "N") return 2;
+    if (common::Trim(os).empty()) return 4;
+    if (common::Trim(ip).empty()) return 3;
+    if (common::Trim(serial).empty() || serial == "N") return 2;
     return 1;
   }
 
@@ -118,11 +121,11 @@ class RequestDraft {
     run_.InitReason = R102InitReason();
     if (run_.InitReason != 0) fields_.REMARK_01 = "INIT";
     if (run_.IsTollink()) {
-      fields_.UPDATE_ID = std::to_string(ParseDecimal(config.ExecParam2).value_or(0)) +
-                          ZeroPadded(run_.ConnectedNowConnectCount, 2) +
-                          ZeroPadded(run_.ConnectedReConnectCount, 2);
+      fields_.UPDATE_ID = std::to_string(Number(config.ExecParam2).value_or(0)) +
+                          common::ZeroPadded(run_.ConnectedNowConnectCount, 2) +
+                          common::ZeroPadded(run_.ConnectedReConnectCount, 2);
     } else {
-      std::optional<std::int64_t> link = ParseDecimal(config.LinkCode);
+      std::optional<std::int64_t> link = Number(config.LinkCode);
       if (link && *link >= 1) fields_.SCRIPT_ID = std::to_string(*link);
     }
     fields_.REMARK_02 = InstallationFlags(run_, env_.files);
@@ -132,7 +135,7 @@ class RequestDraft {
     int mode = config.UpdateSwitchCode;
     bool inquiry_only = run_.IsTollink() ? mode == 1 : mode == 1 || mode == 2;
     if (inquiry_only) return 6;
-    if (TrimBlanks(config.CurProgramVersion).empty()) return 5;
+    if (common::Trim(config.CurProgramVersion).empty()) return 5;
     return 1;
   }
 
@@ -204,7 +207,7 @@ class RequestDraft {
     fields_.PROGRAM_VERS = run_.config.CurProgramVersion;
     const TUpdateResultStatus& result = ResultSlotOrEmpty();
     if (result.UpdateError) {
-      std::optional<std::int64_t> error = ParseDecimal(result.UpdateErrorCode);
+      std::optional<std::int64_t> error = Number(result.UpdateErrorCode);
       if (error && *error >= 90 && *error <= 95) return static_cast<int>(*error - 80);
     }
     return number_ == 301 ? 1 : number_ - 898;

@@ -8,7 +8,7 @@
 #include "platform/text_codec.h"
 #include "protocol/testing/memory_files.h"
 #include "protocol/testing/recording_log.h"
-#include "protocol/text_values.h"
+#include "common/text_rules.h"
 
 namespace morvalen::protocol {
 namespace {
@@ -274,7 +274,7 @@ TEST_F(RequestTest, InitMarkerAndReason) {
     run->config.UpdateDefaultInfo.INIT_UPDATE = c.init_update;
     run->config.CurProgramPath = c.program_exists ? kProgramPath : "C:\\Morvalen\\gone.exe";
     std::string telegram = Build(-102);
-    EXPECT_EQ(TrimBlanks(Field(telegram, "REMARK_01")), c.remark01);
+    EXPECT_EQ(common::Trim(Field(telegram, "REMARK_01")), c.remark01);
     EXPECT_EQ(run->InitReason, c.reason);
     EXPECT_EQ(Field(telegram, "REMARK_03").back(), '0' + c.reason);
   }
@@ -288,7 +288,7 @@ TEST_F(RequestTest, LinkNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link_code);
     run->config.LinkCode = c.link_code;
-    EXPECT_EQ(TrimBlanks(Field(Build(-102), "SCRIPT_ID")), c.script_id);
+    EXPECT_EQ(common::Trim(Field(Build(-102), "SCRIPT_ID")), c.script_id);
   }
 }
 
@@ -350,7 +350,7 @@ TEST_F(RequestTest, IdentityReported) {
     RequestEnvironment environment{disk, system, log};
     ASSERT_EQ(CreateRequestMsg(*run, environment, 0, -102), 1);
     std::string telegram(run->RequestBuffer.begin(), run->RequestBuffer.end());
-    EXPECT_EQ(TrimBlanks(Field(telegram, "REMARK_03")), "0" + std::string(c.identity));
+    EXPECT_EQ(common::Trim(Field(telegram, "REMARK_03")), "0" + std::string(c.identity));
   }
 }
 

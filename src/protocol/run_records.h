@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "common/managed_programs.h"
 #include "protocol/telegram_layout.h"
 
 namespace morvalen::protocol {
 
-inline constexpr int kProgramSlots = 100;
+using common::kProgramSlots;
 
 // Progress flags of the update run.
 struct TUpdateProcessStatus {

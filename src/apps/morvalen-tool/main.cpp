@@ -12,6 +12,7 @@ namespace {
 constexpr ToolCommand kCommands[] = {
     {"encode", "encode TEXT", RunEncode},
     {"decode", "decode TEXT", RunDecode},
+    {"config", "config [--launcher] [-- ARG1 ARG2 ARG3 ARG4]", RunConfig},
 };
 
 int Usage(std::FILE* stream) {
@@ -21,12 +22,16 @@ int Usage(std::FILE* stream) {
 }
 
 int Main(std::vector<std::string> args) {
+  // "--root DIR" may stand anywhere before "--".
   std::optional<std::string> root;
-  size_t i = 1;
-  if (i + 1 < args.size() && args[i] == "--root") {
-    root = args[i + 1];
-    i += 2;
+  for (size_t k = 1; k < args.size() && args[k] != "--"; ++k) {
+    if (args[k] == "--root" && k + 1 < args.size()) {
+      root = args[k + 1];
+      args.erase(args.begin() + static_cast<long>(k), args.begin() + static_cast<long>(k) + 2);
+      break;
+    }
   }
+  size_t i = 1;
   if (i >= args.size()) return Usage(stderr);
   const std::string& name = args[i];
   for (const ToolCommand& command : kCommands) {

@@ -32,5 +32,6 @@ void PrintLine(std::FILE* stream, std::string_view utf8);
 // Command entry points, one file each.
 int RunEncode(ToolContext& context, Args args);
 int RunDecode(ToolContext& context, Args args);
+int RunConfig(ToolContext& context, Args args);
 
 }  // namespace morvalen::tool

@@ -114,12 +114,17 @@ bool PosixFileSystem::SetLastWriteTime(std::string_view path, FileTime time) {
 }
 
 std::optional<std::string> PosixFileSystem::ReadFile(std::string_view path) const {
-  std::ifstream in(HostPath(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream data;
-  data << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(data).str();
+  int fd = ::open(HostPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string data;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) data.reserve(static_cast<size_t>(info.st_size));
+  char buffer[1 << 16];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(n));
+  ::close(fd);
+  if (n < 0) return std::nullopt;
+  return data;
 }
 
 bool PosixFileSystem::WriteFile(std::string_view path, std::string_view bytes) {

@@ -48,7 +48,19 @@ std::wstring AnsiToWide(std::string_view ansi) {
     if (c == 0xFFFD) c = L'?';
   return wide;
 }
-std::string WideToAnsi(std::wstring_view wide) { return FromWide(CP_ACP, wide); }
+// No character outside the basic plane exists in the ANSI code page: each
+// becomes one '?', as a code-page conversion of the whole character would.
+std::string WideToAnsi(std::wstring_view wide) {
+  std::wstring bmp = ReplaceLoneSurrogates(std::wstring(wide));
+  std::wstring out;
+  out.reserve(bmp.size());
+  for (size_t i = 0; i < bmp.size(); ++i) {
+    bool pair = bmp[i] >= 0xD800 && bmp[i] <= 0xDBFF && i + 1 < bmp.size();
+    out += pair ? L'?' : bmp[i];
+    if (pair) ++i;
+  }
+  return FromWide(CP_ACP, out);
+}
 std::wstring Utf8ToWide(std::string_view utf8) {
   std::wstring wide = ToWide(CP_UTF8, utf8);
   for (wchar_t& c : wide)

@@ -13,6 +13,9 @@ constexpr ToolCommand kCommands[] = {
     {"encode", "encode TEXT", RunEncode},
     {"decode", "decode TEXT", RunDecode},
     {"config", "config [--launcher] [-- ARG1 ARG2 ARG3 ARG4]", RunConfig},
+    {"result-text", "result-text CODE", RunResultText},
+    {"request", "request TYPE [--launcher] [--program-pos N] [-- ARG1 ARG2 ARG3 ARG4]", RunRequest},
+    {"telegram", "telegram [FILE]", RunTelegram},
 };
 
 int Usage(std::FILE* stream) {

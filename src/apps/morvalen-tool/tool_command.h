@@ -33,5 +33,8 @@ void PrintLine(std::FILE* stream, std::string_view utf8);
 int RunEncode(ToolContext& context, Args args);
 int RunDecode(ToolContext& context, Args args);
 int RunConfig(ToolContext& context, Args args);
+int RunResultText(ToolContext& context, Args args);
+int RunRequest(ToolContext& context, Args args);
+int RunTelegram(ToolContext& context, Args args);
 
 }  // namespace morvalen::tool

@@ -131,13 +131,19 @@ int LogWriter::LogWriteParams(std::int64_t handle, std::string_view log_type, st
 
 int LogWriter::AppendLogLine(std::string_view file_name, std::string_view line) {
   try {
-    if (auto size = files_.FileSize(file_name); size && *size > rotate_size_) {
-      LogFileRotate(file_name);
-      if (!files_.WriteFile(file_name, "")) return 0;
-    }
     std::string text(line);
     text += "\r\n";
-    return files_.AppendFile(file_name, text) ? 1 : 0;
+    // The size check happens on the opened file: one open per line.
+    switch (files_.AppendIfNotLarger(file_name, text, rotate_size_)) {
+      case platform::FileSystem::AppendResult::kAppended:
+        return 1;
+      case platform::FileSystem::AppendResult::kTooLarge:
+        LogFileRotate(file_name);
+        return files_.WriteFile(file_name, text) ? 1 : 0;
+      case platform::FileSystem::AppendResult::kFailed:
+        return 0;
+    }
+    return 0;
   } catch (...) {
     return 0;
   }

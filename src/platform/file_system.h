@@ -38,6 +38,12 @@ class FileSystem {
   // Opens for appending (creating when missing), writes the bytes with one
   // write call and closes.
   virtual bool AppendFile(std::string_view path, std::string_view bytes) = 0;
+  // As AppendFile, unless the file already holds more than size_limit bytes:
+  // then it is left as it is. The size is taken from the opened file, so the
+  // check and the append cost one open.
+  enum class AppendResult { kAppended, kTooLarge, kFailed };
+  virtual AppendResult AppendIfNotLarger(std::string_view path, std::string_view bytes,
+                                         std::uint64_t size_limit) = 0;
 
   // Creates the folder and every missing parent; true when it exists afterwards.
   virtual bool CreateDirectories(std::string_view path) = 0;

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <optional>
 #include <iterator>
 #include <sstream>
 
@@ -54,17 +55,50 @@ FileTime FromFileTimeType(fs::file_time_type t) {
 
 PosixFileSystem::PosixFileSystem(fs::path root) : root_(std::move(root)) {}
 
-fs::path PosixFileSystem::HostPath(std::string_view windows_path) const {
+// The host path a Windows path maps to by its letters as written, without
+// touching the disk; nullopt when it has "." or ".." components.
+std::optional<fs::path> PosixFileSystem::DirectPath(std::string_view windows_path, fs::path& base,
+                                                    std::vector<std::string>& parts) const {
   std::string full = FullPath(windows_path);
   char drive = 0;
-  std::vector<std::string> parts;
   SplitWindowsPath(full, drive, parts);
-  fs::path host = root_;
-  if (drive != 'C') host /= std::string("_") + drive;
+  base = root_;
+  if (drive != 'C') base /= std::string("_") + drive;
+  fs::path direct = base;
+  bool plain = true;
+  for (const std::string& ansi : parts) {
+    if (ansi == "." || ansi == "..") plain = false;
+    direct /= AnsiToUtf8(ansi);
+  }
+  if (!plain) return std::nullopt;
+  return direct;
+}
+
+fs::path PosixFileSystem::HostPath(std::string_view windows_path) const {
+  struct stat info {};
+  return Resolve(windows_path, info);
+}
+
+// One stat in the common case: the name exists as written. `info` is filled
+// when the resolved path exists.
+fs::path PosixFileSystem::Resolve(std::string_view windows_path, struct stat& info) const {
+  fs::path base;
+  std::vector<std::string> parts;
+  auto direct = DirectPath(windows_path, base, parts);
+  if (direct && ::stat(direct->c_str(), &info) == 0) return *direct;
+  fs::path resolved = ResolveWithoutCase(base, parts);
+  if (::stat(resolved.c_str(), &info) != 0) info = {};
+  return resolved;
+}
+
+// Walks the components, taking an entry that differs only in ASCII letter case
+// where no exact one exists; ".." never climbs above the root.
+fs::path PosixFileSystem::ResolveWithoutCase(const fs::path& base, const std::vector<std::string>& parts) const {
+  fs::path host = base;
   for (const std::string& ansi : parts) {
     if (ansi == ".") continue;
     if (ansi == "..") {
-      if (host != root_) host = host.parent_path();
+      if (host != root_ && host != base) host = host.parent_path();
       continue;
     }
     std::string name = AnsiToUtf8(ansi);
@@ -94,10 +128,10 @@ bool PosixFileSystem::DirectoryExists(std::string_view path) const {
 }
 
 std::optional<std::uint64_t> PosixFileSystem::FileSize(std::string_view path) const {
-  std::error_code ec;
-  auto size = fs::file_size(HostPath(path), ec);
-  if (ec) return std::nullopt;
-  return size;
+  struct stat info {};
+  Resolve(path, info);
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
 }
 
 std::optional<FileTime> PosixFileSystem::LastWriteTime(std::string_view path) const {
@@ -134,21 +168,53 @@ bool PosixFileSystem::WriteFile(std::string_view path, std::string_view bytes) {
   return !out.fail();
 }
 
-bool PosixFileSystem::AppendFile(std::string_view path, std::string_view bytes) {
-  // O_APPEND with a single write keeps concurrent lines from interleaving.
-  int fd = ::open(HostPath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = true;
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
+    if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
+  return true;
+}
+
+}  // namespace
+
+// O_APPEND with a single write keeps concurrent lines from interleaving. An
+// existing file spelt as written opens without a lookup of its name.
+int PosixFileSystem::OpenForAppend(std::string_view path) const {
+  fs::path base;
+  std::vector<std::string> parts;
+  auto direct = DirectPath(path, base, parts);
+  int fd = direct ? ::open(direct->c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
+  if (fd < 0) fd = ::open(HostPath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  return fd;
+}
+
+bool PosixFileSystem::AppendFile(std::string_view path, std::string_view bytes) {
+  int fd = OpenForAppend(path);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes);
   return ::close(fd) == 0 && ok;
+}
+
+FileSystem::AppendResult PosixFileSystem::AppendIfNotLarger(std::string_view path, std::string_view bytes,
+                                                            std::uint64_t size_limit) {
+  int fd = OpenForAppend(path);
+  if (fd < 0) return AppendResult::kFailed;
+  struct stat info {};
+  AppendResult result = AppendResult::kFailed;
+  if (::fstat(fd, &info) == 0) {
+    if (static_cast<std::uint64_t>(info.st_size) > size_limit) {
+      result = AppendResult::kTooLarge;
+    } else if (WriteAll(fd, bytes)) {
+      result = AppendResult::kAppended;
+    }
+  }
+  if (::close(fd) != 0 && result == AppendResult::kAppended) result = AppendResult::kFailed;
+  return result;
 }
 
 bool PosixFileSystem::CreateDirectories(std::string_view path) {

@@ -3,7 +3,10 @@
 // root directory ("C:\Morvalen\x.ini" -> <root>/Morvalen/x.ini; another drive
 // letter D: -> <root>/_D/...). Path components are matched without regard to
 // ASCII letter case, as Windows does, when no exact match exists.
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <optional>
 
 #include "platform/file_system.h"
 
@@ -26,6 +29,8 @@ class PosixFileSystem final : public FileSystem {
   std::optional<std::string> ReadFile(std::string_view path) const override;
   bool WriteFile(std::string_view path, std::string_view bytes) override;
   bool AppendFile(std::string_view path, std::string_view bytes) override;
+  AppendResult AppendIfNotLarger(std::string_view path, std::string_view bytes,
+                                 std::uint64_t size_limit) override;
   bool CreateDirectories(std::string_view path) override;
   bool RemoveFile(std::string_view path) override;
   bool RenameFile(std::string_view from, std::string_view to) override;
@@ -35,6 +40,12 @@ class PosixFileSystem final : public FileSystem {
   std::string FullPath(std::string_view path) const override;
 
  private:
+  int OpenForAppend(std::string_view path) const;
+  std::optional<std::filesystem::path> DirectPath(std::string_view windows_path, std::filesystem::path& base,
+                                                  std::vector<std::string>& parts) const;
+  std::filesystem::path Resolve(std::string_view windows_path, struct stat& info) const;
+  std::filesystem::path ResolveWithoutCase(const std::filesystem::path& base,
+                                           const std::vector<std::string>& parts) const;
   std::filesystem::path root_;
 };
 

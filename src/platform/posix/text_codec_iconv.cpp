@@ -20,6 +20,10 @@ size_t Utf8SequenceLength(const char* p, size_t left) {
 // Converts with iconv; an invalid or unmappable character becomes one '?' and
 // the conversion resumes after it.
 std::string Convert(const char* to, const char* from, std::string_view input) {
+  // ASCII is the same in both encodings; most texts are ASCII.
+  bool ascii = true;
+  for (char c : input) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return std::string(input);
   const bool from_utf8 = std::string_view(from) == "UTF-8";
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(input);

@@ -84,6 +84,16 @@ bool Win32FileSystem::AppendFile(std::string_view path, std::string_view bytes) 
   return file && WriteAll(file.get(), bytes);
 }
 
+FileSystem::AppendResult Win32FileSystem::AppendIfNotLarger(std::string_view path, std::string_view bytes,
+                                                            std::uint64_t size_limit) {
+  auto file = Open(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, OPEN_ALWAYS);
+  if (!file) return AppendResult::kFailed;
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(file.get(), &size)) return AppendResult::kFailed;
+  if (static_cast<std::uint64_t>(size.QuadPart) > size_limit) return AppendResult::kTooLarge;
+  return WriteAll(file.get(), bytes) ? AppendResult::kAppended : AppendResult::kFailed;
+}
+
 bool Win32FileSystem::CreateDirectories(std::string_view path) {
   std::wstring wide = AnsiToWide(FullPath(path));
   while (!wide.empty() && (wide.back() == L'\\' || wide.back() == L'/')) wide.pop_back();

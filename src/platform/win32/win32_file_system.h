@@ -14,6 +14,8 @@ class Win32FileSystem final : public FileSystem {
   std::optional<std::string> ReadFile(std::string_view path) const override;
   bool WriteFile(std::string_view path, std::string_view bytes) override;
   bool AppendFile(std::string_view path, std::string_view bytes) override;
+  AppendResult AppendIfNotLarger(std::string_view path, std::string_view bytes,
+                                 std::uint64_t size_limit) override;
   bool CreateDirectories(std::string_view path) override;
   bool RemoveFile(std::string_view path) override;
   bool RenameFile(std::string_view from, std::string_view to) override;

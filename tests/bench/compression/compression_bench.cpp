@@ -170,8 +170,8 @@ int RunComparison(const std::string& self, std::size_t mb) {
   auto rates = [size_mb](const char* name, std::map<std::string, std::string>& ours, Timing gzip) {
     const double wall = size_mb / std::stod(ours["seconds"]), cpu = size_mb / std::stod(ours["cpu"]);
     const double gzip_wall = size_mb / gzip.wall, gzip_cpu = size_mb / gzip.cpu;
-    std::printf("  %-10s %9.1f %9.1f %6.2f   %9.1f %9.1f %6.2f\n", name, cpu, gzip_cpu, cpu / gzip_cpu, wall,
-                gzip_wall, wall / gzip_wall);
+    std::printf("  %-10s %9.1f %9.1f %6.2f   %9.1f %9.1f %6.2f  %s\n", name, cpu, gzip_cpu, cpu / gzip_cpu, wall,
+                gzip_wall, wall / gzip_wall, cpu / gzip_cpu >= 0.9 ? "goal met" : "BELOW GOAL");
   };
   auto peak_line = [](const char* name, std::map<std::string, std::string>& f) {
     const double extra = std::stod(f["peak_extra"]) / kMB, out = std::stod(f["out"]) / kMB;
@@ -180,7 +180,7 @@ int RunComparison(const std::string& self, std::size_t mb) {
   };
   std::printf("compression of %zu MB mixed data (60%% text-like, 30%% random, 10%% records)%s\n", mb,
               same ? "" : "  ROUND TRIP MISMATCH");
-  std::printf("  throughput in MB/s of uncompressed data; ratio = ours / gzip, target >= 0.90\n");
+  std::printf("  throughput in MB/s of uncompressed data; ratio = ours / gzip; goal: processor-time ratio >= 0.90\n");
   std::printf("  %-10s %9s %9s %6s   %9s %9s %6s\n", "", "ours cpu", "gzip cpu", "ratio", "ours wall", "gzip wall",
               "ratio");
   rates("compress", ours_c, gzip_c);

@@ -20,13 +20,14 @@ gzip_d=$( { /usr/bin/time -f "%e %U %S" gzip -dc "$dir/input.bin.gz" > "$dir/gzi
 [ -n "${BENCH_VERBOSE:-}" ] && printf "%s\n" "$ours_c" "$ours_d" "gzip -1: $gzip_c" "gzip -d: $gzip_d"
 figure() { sed -n "s/.*\b$2=\([0-9.]*\).*/\1/p" <<<"$1"; }
 echo "compression of $mb MB mixed data under Wine (Windows build) against native gzip"
-echo "  throughput in MB/s of uncompressed data; ratio = ours / gzip, target >= 0.90"
+echo "  throughput in MB/s of uncompressed data; ratio = ours / gzip; goal: processor-time ratio >= 0.90"
 printf '  %-10s %9s %9s %6s   %9s %9s %6s\n' "" "ours cpu" "gzip cpu" ratio "ours wall" "gzip wall" ratio
 for op in compress decompress; do
   if [ $op = compress ]; then ours=$ours_c; gz=$gzip_c; else ours=$ours_d; gz=$gzip_d; fi
   awk -v op=$op -v mb="$mb" -v wall="$(figure "$ours" seconds)" -v cpu="$(figure "$ours" cpu)" -v g="$gz" 'BEGIN {
     split(g, t, " "); gw = t[1]; gc = t[2] + t[3];
-    printf "  %-10s %9.1f %9.1f %6.2f   %9.1f %9.1f %6.2f\n", op, mb/cpu, mb/gc, gc/cpu, mb/wall, mb/gw, gw/wall }'
+    printf "  %-10s %9.1f %9.1f %6.2f   %9.1f %9.1f %6.2f  %s\n", op, mb/cpu, mb/gc, gc/cpu, mb/wall, mb/gw, gw/wall,
+      (gc/cpu >= 0.9 ? "goal met" : "BELOW GOAL") }'
 done
 for op in compress decompress; do
   if [ $op = compress ]; then ours=$ours_c; else ours=$ours_d; fi

@@ -32,6 +32,12 @@ class MemoryFiles final : public platform::FileSystem {
     files_[Key(path)] += std::string(bytes);
     return true;
   }
+  AppendResult AppendIfNotLarger(std::string_view path, std::string_view bytes, std::uint64_t size_limit) override {
+    std::string& file = files_[Key(path)];
+    if (file.size() > size_limit) return AppendResult::kTooLarge;
+    file += bytes;
+    return AppendResult::kAppended;
+  }
   bool CreateDirectories(std::string_view) override { return true; }
   bool RemoveFile(std::string_view path) override { return files_.erase(Key(path)) != 0; }
   bool RenameFile(std::string_view, std::string_view) override { return false; }

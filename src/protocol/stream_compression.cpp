@@ -150,35 +150,35 @@ std::string SizeChange(std::string_view verb, std::string_view file_name, std::i
          " Bytes -> " + common::GroupThousands(static_cast<long long>(out_size)) + " Bytes";
 }
 
+// Runs one compression call: input read from position 0, output positioned
+// at 0 afterwards, one log line for the outcome. Failures end here.
+template <class Work>
+void LoggedCall(LogPort& log, std::int64_t handle, const char* func_name, std::string_view verb,
+                std::string_view file_name, std::int64_t size, MemoryStream& in, MemoryStream& out, Work work) {
+  try {
+    in.position = 0;
+    work();
+    out.position = 0;
+    log.LogFileWrite(handle, "L5", func_name, SizeChange(verb, file_name, size, out.Size()), "1");
+  } catch (const std::exception& e) {
+    out.position = 0;
+    log.LogFileWrite(handle, "E1", func_name, common::ExceptionText(e), "-1");
+  }
+}
+
 }  // namespace
 
 void IdCompressStream(LogPort& log, std::int64_t SocketHandle, std::string_view FileName,
                       MemoryStream& InStream, MemoryStream& OutStream, std::int64_t Size) {
-  try {
-    InStream.position = 0;
-    Deflate(InStream.data, OutStream.data);
-    OutStream.position = 0;
-    log.LogFileWrite(SocketHandle, "L5", "dCompress.IdCompressStream",
-                     SizeChange("Compress", FileName, Size, OutStream.Size()), "1");
-  } catch (const std::exception& e) {
-    OutStream.position = 0;
-    log.LogFileWrite(SocketHandle, "E1", "dCompress.IdCompressStream", common::ExceptionText(e), "-1");
-  }
+  LoggedCall(log, SocketHandle, "dCompress.IdCompressStream", "Compress", FileName, Size, InStream, OutStream,
+             [&] { Deflate(InStream.data, OutStream.data); });
 }
 
 void IdDeCompressStream(LogPort& log, std::int64_t SocketHandle, std::string_view FileName,
                         MemoryStream& InStream, MemoryStream& OutStream, std::int64_t Size,
                         std::uint64_t announced_size) {
-  try {
-    InStream.position = 0;
-    Inflate(InStream.data, OutStream.data, announced_size);
-    OutStream.position = 0;
-    log.LogFileWrite(SocketHandle, "L5", "dCompress.IdDeCompressStream",
-                     SizeChange("DeCompress", FileName, Size, OutStream.Size()), "1");
-  } catch (const std::exception& e) {
-    OutStream.position = 0;
-    log.LogFileWrite(SocketHandle, "E1", "dCompress.IdDeCompressStream", common::ExceptionText(e), "-1");
-  }
+  LoggedCall(log, SocketHandle, "dCompress.IdDeCompressStream", "DeCompress", FileName, Size, InStream, OutStream,
+             [&] { Inflate(InStream.data, OutStream.data, announced_size); });
 }
 
 }  // namespace morvalen::protocol

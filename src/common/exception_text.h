@@ -6,7 +6,7 @@
 
 namespace morvalen::common {
 
-// The dynamic class name of the exception, demangled ("std::out_of_range").
+// The dynamic class name of the exception without its namespaces ("out_of_range").
 std::string ExceptionClassName(const std::exception& error);
 // prefix + class name + ", " + message; the prefix is "Exception Error - "
 // for most operations and "Exception - " for a few.

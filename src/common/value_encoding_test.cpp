@@ -61,6 +61,9 @@ TEST_F(EncodeStringTest, UndecodableTextIsReturnedUnchangedAndLogged) {
   ASSERT_TRUE(text.has_value());
   EXPECT_NE(text->find("pDefine.DecodeString"), std::string::npos);
   EXPECT_NE(text->find("[ E1 ]"), std::string::npos);
+  EXPECT_NE(text->find("[ Exception Error - invalid_argument, 'not base64!' is not a valid Base64 text ]"),
+            std::string::npos)
+      << *text;
 }
 
 }  // namespace

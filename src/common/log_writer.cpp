@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "common/exception_text.h"
+#include "common/number_format.h"
 
 namespace morvalen::common {
 namespace {
@@ -12,17 +13,6 @@ std::string TwoDigits(int v) {
   char text[8];
   std::snprintf(text, sizeof text, "%02d", v % 100);
   return text;
-}
-
-// "###,###,##0": thousands separated by ",".
-std::string GroupThousands(long long value) {
-  std::string digits = std::to_string(value < 0 ? -value : value);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return value < 0 ? "-" + out : out;
 }
 
 int MinimumLevel(std::string_view log_type) {

@@ -15,6 +15,9 @@ constexpr ToolCommand kCommands[] = {
     {"config", "config [--launcher] [-- ARG1 ARG2 ARG3 ARG4]", RunConfig},
     {"version", "version FILE", RunVersion},
     {"sysinfo", "sysinfo", RunSysinfo},
+    {"result-text", "result-text CODE", RunResultText},
+    {"request", "request TYPE [--launcher] [--program-pos N] [-- ARG1 ARG2 ARG3 ARG4]", RunRequest},
+    {"telegram", "telegram [FILE]", RunTelegram},
 };
 
 int Usage(std::FILE* stream) {

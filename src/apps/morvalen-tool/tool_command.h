@@ -35,5 +35,8 @@ int RunDecode(ToolContext& context, Args args);
 int RunConfig(ToolContext& context, Args args);
 int RunVersion(ToolContext& context, Args args);
 int RunSysinfo(ToolContext& context, Args args);
+int RunResultText(ToolContext& context, Args args);
+int RunRequest(ToolContext& context, Args args);
+int RunTelegram(ToolContext& context, Args args);
 
 }  // namespace morvalen::tool

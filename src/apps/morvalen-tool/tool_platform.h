@@ -17,6 +17,9 @@ class ToolPlatform {
 
 std::unique_ptr<ToolPlatform> MakeToolPlatform(const std::optional<std::string>& root);
 
+// Standard input read byte for byte (no line-end or end-of-file translation).
+void UseBinaryStandardInput();
+
 // The command-line arguments as UTF-8 texts.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 

@@ -1,6 +1,10 @@
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
+
+#include <cstdio>
 
 #include "apps/morvalen-tool/tool_platform.h"
 #include "platform/win32/wide_text.h"
@@ -32,5 +36,7 @@ std::vector<std::string> Utf8Arguments(int, char**) {
   ::LocalFree(wide);
   return args;
 }
+
+void UseBinaryStandardInput() { ::_setmode(::_fileno(stdin), _O_BINARY); }
 
 }  // namespace morvalen::tool

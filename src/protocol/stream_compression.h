@@ -1,0 +1,48 @@
+#pragma once
+// Files exchanged with the update server travel as gzip streams: deflate at
+// level 1 with a 32 KB window, memory level 8, default strategy; any gzip
+// stream (several members included) is accepted when decompressing.
+//
+// Each call keeps nothing between calls, so calls on different threads may
+// overlap. Neither passes a failure on: the failure is logged ("E1") and the
+// caller reads whatever the output holds.
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string_view>
+
+#include "protocol/log_port.h"
+#include "protocol/memory_stream.h"
+
+namespace morvalen::protocol {
+
+// The decompressed output may exceed the announced size by this much before
+// decompression stops; the caller's size check then reports the mismatch.
+// A failure of zlib or of a size limit; logged, never passed to callers.
+class ZlibError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::uint64_t kDecompressMargin = 64 * 1024;
+inline constexpr std::uint64_t kNoAnnouncedSize = std::numeric_limits<std::uint64_t>::max();
+
+// Compresses the whole of InStream (from position 0) and appends the gzip
+// stream to OutStream; afterwards OutStream is positioned at 0. FileName and
+// Size (the input size) appear only in the log line.
+void IdCompressStream(LogPort& log, std::int64_t SocketHandle, std::string_view FileName,
+                      MemoryStream& InStream, MemoryStream& OutStream, std::int64_t Size);
+
+// Decompresses the gzip stream in InStream (from position 0) and appends the
+// bytes to OutStream; afterwards OutStream is positioned at 0. FileName and
+// Size appear only in the log line.
+//
+// announced_size is the uncompressed size the sender announced. Output stops
+// growing at announced_size + kDecompressMargin (an "E1" line says so), so a
+// stream that expands far beyond its announcement cannot exhaust memory.
+// A damaged stream logs "E1" and leaves what was decoded up to the damage.
+void IdDeCompressStream(LogPort& log, std::int64_t SocketHandle, std::string_view FileName,
+                        MemoryStream& InStream, MemoryStream& OutStream, std::int64_t Size,
+                        std::uint64_t announced_size = kNoAnnouncedSize);
+
+}  // namespace morvalen::protocol

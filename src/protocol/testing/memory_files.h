@@ -1,0 +1,58 @@
+#pragma once
+// Files held in a map by their Windows path (compared without regard to
+// ASCII case), enough for code that checks presence and reads INI files.
+#include <algorithm>
+#include <map>
+
+#include "platform/file_system.h"
+
+namespace morvalen::protocol::testing {
+
+class MemoryFiles final : public platform::FileSystem {
+ public:
+  void Put(std::string_view path, std::string_view bytes) { files_[Key(path)] = std::string(bytes); }
+
+  bool FileExists(std::string_view path) const override { return files_.count(Key(path)) != 0; }
+  bool DirectoryExists(std::string_view) const override { return false; }
+  std::optional<std::uint64_t> FileSize(std::string_view path) const override {
+    auto it = files_.find(Key(path));
+    return it == files_.end() ? std::nullopt : std::optional<std::uint64_t>(it->second.size());
+  }
+  std::optional<platform::FileTime> LastWriteTime(std::string_view) const override { return std::nullopt; }
+  bool SetLastWriteTime(std::string_view, platform::FileTime) override { return false; }
+  std::optional<std::string> ReadFile(std::string_view path) const override {
+    auto it = files_.find(Key(path));
+    return it == files_.end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
+  bool WriteFile(std::string_view path, std::string_view bytes) override {
+    Put(path, bytes);
+    return true;
+  }
+  bool AppendFile(std::string_view path, std::string_view bytes) override {
+    files_[Key(path)] += std::string(bytes);
+    return true;
+  }
+  AppendResult AppendIfNotLarger(std::string_view path, std::string_view bytes, std::uint64_t size_limit) override {
+    std::string& file = files_[Key(path)];
+    if (file.size() > size_limit) return AppendResult::kTooLarge;
+    file += bytes;
+    return AppendResult::kAppended;
+  }
+  bool CreateDirectories(std::string_view) override { return true; }
+  bool RemoveFile(std::string_view path) override { return files_.erase(Key(path)) != 0; }
+  bool RenameFile(std::string_view, std::string_view) override { return false; }
+  bool Copy(std::string_view, std::string_view) override { return false; }
+  std::vector<platform::DirEntry> ListDirectory(std::string_view, std::string_view) const override { return {}; }
+  std::string FullPath(std::string_view path) const override { return std::string(path); }
+
+ private:
+  static std::string Key(std::string_view path) {
+    std::string key(path);
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    return key;
+  }
+  std::map<std::string, std::string> files_;
+};
+
+}  // namespace morvalen::protocol::testing

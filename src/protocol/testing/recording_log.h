@@ -1,0 +1,32 @@
+#pragma once
+// A log port that keeps every line for a test to inspect.
+#include <string>
+#include <vector>
+
+#include "protocol/log_port.h"
+
+namespace morvalen::protocol::testing {
+
+struct LoggedLine {
+  std::int64_t handle;
+  std::string type, func, msg, result;
+  bool displayed;  // went through LogWriteDisplay
+};
+
+class RecordingLog final : public LogPort {
+ public:
+  void LogFileWrite(std::int64_t handle, std::string_view log_type, std::string_view func_name,
+                    std::string_view log_msg, std::string_view result_code) override {
+    lines.push_back({handle, std::string(log_type), std::string(func_name), std::string(log_msg),
+                     std::string(result_code), false});
+  }
+  void LogWriteDisplay(std::int64_t handle, std::string_view log_type, std::string_view func_name,
+                       std::string_view result_code, std::string_view log_msg, bool) override {
+    lines.push_back({handle, std::string(log_type), std::string(func_name), std::string(log_msg),
+                     std::string(result_code), true});
+  }
+
+  std::vector<LoggedLine> lines;
+};
+
+}  // namespace morvalen::protocol::testing

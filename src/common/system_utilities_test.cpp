@@ -233,7 +233,7 @@ TEST_F(SystemUtilitiesTest, RefusedWriteStopsBeforeTheSecondPath) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].type, "E1");
   EXPECT_EQ(lines[0].result, "-1");
-  EXPECT_TRUE(lines[0].message.starts_with("Exception - morvalen::common::RegistryError, Failed to set data for "))
+  EXPECT_TRUE(lines[0].message.starts_with("Exception - RegistryError, Failed to set data for "))
       << lines[0].message;
   EXPECT_TRUE(lines[0].message.ends_with(", RegType=1, RegPath=" + machine)) << lines[0].message;
 }

@@ -5,21 +5,7 @@
 #   tool_config_test.sh wine TOOL.exe     (C:\ of the project's Wine prefix)
 set -euo pipefail
 mode=$1 tool=$2
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-
-if [ "$mode" = native ]; then
-  drive=$(mktemp -d)
-  trap 'rm -rf "$drive"' EXIT
-  run() { "$tool" --root "$drive" "$@"; }
-else
-  prefix=${WINEPREFIX:-$here/../../build/windows/wineprefix}
-  drive=$prefix/drive_c
-  # Keep whatever installation the prefix has; put it back afterwards.
-  saved=$(mktemp -d)
-  [ -d "$drive/Morvalen" ] && mv "$drive/Morvalen" "$saved/"
-  trap 'rm -rf "$drive/Morvalen"; [ -d "$saved/Morvalen" ] && mv "$saved/Morvalen" "$drive/"; rm -rf "$saved"' EXIT
-  run() { "$here/../../scripts/wine-run" "$tool" "$@" | tr -d '\r'; }
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/tool_drive.sh"
 
 install_fixture() {
   rm -rf "$drive/Morvalen"
@@ -50,16 +36,6 @@ Code4=150
 [Log]
 LogWriteFlag=3
 INI
-}
-
-expect() {
-  local name=$1 expected=$2 actual=$3
-  if [ "$expected" != "$actual" ]; then
-    echo "FAIL: $name"
-    diff <(echo "$expected") <(echo "$actual") || true
-    exit 1
-  fi
-  echo "ok: $name"
 }
 
 install_fixture

@@ -5,34 +5,7 @@
 #   tool_protocol_test.sh wine TOOL.exe     (C:\ of the project's Wine prefix)
 set -euo pipefail
 mode=$1 tool=$2
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-work=$(mktemp -d)
-
-if [ "$mode" = native ]; then
-  drive=$work/drive
-  mkdir -p "$drive"
-  trap 'rm -rf "$work"' EXIT
-  run() { "$tool" --root "$drive" "$@"; }
-  local_path() { echo "$1"; }
-else
-  prefix=${WINEPREFIX:-$here/../../build/windows/wineprefix}
-  drive=$prefix/drive_c
-  # Keep whatever installation the prefix has; put it back afterwards.
-  [ -d "$drive/Morvalen" ] && mv "$drive/Morvalen" "$work/"
-  trap 'rm -rf "$drive/Morvalen"; [ -d "$work/Morvalen" ] && mv "$work/Morvalen" "$drive/"; rm -rf "$work"' EXIT
-  run() { "$here/../../scripts/wine-run" "$tool" "$@" | tr -d '\r'; }
-  local_path() { echo "Z:$1"; }
-fi
-
-expect() {
-  local name=$1 expected=$2 actual=$3
-  if [ "$expected" != "$actual" ]; then
-    echo "FAIL: $name"
-    diff <(echo "$expected") <(echo "$actual") || true
-    exit 1
-  fi
-  echo "ok: $name"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/tool_drive.sh"
 
 # --- result-text: the text, and whether the code is a success code ---
 status() { set +e; run result-text "$1" >/dev/null; echo $?; set -e; }

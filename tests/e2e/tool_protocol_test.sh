@@ -41,6 +41,9 @@ expect "R102 for the second program" \
 expect "R900 travels as R301" \
 "<STX>R30112345678900000000001    3$(blanks 20)CW312$(blanks 24)1234567890$(blanks 60)<ETX>
 RESULT_CODE=CW312 업데이트 통신 실패 - 서버 연결 에러" "$(run request R900)"
+# The computer's own values: both the native stand-ins and Wine answer all three.
+expect "R101 carries OS version, address and volume serial" "RESULT_CODE=CW111 관리코드 요청" \
+  "$(run request R101 | tail -n 1)"
 set +e
 run request R104 >/dev/null 2>&1; wrong_type=$?
 run request R102 --program-pos 5 >/dev/null 2>&1; no_entry=$?

@@ -4,11 +4,11 @@
 #include "apps/morvalen-tool/startup_load.h"
 #include "apps/morvalen-tool/tool_command.h"
 #include "apps/morvalen-tool/tool_log_port.h"
-#include "apps/morvalen-tool/tool_system_values.h"
 #include "common/text_rules.h"
 #include "platform/text_codec.h"
 #include "protocol/message_functions.h"
 #include "protocol/request_builder.h"
+#include "protocol/utility_system_values.h"
 
 namespace morvalen::tool {
 namespace {
@@ -53,13 +53,13 @@ std::optional<RequestOptions> ParseRequestOptions(const std::vector<std::string>
 
 // Makes program list entry pos the current program, as the run does before
 // it asks for update information: its code, path and file version.
-bool SelectProgram(const platform::Platform& platform, common::UpdateConfig& config, int pos) {
+bool SelectProgram(const platform::Platform& platform, common::LogWriter& log, common::UpdateConfig& config,
+                   int pos) {
   if (pos >= static_cast<int>(config.ProgramCodeList.size())) return false;
   config.ProgramPos = pos;
   config.CurProgramCode = static_cast<int>(common::ParseInteger(config.ProgramCodeList[pos]).value_or(0));
   config.CurProgramPath = config.ProgramPathList[pos];
-  std::optional<platform::FileVersion> version = platform.versions.Read(config.CurProgramPath);
-  config.CurProgramVersion = version ? version->ToString() : "";
+  common::SystemUtilities(platform, log).SysGetFileVersion(config.CurProgramPath, config.CurProgramVersion);
   return true;
 }
 
@@ -77,14 +77,15 @@ int RunRequest(ToolContext& context, Args args) {
   std::unique_ptr<LoadedStartup> loaded = LoadStartup(context, *startup);
   auto run = std::make_unique<protocol::UpdateRun>();
   run->config = loaded->config;
-  if (!SelectProgram(context.platform, run->config, options->program_pos) && options->program_pos_given) {
+  if (!SelectProgram(context.platform, loaded->log, run->config, options->program_pos) && options->program_pos_given) {
     PrintLine(context.err, "morvalen-tool: the program list has no entry " + std::to_string(options->program_pos));
     return 1;
   }
 
   protocol::LogWriterPort log(loaded->log);
-  std::unique_ptr<protocol::SystemValues> system = MakeToolSystemValues();
-  protocol::RequestEnvironment env{context.platform.files, *system, log};
+  common::SystemUtilities utilities(context.platform, loaded->log);
+  protocol::UtilitySystemValues system(utilities);
+  protocol::RequestEnvironment env{context.platform.files, system, log};
   if (protocol::CreateRequestMsg(*run, env, 0, -options->number) != 1) {
     PrintLine(context.err, "morvalen-tool: the request could not be built (see the log)");
     return 1;

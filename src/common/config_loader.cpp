@@ -4,6 +4,7 @@
 #include "common/ini_access.h"
 #include "common/managed_programs.h"
 #include "common/program_window.h"
+#include "common/system_utilities.h"
 #include "common/text_rules.h"
 
 namespace morvalen::common {
@@ -34,9 +35,10 @@ class Loader {
                           std::int64_t non_number) {
     return ParseInteger(Read(section, key, fallback)).value_or(non_number);
   }
-  std::string FileVersion(std::string_view path) const {
-    auto version = platform_.versions.Read(path);
-    return version ? version->ToString() : std::string();
+  std::string FileVersion(std::string_view path) {
+    std::string version;
+    SystemUtilities(platform_, log_).SysGetFileVersion(path, version);
+    return version;
   }
   std::string TessarinPath() const { return Path(kMorvalenFolder, kTessarinFileName); }
   std::string ZadiziConfigPath() const { return Path(kToolBarFolder, kZadiziConfigFileName); }

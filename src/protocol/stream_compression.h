@@ -16,14 +16,14 @@
 
 namespace morvalen::protocol {
 
-// The decompressed output may exceed the announced size by this much before
-// decompression stops; the caller's size check then reports the mismatch.
 // A failure of zlib or of a size limit; logged, never passed to callers.
 class ZlibError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
+// The decompressed output may exceed the announced size by this much before
+// decompression stops; the caller's size check then reports the mismatch.
 inline constexpr std::uint64_t kDecompressMargin = 64 * 1024;
 inline constexpr std::uint64_t kNoAnnouncedSize = std::numeric_limits<std::uint64_t>::max();
 

@@ -24,7 +24,9 @@ function(morvalen_add_test name)
   morvalen_add_version_resource(${name} "Morvalen test ${name}")
   if(WIN32)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES LABELS "wine;${ARG_LABELS}" TIMEOUT 300)
+    # Programs under Wine share the prefix's C:\Morvalen (logs, settings), which
+    # some checks replace while they run: one at a time there.
+    set_tests_properties(${name} PROPERTIES LABELS "wine;${ARG_LABELS}" TIMEOUT 300 RESOURCE_LOCK wine_drive_c)
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS "native;${ARG_LABELS}" TIMEOUT 120)

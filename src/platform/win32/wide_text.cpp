@@ -26,18 +26,30 @@ std::string FromWide(UINT code_page, std::wstring_view wide) {
   return text;
 }
 
-// Unpaired UTF-16 surrogates (from invalid input) are replaced with '?'.
-std::wstring ReplaceLoneSurrogates(std::wstring wide) {
+enum class Pairs { kKeep, kOneQuestionMark };
+
+// Unpaired UTF-16 surrogates (from invalid input) become '?'; a valid pair is
+// kept, or becomes one '?' where the target has no characters outside the
+// basic plane.
+std::wstring CleanSurrogates(std::wstring_view wide, Pairs pairs) {
+  std::wstring out;
+  out.reserve(wide.size());
   for (size_t i = 0; i < wide.size(); ++i) {
     wchar_t c = wide[i];
     bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
     if (high && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+      if (pairs == Pairs::kKeep) {
+        out += c;
+        out += wide[i + 1];
+      } else {
+        out += L'?';
+      }
       ++i;
-    } else if (high || low) {
-      wide[i] = L'?';
+    } else {
+      out += high || low ? L'?' : c;
     }
   }
-  return wide;
+  return out;
 }
 
 }  // namespace
@@ -48,18 +60,8 @@ std::wstring AnsiToWide(std::string_view ansi) {
     if (c == 0xFFFD) c = L'?';
   return wide;
 }
-// No character outside the basic plane exists in the ANSI code page: each
-// becomes one '?', as a code-page conversion of the whole character would.
 std::string WideToAnsi(std::wstring_view wide) {
-  std::wstring bmp = ReplaceLoneSurrogates(std::wstring(wide));
-  std::wstring out;
-  out.reserve(bmp.size());
-  for (size_t i = 0; i < bmp.size(); ++i) {
-    bool pair = bmp[i] >= 0xD800 && bmp[i] <= 0xDBFF && i + 1 < bmp.size();
-    out += pair ? L'?' : bmp[i];
-    if (pair) ++i;
-  }
-  return FromWide(CP_ACP, out);
+  return FromWide(CP_ACP, CleanSurrogates(wide, Pairs::kOneQuestionMark));
 }
 std::wstring Utf8ToWide(std::string_view utf8) {
   std::wstring wide = ToWide(CP_UTF8, utf8);
@@ -68,7 +70,7 @@ std::wstring Utf8ToWide(std::string_view utf8) {
   return wide;
 }
 std::string WideToUtf8(std::wstring_view wide) {
-  return FromWide(CP_UTF8, ReplaceLoneSurrogates(std::wstring(wide)));
+  return FromWide(CP_UTF8, CleanSurrogates(wide, Pairs::kKeep));
 }
 
 }  // namespace morvalen::platform::win32

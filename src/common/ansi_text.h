@@ -1,17 +1,17 @@
 #pragma once
-// Small text rules of the update programs on code-page texts. Letter case is
-// folded for single-byte letters only: the second byte of a double-byte
-// character is compared exactly and matches start on character boundaries.
+// Small text rules of the update programs on code-page texts. The letter-case
+// comparisons are the platform's, shared with the INI engine and the adapters.
 #include <string>
 #include <string_view>
+
+#include "platform/ansi_case.h"
 
 namespace morvalen::common {
 
 // True when nothing but blanks and control characters (bytes <= ' ').
 bool IsBlank(std::string_view text);
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
-bool ContainsIgnoreCase(std::string_view text, std::string_view part);
-// Every occurrence of `part`, in any letter case, removed.
-std::string RemoveAllIgnoreCase(std::string_view text, std::string_view part);
+using platform::ContainsIgnoreCase;
+using platform::EqualsIgnoreCase;
+using platform::RemoveAllIgnoreCase;
 
 }  // namespace morvalen::common

@@ -1,7 +1,6 @@
 #include "common/ini_file.h"
 
-#include <cctype>
-
+#include "platform/ansi_case.h"
 #include "platform/text_codec.h"
 
 namespace morvalen::common {
@@ -15,15 +14,6 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
 }
 
 std::string_view Unquote(std::string_view value) {
@@ -75,7 +65,7 @@ SectionSpan FindKey(std::string_view bytes, size_t start, std::string_view secti
     std::string_view content = bytes.substr(line.begin, line.end - line.begin);
     if (auto name = SectionName(content)) {
       if (inside) return false;  // the first matching section ends here
-      if (SameName(*name, section)) {
+      if (platform::EqualsIgnoreCase(*name, section)) {
         inside = span.found = true;
         span.insert_at = line.next;
       }
@@ -85,7 +75,7 @@ SectionSpan FindKey(std::string_view bytes, size_t start, std::string_view secti
     if (!Trim(content).empty()) span.insert_at = line.next;
     size_t eq = content.find('=');
     std::string_view name = Trim(content.substr(0, eq));
-    if (!span.key_line && !name.empty() && SameName(name, key)) {
+    if (!span.key_line && !name.empty() && platform::EqualsIgnoreCase(name, key)) {
       span.key_line = line;
       span.value_begin = eq == std::string_view::npos ? std::string_view::npos : line.begin + eq + 1;
     }

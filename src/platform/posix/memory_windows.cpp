@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ansi_case.h"
+
 namespace morvalen::platform {
 
 WindowHandle MemoryWindows::Add(std::string class_name, std::string title, OnClose on_close,
@@ -19,14 +21,8 @@ void MemoryWindows::Remove(WindowHandle handle) {
 
 // Class names compare without case, as window classes do; titles exactly.
 WindowHandle MemoryWindows::FindByClass(std::string_view class_name) const {
-  auto same = [&](const Window& w) {
-    return std::equal(w.class_name.begin(), w.class_name.end(), class_name.begin(),
-                      class_name.end(), [](char a, char b) {
-                        return std::tolower(static_cast<unsigned char>(a)) ==
-                               std::tolower(static_cast<unsigned char>(b));
-                      });
-  };
-  auto it = std::find_if(windows_.begin(), windows_.end(), same);
+  auto it = std::find_if(windows_.begin(), windows_.end(),
+                         [&](const Window& w) { return EqualsIgnoreCase(w.class_name, class_name); });
   return it == windows_.end() ? 0 : it->handle;
 }
 

@@ -63,6 +63,15 @@ TEST(IniDocument, WritingChangesOnlyWhatItMust) {
   }
 }
 
+TEST(IniDocument, KoreanNamesWhoseSecondByteLooksLikeALetterStayDistinct) {
+  // In code page 949 "갂" is 81 41 and "갵" is 81 61: only single-byte letters fold.
+  const std::string upper = platform::Utf8ToAnsi("갂"), lower = platform::Utf8ToAnsi("갵");
+  ASSERT_EQ(upper, "\x81" "A");
+  IniDocument ini("[" + upper + "]\r\nk=upper\r\n[" + lower + "]\r\nk=lower\r\n");
+  EXPECT_EQ(ini.Get(upper, "K"), "upper");
+  EXPECT_EQ(ini.Get(lower, "K"), "lower");
+}
+
 TEST(IniDocument, FileWithByteOrderMarkIsReadAndWrittenAsUtf8) {
   IniDocument ini("\xEF\xBB\xBF[CustomerInfo]\r\nname=바르도\r\n");
   EXPECT_EQ(ini.Get("CustomerInfo", "name"), platform::Utf8ToAnsi("바르도"));

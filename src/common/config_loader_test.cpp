@@ -5,7 +5,7 @@
 #include "common/ini_file.h"
 #include "common/server_settings.h"
 #include "common/value_encoding.h"
-#include "platform/posix/memory_windows.h"
+#include "platform/posix/posix_platform.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_file_versions.h"
 #include "platform/testing/fake_random.h"
@@ -47,13 +47,19 @@ class ConfigLoaderTest : public ::testing::Test {
     return IniInfoRead(platform, log, config);
   }
   std::vector<std::string> Codes() const { return config.ProgramCodeList; }
+  // The loader's services on the given drive and versions; the rest in memory.
+  platform::Platform Services(platform::FileSystem& files, platform::FileVersionReader& file_versions) {
+    return {files,        clock,     random,    windows,        file_versions, windows,
+            os.registry, os.system, os.ocx,    os.shell_links, os.shell};
+  }
 
   Installation drive;
   platform::testing::FakeClock clock;
   platform::testing::FakeRandom random{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
   platform::MemoryWindows windows;
   platform::testing::FakeFileVersions versions;
-  platform::Platform platform{drive.files, clock, random, windows, versions};
+  platform::PosixPlatform os{drive.root.path()};
+  platform::Platform platform = Services(drive.files, versions);
   LogWriter log{drive.files, clock};
   UpdateConfig config;
 };
@@ -119,7 +125,7 @@ TEST_F(ConfigLoaderTest, UpdateCodeComesFromTessarinThenFromTheWidgetSettings) {
     Installation fresh;
     if (c.vtr_com_no) WriteIniValue(fresh.files, kTessarin, "VtrInfo", "VTR_ComNo", c.vtr_com_no);
     if (c.company_no) WriteIniValue(fresh.files, kZadiziConfig, "Company", "No", c.company_no);
-    platform::Platform p{fresh.files, clock, random, windows, versions};
+    platform::Platform p = Services(fresh.files, versions);
     LogWriter fresh_log(fresh.files, clock);
     UpdateConfig loaded;
     ASSERT_EQ(IniInfoRead(p, fresh_log, loaded), 1);
@@ -167,7 +173,7 @@ TEST_F(ConfigLoaderTest, TemporaryIdentityBusinessNumberRules) {
     WriteIniValue(fresh.files, kConfig, "UpdateSwitch", "Code", "2");
     WriteIniValue(fresh.files, kConfig, "UpdateInfo", "TemporaryNo", "55");
     if (c.vtr_com_no) WriteIniValue(fresh.files, kTessarin, "VtrInfo", "VTR_ComNo", c.vtr_com_no);
-    platform::Platform p{fresh.files, clock, random, windows, versions};
+    platform::Platform p = Services(fresh.files, versions);
     LogWriter fresh_log(fresh.files, clock);
     UpdateConfig loaded;
     ASSERT_EQ(IniInfoRead(p, fresh_log, loaded), 1);
@@ -207,7 +213,7 @@ TEST_F(ConfigLoaderTest, ProgramListRules) {
                     "C:\\p" + std::to_string(slot) + ".exe");
     }
     for (const char* file : c.present_files) fresh.files.WriteFile(std::string("C:\\Morvalen\\") + file, "MZ");
-    platform::Platform p{fresh.files, clock, random, windows, versions};
+    platform::Platform p = Services(fresh.files, versions);
     LogWriter fresh_log(fresh.files, clock);
     UpdateConfig loaded;
     loaded.ExecParam1 = c.param1;
@@ -239,7 +245,7 @@ TEST_F(ConfigLoaderTest, WidgetVersionDecidesItsConditionAndDisplaySettings) {
     WriteIniValue(fresh.files, kConfig, "UpdateList", "Code1", "2");
     platform::testing::FakeFileVersions fresh_versions;
     if (c.version) fresh_versions.Set("C:\\Morvalen\\ToolBar\\MorvalenZadizi.exe", *c.version);
-    platform::Platform p{fresh.files, clock, random, windows, fresh_versions};
+    platform::Platform p = Services(fresh.files, fresh_versions);
     LogWriter fresh_log(fresh.files, clock);
     UpdateConfig loaded;
     ASSERT_EQ(IniInfoRead(p, fresh_log, loaded), 1);
@@ -317,7 +323,7 @@ TEST_F(ConfigLoaderTest, DamagedConfigurationFallsBackToDefaults) {
   for (const Case& c : cases) {
     Installation fresh;
     fresh.files.WriteFile(kConfig, c.content);
-    platform::Platform p{fresh.files, clock, random, windows, versions};
+    platform::Platform p = Services(fresh.files, versions);
     LogWriter fresh_log(fresh.files, clock);
     UpdateConfig loaded;
     EXPECT_EQ(IniInfoRead(p, fresh_log, loaded), 1) << c.name;

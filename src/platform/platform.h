@@ -11,25 +11,22 @@
 #include "platform/shell_links.h"
 #include "platform/shell_start.h"
 #include "platform/system_info.h"
-#include "platform/unavailable_services.h"
 #include "platform/window_finder.h"
 
 namespace morvalen::platform {
 
-// The services after `versions` may be left out; they then answer as on a
-// system without them.
 struct Platform {
   FileSystem& files;
   Clock& clock;
   RandomSource& random;
   WindowFinder& windows;
   FileVersionReader& versions;
-  ProcessControl& processes = UnavailableProcessControl();
-  Registry& registry = UnavailableRegistry();
-  SystemInfo& system = UnavailableSystemInfo();
-  OcxRegistrar& ocx = UnavailableOcxRegistrar();
-  ShellLinks& shell_links = UnavailableShellLinks();
-  ShellStart& shell = UnavailableShellStart();
+  ProcessControl& processes;
+  Registry& registry;
+  SystemInfo& system;
+  OcxRegistrar& ocx;
+  ShellLinks& shell_links;
+  ShellStart& shell;
 };
 
 }  // namespace morvalen::platform

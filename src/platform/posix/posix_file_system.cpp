@@ -7,8 +7,6 @@
 #include <cctype>
 #include <fstream>
 #include <optional>
-#include <iterator>
-#include <sstream>
 
 #include "platform/text_codec.h"
 #include "platform/wildcard.h"

@@ -19,7 +19,11 @@ constexpr std::size_t kDescriptorSize = 16;
 constexpr std::size_t kCentralHeaderSize = 46;
 constexpr std::size_t kEndRecordSize = 22;
 
-constexpr std::uint16_t kVersion = 20;  // deflate and folders; made on an MS-DOS style file system
+constexpr std::uint16_t kVersion = 20;  // deflate and folders
+// Made on NTFS: readers then take the names as they are. Marked as made on
+// FAT, Info-ZIP's unzip converts names from an OEM code page even when they
+// are flagged as UTF-8, garbling them.
+constexpr std::uint16_t kMadeBy = (11 << 8) | kVersion;
 constexpr std::uint16_t kFlagDescriptor = 0x0008;
 constexpr std::uint16_t kFlagUtf8 = 0x0800;
 constexpr std::uint16_t kStored = 0;
@@ -257,7 +261,7 @@ bool ZipWriter::Finish() {
   std::string block;
   for (const Entry& e : entries_) {
     Put32(block, kCentralHeaderSignature);
-    Put16(block, kVersion);
+    Put16(block, kMadeBy);
     Put16(block, kVersion);
     Put16(block, e.flags);
     Put16(block, e.method);

@@ -9,7 +9,9 @@
 //   <conn> line <bytes of one received line, without its LF>
 //   <conn> upload <n> <file|folder> name=<name> size=<N> stored=<path> [unpacked=<path>|unpack-failed]
 //   <conn> answer <MSG_TYPE> <RESULT_CODE> [+<N> block bytes] [<fault actions>]
-//   <conn> answer ServerFull | answer raw <bytes> | no answer (silent)
+//   <conn> answer ServerFull | answer raw ... | answer none (silent)
+//   <conn> ignored                 the line is no request telegram; no answer
+//   <conn> send failed
 //   <conn> close <reason>
 //   <conn> unterminated <bytes received after the last LF before the close>
 #include <cstdint>

@@ -1,9 +1,12 @@
 #pragma once
 // What the simulated update server holds and how it misbehaves, read from a
 // scenario file in INI form (UTF-8; paths and texts go on the wire as Base64
-// of their UTF-8 bytes). Every section and key is optional: an empty scenario
-// is a server with nothing to update. Blanks around values are dropped, and
-// one pair of quotes around a whole value.
+// of their UTF-8 bytes; values that go into response fields are printable
+// ASCII). Every section and key is optional: an empty scenario is a server
+// with nothing to update. Names compare without regard to letter case; blanks
+// around names and values are dropped, and one pair of quotes around a whole
+// value; lines starting with ";" or "#" are comments. An unknown section or
+// key, a key given twice or a bad value is an error, so typing mistakes show.
 //
 //   [Server]
 //   device_code   = 0000000001  device code assigned in every A101 (empty: blanks)
@@ -36,13 +39,13 @@
 //   item4 = skip                              a file item with the path "E"
 //   item5 = type 7                            a type line holding "7", nothing more
 //
-//   fileN and itemN are numbered from 1; reading stops at the first missing
-//   number. A file entry is PATH | REGISTER (the register line, "1" for a
-//   control) | CONTENT, then options: usize=N or csize=N announce that size
-//   instead of the true one, corrupt damages the gzip header so that nothing
-//   decompresses. CONTENT is file:PATH (relative to the scenario's folder),
-//   text:TEXT (UTF-8 bytes), hex:HEX, or random:N (N pseudo-random bytes,
-//   the same for the same N).
+//   fileN and itemN are numbered from 1 without gaps (at most 9999). A file
+//   entry is PATH | REGISTER (the register line, "1" for a control) | CONTENT,
+//   then options: usize=N or csize=N announce that size instead of the true
+//   one; corrupt damages the gzip header so that nothing decompresses.
+//   CONTENT is file:PATH (relative to the scenario's folder), text:TEXT
+//   (UTF-8 bytes; escapes \r \n \t \\ \xHH, so \x7C for "|"), hex:HEX, or
+//   random:N (N pseudo-random bytes, the same for the same N; N up to 2^31).
 //
 //   [Faults]
 //   R102   = delay 500          key: request type, optionally "." and a program
@@ -58,7 +61,7 @@
 //   field NAME=TEXT  set one response field to TEXT (escapes \xHH, \\),
 //                  right-aligned with blanks, cut to the field's width
 //   count N / size N / items N   announce N files / N bytes / N script items
-//                  in A103 or A203 instead of the true numbers
+//                  in A102, A103, A202 or A203 instead of the true numbers
 //   corrupt-gzip   every file of the data block gets a damaged gzip header
 //   raw TEXT       send TEXT (escapes \r \n \xHH \\) and the line end instead
 //                  of the response line; a data block still follows
@@ -106,6 +109,7 @@ struct ProgramEntry {
 };
 
 struct Fault {
+  std::string text;  // as written in the scenario, for the record
   std::optional<int> delay_ms;
   bool server_full = false;
   std::optional<std::string> type, result;

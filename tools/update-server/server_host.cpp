@@ -181,6 +181,7 @@ bool UpdateServerHost::Listen() {
 void UpdateServerHost::Stop() {
   std::lock_guard lock(mutex_);
   stopping_ = true;
+  if (listen_fd_ >= 0) ::shutdown(listen_fd_, SHUT_RDWR);  // wakes the accepting poll
   for (int fd : open_fds_) ::shutdown(fd, SHUT_RDWR);
   changed_.notify_all();
 }

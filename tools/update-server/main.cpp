@@ -19,6 +19,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "command_line.h"
 #include "record.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
     if (!record_file) return Fail("cannot open " + options->record);
   }
   tools::Record record(options->record.empty() ? nullptr : &record_file);
-  tools::UpdateServerHost host(scenario, *options, record);
+  tools::UpdateServerHost host(std::move(scenario), *options, record);
   if (!host.Listen()) return Fail("cannot listen on 127.0.0.1:" + std::to_string(options->port));
   std::printf("update-server listening on 127.0.0.1:%d\n", host.port());
   std::fflush(stdout);

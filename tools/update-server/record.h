@@ -10,7 +10,9 @@
 //   <conn> upload <n> <file|folder> name=<name> size=<N> stored=<path> [unpacked=<path>|unpack-failed]
 //   <conn> answer <MSG_TYPE> <RESULT_CODE> [+<N> block bytes] [<fault actions>]
 //   <conn> answer ServerFull | answer raw ... | answer none (silent)
-//   <conn> ignored                 the line is no request telegram; no answer
+//   <conn> ignored [(stalled)]     the line is no request telegram, or the
+//                                  server stalls; no answer
+//   <conn> stalled after <N> bytes
 //   <conn> send failed
 //   <conn> close <reason>
 //   <conn> unterminated <bytes received after the last LF before the close>

@@ -200,6 +200,8 @@ Fault ReadFault(const std::string& value) {
     else if (word == "raw") fault.raw_line = escaped();
     else if (word == "block") fault.raw_block = escaped();
     else if (word == "cut") fault.cut = Number(arg, UINT64_MAX / 2, "cut");
+    else if (word == "cut-block") fault.cut_block = Number(arg, UINT64_MAX / 2, "cut-block");
+    else if (word == "stall") fault.stall = true;
     else if (word == "chunk") fault.chunk = static_cast<std::size_t>(Number(arg, 1 << 20, "chunk"));
     else if (word == "silent") fault.silent = true;
     else if (word == "close") fault.close = true;
@@ -218,6 +220,8 @@ Fault ReadFault(const std::string& value) {
     }
     if (fault.chunk && *fault.chunk == 0) throw BadValue{"chunk wants at least 1"};
   }
+  if (fault.stall && !fault.cut && !fault.cut_block) throw BadValue{"stall goes with cut or cut-block"};
+  if (fault.cut && fault.cut_block) throw BadValue{"cut and cut-block exclude each other"};
   return fault;
 }
 

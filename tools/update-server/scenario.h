@@ -68,6 +68,10 @@
 //   block TEXT     send TEXT (same escapes) instead of the data block
 //   cut N          send only the first N bytes of the answer (response line
 //                  and data block together), then close the connection
+//   cut-block N    send the response line and the first N bytes of the data
+//                  block, then close the connection
+//   stall          with cut or cut-block: keep the connection open instead,
+//                  sending nothing more and answering nothing more
 //   chunk N        write the answer in pieces of N bytes, 5 ms apart
 //   silent         never answer; the connection stays open
 //   close          close the connection instead of answering
@@ -118,7 +122,8 @@ struct Fault {
   std::optional<std::uint64_t> count, size, items;
   bool corrupt_gzip = false;
   std::optional<std::string> raw_line, raw_block;
-  std::optional<std::uint64_t> cut;
+  std::optional<std::uint64_t> cut, cut_block;
+  bool stall = false;
   std::optional<std::size_t> chunk;
   bool silent = false;
   bool close = false;

@@ -133,6 +133,8 @@ TEST(ScenarioTest, MistakesAreReported) {
            {"[Faults]\nR102 = explode\n", "unknown fault action"},
            {"[Faults]\nR102 = delay soon\n", "delay"},
            {"[Faults]\nR102 = chunk 0\n", "chunk"},
+           {"[Faults]\nR103 = stall\n", "stall goes with"},
+           {"[Faults]\nR103 = cut 5, cut-block 5\n", "exclude"},
            {"[Faults]\nR102 = field COLOUR=1\n", "no response field"},
            {"[Faults]\nR102 = raw \\x0\n", "bad escape"},
        }) {

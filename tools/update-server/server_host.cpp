@@ -249,6 +249,7 @@ void UpdateServerHost::Serve(int fd, std::uint64_t id) {
   record_.Write(id, "open");
   Connection connection(fd, Clock::now() + std::chrono::milliseconds(options_.deadline_ms), stopping_);
   int uploads = 0;
+  bool stalled = false;  // a stall fault: the server reads on but sends nothing
   std::string reason;
   for (;;) {
     std::string line;
@@ -268,8 +269,8 @@ void UpdateServerHost::Serve(int fd, std::uint64_t id) {
       continue;
     }
     std::optional<Request> request = ParseRequest(text);
-    if (!request) {
-      record_.Write(id, "ignored");
+    if (!request || stalled) {
+      record_.Write(id, "ignored", stalled ? "(stalled)" : "");
       continue;
     }
     Answer answer = server_.Respond(*request);
@@ -288,8 +289,12 @@ void UpdateServerHost::Serve(int fd, std::uint64_t id) {
     }
     record_.Write(id, "answer", fault != nullptr && fault->server_full ? "ServerFull" : answer.Summary());
     Deliver(connection, id, answer);
-    if (fault != nullptr && (fault->server_full || fault->cut)) {
-      reason = fault->server_full ? "after ServerFull" : "cut after " + std::to_string(*fault->cut) + " bytes";
+    bool cut = fault != nullptr && (fault->cut || fault->cut_block);
+    if (cut && fault->stall) {
+      stalled = true;
+      record_.Write(id, "stalled", "after " + std::to_string(answer.BytesToSend()) + " bytes");
+    } else if (cut || (fault != nullptr && fault->server_full)) {
+      reason = cut ? "cut after " + std::to_string(answer.BytesToSend()) + " bytes" : "after ServerFull";
       break;
     }
   }
@@ -298,7 +303,7 @@ void UpdateServerHost::Serve(int fd, std::uint64_t id) {
 
 void UpdateServerHost::Deliver(Connection& connection, std::uint64_t id, const Answer& answer) {
   const Fault* fault = answer.fault;
-  std::uint64_t left = fault != nullptr && fault->cut ? std::min(*fault->cut, answer.bytes.size()) : answer.bytes.size();
+  std::uint64_t left = answer.BytesToSend();
   std::size_t chunk = fault != nullptr && fault->chunk ? *fault->chunk : 0;
   for (std::size_t i = 0; i < answer.bytes.pieces() && left > 0; ++i) {
     std::string_view piece = answer.bytes.piece(i).substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(left, answer.bytes.piece(i).size())));

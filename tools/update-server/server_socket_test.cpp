@@ -257,6 +257,33 @@ TEST_F(ServerSocketTest, DeliveryFaults) {
   EXPECT_NE(record.find("answer none (silent)"), std::string::npos) << record;
 }
 
+TEST_F(ServerSocketTest, ABlockCanEndInTheMiddleOfAFile) {
+  Start(
+      "[Program 6]\nfile1 = C:\\a | 0 | random:5000\n"
+      "[Program 7]\nfile1 = C:\\a | 0 | random:5000\n"
+      "[Faults]\nR103.6 = cut-block 40\nR103.7 = cut-block 40, stall\n");
+  const std::string head = "QzpcYQ==\r\n0\r\n5000\r\n";  // path, register and size lines
+  {
+    RawClient client(port());
+    client.Send(RequestTelegram("R103", "6") + "\r\n");
+    std::string all = client.ReadToEnd();
+    EXPECT_EQ(all.size(), 208u + 40u);
+    EXPECT_EQ(all.substr(208, head.size()), head);
+  }
+  {
+    RawClient client(port());
+    client.Send(RequestTelegram("R103", "7") + "\r\n");
+    EXPECT_EQ(client.ReadExact(248).size(), 248u);
+    client.Send(RequestTelegram("R301", "7") + "\r\n");
+    std::this_thread::sleep_for(100ms);
+  }
+  std::string record = Recorded();
+  EXPECT_NE(record.find("1 close cut after 248 bytes"), std::string::npos) << record;
+  EXPECT_NE(record.find("2 stalled after 248 bytes\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("2 ignored (stalled)\n"), std::string::npos) << record;
+  EXPECT_EQ(record.find("2 answer A301"), std::string::npos) << record;
+}
+
 TEST_F(ServerSocketTest, UploadsBeforeTheResultReportAreKept) {
   std::filesystem::path uploads = std::filesystem::path(::testing::TempDir()) / "update_server_uploads";
   std::filesystem::remove_all(uploads);

@@ -1,5 +1,6 @@
 #include "update_server.h"
 
+#include <algorithm>
 #include <set>
 
 #include "common/value_encoding.h"
@@ -77,6 +78,14 @@ std::string Answer::Summary() const {
   if (block_size > 0) text += " +" + std::to_string(block_size) + " block bytes";
   if (fault != nullptr) text += " [" + fault->text + "]";
   return text;
+}
+
+std::uint64_t Answer::BytesToSend() const {
+  std::uint64_t all = bytes.size();
+  if (fault == nullptr) return all;
+  if (fault->cut) return std::min(*fault->cut, all);
+  if (fault->cut_block) return std::min(all - block_size + *fault->cut_block, all);
+  return all;
 }
 
 UpdateServer::UpdateServer(Scenario scenario) : scenario_(std::move(scenario)) {

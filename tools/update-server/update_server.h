@@ -72,6 +72,8 @@ struct Answer {
 
   // "A102 SW121 +N block bytes [faults]" for the record.
   std::string Summary() const;
+  // How many bytes go out: all, or as many as a cut or cut-block allows.
+  std::uint64_t BytesToSend() const;
 };
 
 class UpdateServer {

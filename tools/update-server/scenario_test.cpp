@@ -14,7 +14,7 @@ std::optional<Scenario> Parse(const std::string& text, std::string& error, const
   return ParseScenario(text, base, error);
 }
 
-TEST(ScenarioTest, EmptyTextIsAServerWithNothingToUpdate) {
+TEST(UpdateScenarioTest, EmptyTextIsAServerWithNothingToUpdate) {
   std::string error;
   std::optional<Scenario> s = Parse("", error);
   ASSERT_TRUE(s) << error;
@@ -28,7 +28,7 @@ TEST(ScenarioTest, EmptyTextIsAServerWithNothingToUpdate) {
   EXPECT_EQ(s->FaultFor("R102", 6), nullptr);
 }
 
-TEST(ScenarioTest, ReadsProgramsItemsAndFaults) {
+TEST(UpdateScenarioTest, ReadsProgramsItemsAndFaults) {
   std::string folder = ::testing::TempDir() + "/scenario_test_payload";
   std::filesystem::create_directories(folder);
   std::ofstream(folder + "/payload.bin", std::ios::binary) << std::string("\0\x01\xff", 3);
@@ -98,7 +98,18 @@ R203.0 = raw \x02A203, block \x00, silent
             p.files[2].content);
 }
 
-TEST(ScenarioTest, MistakesAreReported) {
+TEST(UpdateScenarioTest, TheShippedExampleIsValid) {
+  std::string folder = UPDATE_SERVER_SOURCE_DIR;
+  std::ifstream in(folder + "/example-scenario.ini", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(text.empty());
+  std::string error;
+  std::optional<Scenario> s = Parse(text, error, folder);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(s->Program(6).files.size(), 2u);
+}
+
+TEST(UpdateScenarioTest, MistakesAreReported) {
   struct Row {
     std::string text, message_part;
   };
@@ -144,12 +155,12 @@ TEST(ScenarioTest, MistakesAreReported) {
   }
 }
 
-TEST(ScenarioTest, EscapesDecodeOrFail) {
+TEST(UpdateScenarioTest, EscapesDecodeOrFail) {
   EXPECT_EQ(Unescape("a\\r\\n\\t\\\\\\x02\\xfFz"), std::string("a\r\n\t\\\x02\xff" "z"));
   for (const char* bad : {"\\", "\\x", "\\x1", "\\xg0", "\\u0041"}) EXPECT_EQ(Unescape(bad), std::nullopt) << bad;
 }
 
-TEST(CommandLineTest, ValuesAreCheckedStrictly) {
+TEST(UpdateServerCommandLineTest, ValuesAreCheckedStrictly) {
   struct Row {
     std::vector<const char*> args;
     bool ok;

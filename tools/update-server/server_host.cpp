@@ -80,6 +80,7 @@ class UpdateServerHost::Connection {
   Status ReadLine(std::string& line) {
     for (;;) {
       std::size_t lf = buffer_.find('\n', scanned_);
+      if (lf > kMaxLineBytes && lf != std::string::npos) return Status::kTooLong;
       if (lf != std::string::npos) {
         line = buffer_.substr(0, lf);
         buffer_.erase(0, lf + 1);

@@ -181,6 +181,14 @@ TEST_F(ServerSocketTest, AnOverlongLineEndsTheConnection) {
   EXPECT_LT(record.size(), 1000u);  // what was kept is bounded
 }
 
+TEST_F(ServerSocketTest, AnOverlongLineArrivingWholeEndsTheConnectionToo) {
+  Start();
+  RawClient client(port());
+  client.Send(std::string(kMaxLineBytes + 10, ' ') + RequestTelegram("R101", "") + "\r\n");
+  EXPECT_EQ(client.ReadToEnd(), "");
+  EXPECT_TRUE(client.ClosedByServer());
+}
+
 TEST_F(ServerSocketTest, TheDeadlineEndsAnIdleConnection) {
   ServerOptions options;
   options.deadline_ms = 300;

@@ -251,6 +251,7 @@ void UpdateServerHost::Serve(int fd, std::uint64_t id) {
   Connection connection(fd, Clock::now() + std::chrono::milliseconds(options_.deadline_ms), stopping_);
   int uploads = 0;
   bool stalled = false;  // a stall fault: the server reads on but sends nothing
+  std::map<std::string, int> requests_of_type;
   std::string reason;
   for (;;) {
     std::string line;
@@ -265,7 +266,9 @@ void UpdateServerHost::Serve(int fd, std::uint64_t id) {
     }
     record_.Write(id, "line", EscapeBytes(line));
     std::string text = WithoutCr(line);
-    if (text.rfind("\x02" "F104", 0) == 0) {
+    if (text.rfind("\x02"
+                   "F104",
+                   0) == 0) {
       if (!ReceiveUpload(connection, id, ++uploads, text)) return;
       continue;
     }
@@ -274,9 +277,11 @@ void UpdateServerHost::Serve(int fd, std::uint64_t id) {
       record_.Write(id, "ignored", stalled ? "(stalled)" : "");
       continue;
     }
+    request->occurrence = ++requests_of_type[request->type];
     Answer answer = server_.Respond(*request);
     const Fault* fault = answer.fault;
-    if (fault != nullptr && fault->delay_ms && !Pause(std::min<std::int64_t>(*fault->delay_ms, connection.RemainingMs()))) {
+    if (fault != nullptr && fault->delay_ms &&
+        !Pause(std::min<std::int64_t>(*fault->delay_ms, connection.RemainingMs()))) {
       reason = "server stopped";
       break;
     }
@@ -307,7 +312,8 @@ void UpdateServerHost::Deliver(Connection& connection, std::uint64_t id, const A
   std::uint64_t left = answer.BytesToSend();
   std::size_t chunk = fault != nullptr && fault->chunk ? *fault->chunk : 0;
   for (std::size_t i = 0; i < answer.bytes.pieces() && left > 0; ++i) {
-    std::string_view piece = answer.bytes.piece(i).substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(left, answer.bytes.piece(i).size())));
+    std::string_view piece = answer.bytes.piece(i).substr(
+        0, static_cast<std::size_t>(std::min<std::uint64_t>(left, answer.bytes.piece(i).size())));
     left -= piece.size();
     while (!piece.empty()) {
       std::size_t n = chunk == 0 ? piece.size() : std::min(chunk, piece.size());
@@ -351,7 +357,8 @@ bool UpdateServerHost::ReceiveUpload(Connection& connection, std::uint64_t id, i
     }
     std::optional<std::uint64_t> size = Digits(lines[2]);
     if (!size) return fail("upload size is not a number");
-    if (*size > options_.max_upload_bytes) return fail("upload part larger than " + std::to_string(options_.max_upload_bytes) + " bytes");
+    if (*size > options_.max_upload_bytes)
+      return fail("upload part larger than " + std::to_string(options_.max_upload_bytes) + " bytes");
     std::string data;
     if (connection.ReadExact(*size, data) != Status::kOk) return fail("during the upload data");
     std::optional<std::string> decoded = common::DecodeBase64(lines[1], common::Base64Mode::kLenient);
@@ -366,8 +373,10 @@ bool UpdateServerHost::ReceiveUpload(Connection& connection, std::uint64_t id, i
         protocol::MemoryStream in{std::move(data), 0}, out;
         protocol::IdDeCompressStream(log, 0, name, in, out, static_cast<std::int64_t>(*size),
                                      options_.max_upload_bytes);
-        if (!log.failed() && WriteFile(folder / name, out.data)) event += " unpacked=" + (folder / name).string();
-        else event += " unpack-failed";
+        if (!log.failed() && WriteFile(folder / name, out.data))
+          event += " unpacked=" + (folder / name).string();
+        else
+          event += " unpack-failed";
       }
     }
     record_.Write(id, "upload", event);

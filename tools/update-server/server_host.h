@@ -54,7 +54,7 @@ class UpdateServerHost {
   std::atomic<std::uint64_t> next_id_{1};
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::set<int> open_fds_;  // connections being served
+  std::set<int> open_fds_;                 // connections being served
   std::vector<std::thread::id> finished_;  // their threads, to be joined
 };
 

@@ -1,12 +1,11 @@
 // The simulator on a real loopback socket, driven by a raw client that sends
 // hand-built bytes the way any client might: split, garbled, idle or not at all.
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -142,7 +141,9 @@ TEST_F(ServerSocketTest, AnswersARequestWrittenInPieces) {
   }
   std::string line = client.ReadLine();
   ASSERT_EQ(line.size(), 208u);
-  EXPECT_EQ(line.substr(0, 5), "\x02" "A102");
+  EXPECT_EQ(line.substr(0, 5),
+            "\x02"
+            "A102");
   EXPECT_EQ(line.substr(50, 5), "SW129");
 }
 
@@ -169,6 +170,17 @@ TEST_F(ServerSocketTest, AnIdleClientDoesNotHoldUpAnother) {
   std::string line = proper.ReadLine();
   EXPECT_EQ(line.substr(1, 4), "A101");
   EXPECT_EQ(line.substr(15, 10), "0000000001");
+}
+
+TEST_F(ServerSocketTest, OccurrencesAreCountedPerConnection) {
+  Start("[Faults]\nR101#1 = field DEVICE_CODE=\n");
+  for (int connection = 0; connection < 2; ++connection) {
+    RawClient client(port());
+    client.Send(RequestTelegram("R101", "") + "\r\n");
+    EXPECT_EQ(client.ReadLine().substr(15, 10), "          ");  // no device code the first time
+    client.Send(RequestTelegram("R101", "") + "\r\n");
+    EXPECT_EQ(client.ReadLine().substr(15, 10), "0000000001");
+  }
 }
 
 TEST_F(ServerSocketTest, AnOverlongLineEndsTheConnection) {
@@ -306,7 +318,9 @@ TEST_F(ServerSocketTest, UploadsBeforeTheResultReportAreKept) {
   protocol::IdCompressStream(log, 0, "UpdateConfig.ini", in, gz, 0);
   std::string zip = "PK\x03\x04 archive bytes\r\n with a line break";
   RawClient client(port());
-  std::string upload = "\x02" "F1040101\x03\r\n";
+  std::string upload =
+      "\x02"
+      "F1040101\x03\r\n";
   upload += "1234567890_0000000001\r\nVXBkYXRlQ29uZmlnLmluaQ==\r\n" + std::to_string(gz.Size()) + "\r\n" + gz.data;
   upload += "1234567890_0000000001\r\nTG9nLnppcA==\r\n" + std::to_string(zip.size()) + "\r\n" + zip;
   testing::RequestValues report;
@@ -341,7 +355,9 @@ TEST_F(ServerSocketTest, UploadNamesStayInsideTheUploadFolder) {
   {
     RawClient client(port());
     // "../../escape.zip" in Base64.
-    client.Send("\x02" "F1040001\x03\r\nid\r\nLi4vLi4vZXNjYXBlLnppcA==\r\n3\r\nabc");
+    client.Send(
+        "\x02"
+        "F1040001\x03\r\nid\r\nLi4vLi4vZXNjYXBlLnppcA==\r\n3\r\nabc");
     client.Send(RequestTelegram("R104") + "\r\n");
     EXPECT_EQ(client.ReadLine().substr(1, 4), "A104");
   }
@@ -349,7 +365,9 @@ TEST_F(ServerSocketTest, UploadNamesStayInsideTheUploadFolder) {
   EXPECT_FALSE(std::filesystem::exists(uploads.parent_path() / "escape.zip"));
   {
     RawClient client(port());
-    client.Send("\x02" "F1040001\x03\r\nid\r\nTG9nLnppcA==\r\n101\r\n");
+    client.Send(
+        "\x02"
+        "F1040001\x03\r\nid\r\nTG9nLnppcA==\r\n101\r\n");
     EXPECT_TRUE(client.ClosedByServer());
   }
   EXPECT_NE(Recorded().find("2 close upload part larger than 100 bytes"), std::string::npos);

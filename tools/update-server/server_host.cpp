@@ -26,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPollSliceMs = 200;  // how often a waiting thread looks at the stop flag
 constexpr std::size_t kReceiveChunk = 64 * 1024;
 constexpr int kChunkPauseMs = 5;
+const std::string kUploadAnnouncement = std::string(1, '\x02') + "F104";
 
 std::string WithoutCr(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -253,9 +254,16 @@ void UpdateServerHost::Serve(int fd, std::uint64_t id) {
   bool stalled = false;  // a stall fault: the server reads on but sends nothing
   std::map<std::string, int> requests_of_type;
   std::string reason;
+  std::string next_request;  // a request that arrived where upload lines were due
   for (;;) {
     std::string line;
-    Status status = connection.ReadLine(line);
+    Status status = Status::kOk;
+    bool handed_back = !next_request.empty();  // read and recorded already
+    if (handed_back) {
+      line.swap(next_request);
+    } else {
+      status = connection.ReadLine(line);
+    }
     if (status != Status::kOk) {
       if (!connection.unread().empty()) record_.Write(id, "unterminated", EscapeBytes(connection.unread()));
       reason = status == Status::kClosed     ? "by the client"
@@ -264,12 +272,10 @@ void UpdateServerHost::Serve(int fd, std::uint64_t id) {
                                              : "server stopped";
       break;
     }
-    record_.Write(id, "line", EscapeBytes(line));
+    if (!handed_back) record_.Write(id, "line", EscapeBytes(line));
     std::string text = WithoutCr(line);
-    if (text.rfind("\x02"
-                   "F104",
-                   0) == 0) {
-      if (!ReceiveUpload(connection, id, ++uploads, text)) return;
+    if (text.rfind(kUploadAnnouncement, 0) == 0) {
+      if (!ReceiveUpload(connection, id, ++uploads, text, next_request)) return;
       continue;
     }
     std::optional<Request> request = ParseRequest(text);
@@ -330,7 +336,7 @@ void UpdateServerHost::Deliver(Connection& connection, std::uint64_t id, const A
 // The parts announced by "F104" + selector: for each, identity, name and size
 // lines and that many bytes. False when the connection is to be closed.
 bool UpdateServerHost::ReceiveUpload(Connection& connection, std::uint64_t id, int number,
-                                     std::string_view announcement) {
+                                     std::string_view announcement, std::string& next_request) {
   using Status = Connection::Status;
   std::string_view selector = announcement.substr(5);
   if (!selector.empty() && selector.back() == '\x03') selector.remove_suffix(1);
@@ -354,6 +360,13 @@ bool UpdateServerHost::ReceiveUpload(Connection& connection, std::uint64_t id, i
       if (s != Status::kOk) return fail("during the upload");
       record_.Write(id, "line", EscapeBytes(line));
       line = WithoutCr(line);
+      // A client whose upload fails skips the parts left and sends its
+      // request all the same: answer that request.
+      if (ParseRequest(line)) {
+        record_.Write(id, "upload", std::to_string(number) + " " + part + " not sent");
+        next_request = line;
+        return true;
+      }
     }
     std::optional<std::uint64_t> size = Digits(lines[2]);
     if (!size) return fail("upload size is not a number");

@@ -345,6 +345,21 @@ TEST_F(ServerSocketTest, UploadsBeforeTheResultReportAreKept) {
   EXPECT_NE(record.find("1 upload 1 folder name=Log.zip size=" + std::to_string(zip.size())), std::string::npos);
 }
 
+TEST_F(ServerSocketTest, AnUploadCutShortByItsClientStillGetsItsRequestAnswered) {
+  Start();
+  RawClient client(port());
+  // Selector 0101, but the client failed after the file part and sends its
+  // result report at once.
+  client.Send("\x02" "F1040101\x03\r\nid\r\nYS50eHQ=\r\n3\r\nabc" + RequestTelegram("R104") + "\r\n");
+  EXPECT_EQ(client.ReadLine().substr(1, 4), "A104");
+  client.Send("\x02" "F1040001\x03\r\n" + RequestTelegram("R104") + "\r\n");
+  EXPECT_EQ(client.ReadLine().substr(1, 4), "A104");
+  std::string record = Recorded();
+  EXPECT_NE(record.find("1 upload 1 file name=a.txt size=3\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("1 upload 1 folder not sent\n1 answer A104 SW141\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("1 upload 2 folder not sent\n1 answer A104 SW141\n"), std::string::npos) << record;
+}
+
 TEST_F(ServerSocketTest, UploadNamesStayInsideTheUploadFolder) {
   std::filesystem::path uploads = std::filesystem::path(::testing::TempDir()) / "update_server_names";
   std::filesystem::remove_all(uploads);

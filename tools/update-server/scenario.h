@@ -75,7 +75,8 @@
 //   stall          with cut or cut-block: keep the connection open instead,
 //                  sending nothing more and answering nothing more
 //   chunk N        write the answer in pieces of N bytes, 5 ms apart
-//   silent         never answer; the connection stays open
+//   silent         no answer to this request; the connection stays open and
+//                  later requests are answered
 //   close          close the connection instead of answering
 #include <cstdint>
 #include <map>

@@ -82,7 +82,9 @@ TEST_F(ServerSettingsPresenterTest, SavedValuesAreWhatTheNextStartReads) {
     EXPECT_EQ(read.Addr, platform::Utf8ToAnsi(c.expected.Addr)) << c.address;
     EXPECT_EQ(read.Port, c.expected.Port) << c.port;
     EXPECT_EQ(read.ConnectTimeOut, c.expected.ConnectTimeOut) << c.timeout;
-    if (*c.port == '\0') EXPECT_EQ(Stored("SP"), "") << "the encoded empty text is empty";
+    if (*c.port == '\0') {
+      EXPECT_EQ(Stored("SP"), "") << "the encoded empty text is empty";
+    }
   }
 }
 

@@ -6,6 +6,9 @@
 #  - Wine's own symbol font Marlett sits in the prefix's Fonts folder: the caption
 #    buttons (minimise, maximise, close) and check marks are glyphs of that font,
 #    and without it they are drawn with a substitute as the letters "0", "1", "r".
+#  - the UI driver of the Windows tests runs on a virtual desktop of its own, so
+#    windows get frames and captions without a window manager; the programs it
+#    starts share that desktop.
 # Each step keeps its own marker, so an older prefix gets later steps too.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -46,4 +49,13 @@ if [ ! -f "$WINEPREFIX/.morvalen-fonts-2" ]; then
     /v 'Courier New' /t REG_SZ /d 'Liberation Mono' /f >/dev/null 2>&1
   /usr/lib/wine/wineserver -w
   touch "$WINEPREFIX/.morvalen-fonts-2"
+fi
+
+if [ ! -f "$WINEPREFIX/.morvalen-desktop-1" ]; then
+  "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Morvalen /t REG_SZ /d 1024x768 /f >/dev/null 2>&1
+  for program in ui_driver.exe tollex-view-demo.exe; do
+    "$wine" reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\Explorer" /v Desktop /t REG_SZ /d Morvalen /f >/dev/null 2>&1
+  done
+  /usr/lib/wine/wineserver -w
+  touch "$WINEPREFIX/.morvalen-desktop-1"
 fi

@@ -27,7 +27,7 @@ if [ ! -f "$WINEPREFIX/.morvalen-ready" ]; then
   touch "$WINEPREFIX/.morvalen-ready"
 fi
 
-if [ ! -f "$WINEPREFIX/.morvalen-fonts-2" ]; then
+if [ ! -f "$WINEPREFIX/.morvalen-fonts-3" ]; then
   # Wine's own fonts come with the package fonts-wine; the prefix only finds
   # them in its Fonts folder.
   marlett=
@@ -43,12 +43,12 @@ if [ ! -f "$WINEPREFIX/.morvalen-fonts-2" ]; then
     "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
       /v 'Marlett (TrueType)' /t REG_SZ /d marlett.ttf /f >/dev/null 2>&1
   fi
-  # The log memo's "Courier New" is not on a Linux machine; a metric-compatible
-  # monospace font keeps its columns.
+  # The log memo's "Courier New" is not on a Linux machine: a monospace font
+  # with Hangul takes its place, as font linking gives it Hangul on a Korean PC.
   "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-    /v 'Courier New' /t REG_SZ /d 'Liberation Mono' /f >/dev/null 2>&1
+    /v 'Courier New' /t REG_SZ /d 'NanumGothicCoding' /f >/dev/null 2>&1
   /usr/lib/wine/wineserver -w
-  touch "$WINEPREFIX/.morvalen-fonts-2"
+  touch "$WINEPREFIX/.morvalen-fonts-3"
 fi
 
 if [ ! -f "$WINEPREFIX/.morvalen-desktop-1" ]; then

@@ -21,7 +21,7 @@ enum class MessageBoxAnswer { kOk, kYes, kNo, kFailed };
 
 struct MessageBoxRequest {
   std::string text;
-  std::string caption;  // empty: the system's caption for the icon
+  std::string caption;  // empty: the standard caption of the icon's kind ("정보", "오류" ...)
   MessageBoxIcon icon = MessageBoxIcon::kNone;
   MessageBoxButtons buttons = MessageBoxButtons::kOk;
   WindowHandle owner = 0;

@@ -8,6 +8,7 @@
 #include "client/win32/main_window_ids.h"
 #include "client/win32/panel_window.h"
 #include "client/win32/pictures.h"
+#include "client/win32/progress_bar.h"
 #include "platform/win32/wide_text.h"
 
 namespace morvalen::client::win32 {
@@ -30,10 +31,12 @@ RECT Place(int x, int y, int width, int height) { return {x, y, x + width, y + h
 }  // namespace
 
 std::unique_ptr<Win32MainWindow> Win32MainWindow::Create(HINSTANCE instance, bool with_server_panel) {
-  INITCOMMONCONTROLSEX common{sizeof common, ICC_PROGRESS_CLASS | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX common{sizeof common, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&common);
   auto view = std::make_unique<Win32MainWindow>(Key{});
-  if (!RegisterPanelClass(instance, view->style_) || !RegisterPictureClass(instance)) return nullptr;
+  if (!RegisterPanelClass(instance, view->style_) || !RegisterPictureClass(instance) ||
+      !RegisterProgressBarClass(instance))
+    return nullptr;
   WNDCLASSEXW window_class{};
   if (!::GetClassInfoExW(instance, kWindowClass, &window_class)) {
     window_class.cbSize = sizeof window_class;
@@ -183,8 +186,7 @@ void Win32MainWindow::CreateDownloadRows(HWND parent) {
   c.lblAll = AddControl(pnlAll, L"STATIC", Utf8ToWide("[전체]").c_str(), label, kLblAll, Place(0, 0, 44, 18), font);
   c.lblAll_Percent = AddControl(pnlAll, L"STATIC", L"", label, kLblAllPercent, Place(46, 0, 60, 18), font);
   c.lblAll_Size = AddControl(pnlAll, L"STATIC", L"", label | SS_RIGHT, kLblAllSize, Place(108, 0, 197, 18), font);
-  c.ProgressBar_All = AddControl(pnlAll, PROGRESS_CLASSW, L"", WS_VISIBLE | PBS_SMOOTH, kProgressBarAll,
-                                 Place(0, 21, 305, 15), nullptr);
+  c.ProgressBar_All = CreateProgressBar(pnlAll, kProgressBarAll, Place(0, 21, 305, 15));
 
   HWND pnlNow = CreatePanel(parent, 0, Place(0, 65, 305, 38), {}, true);
   c.lblNow = AddControl(pnlNow, L"STATIC", Utf8ToWide("[현재]").c_str(), label | SS_NOTIFY, kLblNow,
@@ -192,8 +194,7 @@ void Win32MainWindow::CreateDownloadRows(HWND parent) {
   c.lblNow_Percent = AddControl(pnlNow, L"STATIC", L"", label, kLblNowPercent, Place(46, 0, 60, 18), font);
   c.lblFileCount = AddControl(pnlNow, L"STATIC", L"", SS_CENTERIMAGE, kLblFileCount, Place(108, 0, 60, 18), font);
   c.lblNow_Size = AddControl(pnlNow, L"STATIC", L"", label | SS_RIGHT, kLblNowSize, Place(108, 0, 197, 18), font);
-  c.ProgressBar_Now = AddControl(pnlNow, PROGRESS_CLASSW, L"", WS_VISIBLE | PBS_SMOOTH, kProgressBarNow,
-                                 Place(0, 21, 305, 15), nullptr);
+  c.ProgressBar_Now = CreateProgressBar(pnlNow, kProgressBarNow, Place(0, 21, 305, 15));
   AddHint(c.lblNow, Utf8ToWide("더블 클릭 시 ini 파일 열기"));
 
   HWND pnlFile = CreatePanel(parent, 0, Place(0, 108, 305, 18), {}, true);
@@ -201,11 +202,6 @@ void Win32MainWindow::CreateDownloadRows(HWND parent) {
                          Place(0, 0, 44, 18), font);
   c.edtFilePath = AddControl(pnlFile, L"EDIT", L"", edit | ES_RIGHT, kEdtFilePath, Place(46, 2, 259, 16), font);
 
-  for (HWND bar : {c.ProgressBar_All, c.ProgressBar_Now}) {
-    ::SendMessageW(bar, PBM_SETBARCOLOR, 0, kAccentColour);
-    ::SendMessageW(bar, PBM_SETBKCOLOR, 0, kTrackColour);
-    ::SendMessageW(bar, PBM_SETRANGE32, 0, 0);
-  }
 }
 
 void Win32MainWindow::OnCommand(int id, int code, HWND control) {

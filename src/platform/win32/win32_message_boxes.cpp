@@ -36,6 +36,19 @@ UINT IconFlag(MessageBoxIcon icon) {
   return 0;
 }
 
+// The caption a standard dialog of the kind shows on a Korean system
+// ("정보", "확인", "경고", "오류"); the system's own default would be "오류" for every kind.
+const wchar_t* StandardCaption(MessageBoxIcon icon) {
+  switch (icon) {
+    case MessageBoxIcon::kInformation: return L"\uC815\uBCF4";
+    case MessageBoxIcon::kQuestion: return L"\uD655\uC778";
+    case MessageBoxIcon::kWarning: return L"\uACBD\uACE0";
+    case MessageBoxIcon::kError: return L"\uC624\uB958";
+    case MessageBoxIcon::kNone: break;
+  }
+  return nullptr;
+}
+
 MessageBoxAnswer ToAnswer(int result, MessageBoxButtons buttons) {
   switch (result) {
     case IDYES: return MessageBoxAnswer::kYes;
@@ -58,7 +71,7 @@ MessageBoxAnswer Win32MessageBoxes::Show(const MessageBoxRequest& request) {
   if (request.buttons == MessageBoxButtons::kYes && !g_relabel_hook)
     g_relabel_hook = ::SetWindowsHookExW(WH_CBT, RelabelOkButton, nullptr, ::GetCurrentThreadId());
   const int result = ::MessageBoxW(reinterpret_cast<HWND>(request.owner), text.c_str(),
-                                   caption.empty() ? nullptr : caption.c_str(), flags);
+                                   caption.empty() ? StandardCaption(request.icon) : caption.c_str(), flags);
   if (g_relabel_hook) {  // the box never activated
     ::UnhookWindowsHookEx(g_relabel_hook);
     g_relabel_hook = nullptr;

@@ -23,6 +23,7 @@
 //   expect-not-contains CONTROL TEXT
 //   wait-text CONTROL TEXT TIMEOUT
 //   expect-visible CONTROL yes|no
+//   expect-progress CONTROL POSITION MAX   a progress bar's position and upper limit
 //   expect-title TEXT              exact caption of the current window
 //   expect-size WIDTH HEIGHT       outer size of the current window
 //   set-text CONTROL TEXT          WM_SETTEXT, as a paste would change it
@@ -43,6 +44,8 @@
 // Exit code: 0 when every command succeeded, 1 at the first failed check
 // (with the script line), 2 for a script that cannot be read or understood.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -400,6 +403,15 @@ void Driver::Run(const std::vector<std::string>& args) {
     Need(args, 3);
     const bool visible = ::IsWindowVisible(Control(args[1])) != FALSE;
     if (visible != (args[2] == "yes")) throw CheckFailed(args[1] + (visible ? " is visible" : " is hidden"));
+  } else if (command == "expect-progress") {
+    Need(args, 4);
+    HWND bar = Control(args[1]);
+    DWORD_PTR position = 0, high = 0;
+    ::SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 5000, &position);
+    ::SendMessageTimeoutW(bar, PBM_GETRANGE, FALSE, 0, SMTO_ABORTIFHUNG, 5000, &high);
+    if (static_cast<int>(position) != Number(args[2]) || static_cast<int>(high) != Number(args[3]))
+      throw CheckFailed(args[1] + " at " + std::to_string(static_cast<int>(position)) + " of " +
+                        std::to_string(static_cast<int>(high)));
   } else if (command == "expect-title") {
     Need(args, 2);
     const std::wstring title = TextOf(Current());

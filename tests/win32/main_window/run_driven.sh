@@ -38,7 +38,7 @@ mkdir -p "$(dirname "$config")"
 printf '[UpdateInfo]\r\nMessageOutput=1\r\n' >"$config"
 
 failed=0
-for name in tollex_window single_instance report_box confirm_box launcher_settings; do
+for name in tollex_window single_instance report_box confirm_box launcher_settings hidden_start; do
   sed -e "s|@DEMO@|$(for_sed "$(winpath "$demo")")|g" -e "s|@ART@|$(for_sed "$(winpath "$artifacts")")|g" \
     -e "s|@VERSION@|$version|g" "$scripts/$name.ui" >"$work/$name.ui"
   echo "== $name"

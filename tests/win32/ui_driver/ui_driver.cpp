@@ -17,6 +17,8 @@
 //   wait-exit TIMEOUT [CODE]       waits for the current process to end (and checks its exit code)
 //   window CLASS TITLE TIMEOUT     waits for a visible top-level window; "*" matches any class or title,
 //                                  a title starting with "~" matches when it contains the rest
+//   hidden-window CLASS TITLE TIMEOUT  waits for such a window, visible or not, makes it
+//                                  current and checks that it is hidden
 //   list                           prints the current window's controls
 //   expect-text CONTROL TEXT       exact text (WM_GETTEXT)
 //   expect-contains CONTROL TEXT
@@ -56,7 +58,30 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/unique_gdi.h"
+#include "platform/win32/unique_resource.h"
+
 namespace {
+
+using morvalen::platform::win32::SelectGuard;
+using morvalen::platform::win32::UniqueBitmap;
+using morvalen::platform::win32::UniqueKernelHandle;
+using morvalen::platform::win32::UniqueMemoryDc;
+
+// The screen's device context, released when it goes.
+class ScreenDc {
+ public:
+  ScreenDc() : dc_(::GetDC(nullptr)) {}
+  ScreenDc(const ScreenDc&) = delete;
+  ScreenDc& operator=(const ScreenDc&) = delete;
+  ~ScreenDc() {
+    if (dc_) ::ReleaseDC(nullptr, dc_);
+  }
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
 
 // A failed check: the driver stops and reports it.
 struct CheckFailed : std::runtime_error {
@@ -190,15 +215,17 @@ bool TitleMatches(const std::wstring& title, const std::wstring& wanted) {
 
 struct TopLevelSearch {
   std::wstring class_name, title;
+  bool hidden_too = false;
   HWND found = nullptr;
 };
 
-HWND FindTopLevel(const std::wstring& class_name, const std::wstring& title) {
-  TopLevelSearch search{class_name, title};
+// A matching top-level window; only visible ones unless hidden_too.
+HWND FindTopLevel(const std::wstring& class_name, const std::wstring& title, bool hidden_too = false) {
+  TopLevelSearch search{class_name, title, hidden_too};
   ::EnumWindows(
       [](HWND window, LPARAM data) {
         auto* s = reinterpret_cast<TopLevelSearch*>(data);
-        if (!::IsWindowVisible(window)) return TRUE;
+        if (!s->hidden_too && !::IsWindowVisible(window)) return TRUE;
         if (s->class_name != L"*" && ClassOf(window) != s->class_name) return TRUE;
         if (!TitleMatches(TextOf(window), s->title)) return TRUE;
         s->found = window;
@@ -232,7 +259,7 @@ class Driver {
   void Start(const std::vector<std::string>& args);
 
   HWND window_ = nullptr, box_ = nullptr;
-  PROCESS_INFORMATION process_{};
+  UniqueKernelHandle process_;  // the program started last
 };
 
 HWND Driver::Control(const std::string& name) const {
@@ -304,13 +331,15 @@ void Driver::Press(const std::string& button) {
 
 void Driver::Screenshot(const std::string& file) {
   const int width = ::GetSystemMetrics(SM_CXVIRTUALSCREEN), height = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  HDC screen = ::GetDC(nullptr);
-  HDC memory = ::CreateCompatibleDC(screen);
-  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::BitBlt(memory, 0, 0, width, height, screen, ::GetSystemMetrics(SM_XVIRTUALSCREEN),
-           ::GetSystemMetrics(SM_YVIRTUALSCREEN), SRCCOPY);
-  ::SelectObject(memory, old);
+  ScreenDc screen;
+  UniqueMemoryDc memory(::CreateCompatibleDC(screen.get()));
+  UniqueBitmap bitmap(::CreateCompatibleBitmap(screen.get(), width, height));
+  if (!memory || !bitmap) throw CheckFailed("cannot capture the screen");
+  {
+    SelectGuard use_bitmap(memory.get(), bitmap.get());
+    ::BitBlt(memory.get(), 0, 0, width, height, screen.get(), ::GetSystemMetrics(SM_XVIRTUALSCREEN),
+             ::GetSystemMetrics(SM_YVIRTUALSCREEN), SRCCOPY);
+  }
   BITMAPINFOHEADER header{};
   header.biSize = sizeof header;
   header.biWidth = width;
@@ -320,11 +349,8 @@ void Driver::Screenshot(const std::string& file) {
   header.biCompression = BI_RGB;
   const DWORD row = static_cast<DWORD>((width * 3 + 3) & ~3);
   std::vector<char> pixels(static_cast<size_t>(row) * static_cast<size_t>(height));
-  ::GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&header),
-              DIB_RGB_COLORS);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
-  ::ReleaseDC(nullptr, screen);
+  ::GetDIBits(memory.get(), bitmap.get(), 0, static_cast<UINT>(height), pixels.data(),
+              reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
   BITMAPFILEHEADER file_header{};
   file_header.bfType = 0x4D42;
   file_header.bfOffBits = sizeof file_header + sizeof header;
@@ -356,12 +382,12 @@ void Driver::Start(const std::vector<std::string>& args) {
   }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  if (process_.hProcess) ::CloseHandle(process_.hProcess);
-  if (process_.hThread) ::CloseHandle(process_.hThread);
-  process_ = {};
+  PROCESS_INFORMATION started{};
   if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process_))
+                        &started))
     throw CheckFailed("cannot start " + args[1] + " (error " + std::to_string(::GetLastError()) + ")");
+  UniqueKernelHandle thread(started.hThread);
+  process_ = UniqueKernelHandle(started.hProcess);
 }
 
 void Driver::Run(const std::vector<std::string>& args) {
@@ -371,11 +397,11 @@ void Driver::Run(const std::vector<std::string>& args) {
     Start(args);
   } else if (command == "wait-exit") {
     Need(args, 2);
-    if (!process_.hProcess) throw ScriptError("wait-exit without start");
-    if (::WaitForSingleObject(process_.hProcess, static_cast<DWORD>(Number(args[1]))) != WAIT_OBJECT_0)
+    if (!process_) throw ScriptError("wait-exit without start");
+    if (::WaitForSingleObject(process_.get(), static_cast<DWORD>(Number(args[1]))) != WAIT_OBJECT_0)
       throw CheckFailed("the program did not end in time");
     DWORD code = 0;
-    ::GetExitCodeProcess(process_.hProcess, &code);
+    ::GetExitCodeProcess(process_.get(), &code);
     Print("  exit code " + std::to_string(code));
     if (args.size() > 2 && static_cast<int>(code) != Number(args[2]))
       throw CheckFailed("exit code " + std::to_string(code) + ", expected " + args[2]);
@@ -385,6 +411,13 @@ void Driver::Run(const std::vector<std::string>& args) {
     if (!WaitFor(Number(args[3]), [&] { return (window_ = FindTopLevel(class_name, title)) != nullptr; }))
       throw CheckFailed("no window " + args[1] + " " + args[2]);
     Print("  window " + Shown(TextOf(window_)));
+  } else if (command == "hidden-window") {
+    Need(args, 4);
+    const std::wstring class_name = Wide(args[1]), title = Wide(args[2]);
+    if (!WaitFor(Number(args[3]), [&] { return (window_ = FindTopLevel(class_name, title, true)) != nullptr; }))
+      throw CheckFailed("no window " + args[1] + " " + args[2]);
+    if (::IsWindowVisible(window_)) throw CheckFailed("the window is visible");
+    Print("  hidden window " + Shown(TextOf(window_)));
   } else if (command == "list") {
     List();
   } else if (command == "expect-text" || command == "expect-contains" || command == "expect-not-contains") {

@@ -58,7 +58,7 @@ std::string PercentText(std::int64_t position, std::int64_t max) {
 }
 
 bool IsStartExecution(std::string_view exec_param2) {
-  const auto value = common::ParseInteger(common::Trim(exec_param2));
+  const auto value = common::ParseInteger(exec_param2);
   return value && *value == 1;
 }
 

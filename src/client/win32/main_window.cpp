@@ -43,7 +43,11 @@ std::unique_ptr<Win32MainWindow> Win32MainWindow::Create(HINSTANCE instance, boo
     window_class.lpfnWndProc = WindowProc;
     window_class.hInstance = instance;
     window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    window_class.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+    // The class keeps its icons for the life of the process.
+    static const platform::win32::UniqueIcon large(CreateProgramIcon(::GetSystemMetrics(SM_CXICON)));
+    static const platform::win32::UniqueIcon small(CreateProgramIcon(::GetSystemMetrics(SM_CXSMICON)));
+    window_class.hIcon = large ? large.get() : ::LoadIconW(nullptr, IDI_APPLICATION);
+    window_class.hIconSm = small.get();
     window_class.hbrBackground = nullptr;  // painted in the window colour
     window_class.lpszClassName = kWindowClass;
     if (!::RegisterClassExW(&window_class)) return nullptr;

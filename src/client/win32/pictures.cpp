@@ -1,5 +1,7 @@
 #include "client/win32/pictures.h"
 
+#include <algorithm>
+
 #include "client/win32/dark_style.h"
 
 namespace morvalen::client::win32 {
@@ -38,31 +40,39 @@ void DrawLogoMark(HDC dc, RECT area) {
   ::DrawTextW(dc, L"MORVALEN", -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
-// Two curved arrows chasing each other round a disk: the update emblem.
-void DrawLogoEmblem(HDC dc, RECT area) {
-  Gradient(dc, area, RGB(18, 36, 66), RGB(33, 37, 43));
+// Two curved arrows chasing each other round a disk: the update emblem,
+// scaled to the smaller side of the area (designed for 82 pixels).
+void DrawEmblem(HDC dc, RECT area) {
   const int cx = (area.left + area.right) / 2, cy = (area.top + area.bottom) / 2;
-  const int r = 30;
+  const int side = std::min(area.right - area.left, area.bottom - area.top);
+  auto scaled = [side](int designed) { return std::max(1, designed * side / 82); };
+  const int r = scaled(30), a = scaled(17);
   UniqueBrush disk(::CreateSolidBrush(RGB(40, 92, 160)));
-  UniquePen rim(::CreatePen(PS_SOLID, 2, kAccentColour));
+  UniquePen rim(::CreatePen(PS_SOLID, scaled(2), kAccentColour));
   {
     SelectGuard use_brush(dc, disk.get());
     SelectGuard use_pen(dc, rim.get());
     ::Ellipse(dc, cx - r, cy - r, cx + r, cy + r);
   }
-  UniquePen arrow(::CreatePen(PS_SOLID, 5, kTextColour));
+  UniquePen arrow(::CreatePen(PS_SOLID, scaled(5), kTextColour));
   UniqueBrush head(::CreateSolidBrush(kTextColour));
   SelectGuard use_pen(dc, arrow.get());
-  const int a = 17;
-  ::Arc(dc, cx - a, cy - a, cx + a, cy + a, cx + a, cy - 4, cx - 4, cy - a);  // upper right to top
-  ::Arc(dc, cx - a, cy - a, cx + a, cy + a, cx - a, cy + 4, cx + 4, cy + a);  // lower left to bottom
+  const int gap = scaled(4);
+  ::Arc(dc, cx - a, cy - a, cx + a, cy + a, cx + a, cy - gap, cx - gap, cy - a);  // upper right to top
+  ::Arc(dc, cx - a, cy - a, cx + a, cy + a, cx - a, cy + gap, cx + gap, cy + a);  // lower left to bottom
   SelectGuard use_brush(dc, head.get());
   UniquePen thin(::CreatePen(PS_SOLID, 1, kTextColour));
   SelectGuard use_thin(dc, thin.get());
-  const POINT top_head[] = {{cx - 10, cy - a - 7}, {cx - 10, cy - a + 7}, {cx - 20, cy - a}};
-  const POINT bottom_head[] = {{cx + 10, cy + a - 7}, {cx + 10, cy + a + 7}, {cx + 20, cy + a}};
+  const int h = scaled(7), back = scaled(10), tip = scaled(20);
+  const POINT top_head[] = {{cx - back, cy - a - h}, {cx - back, cy - a + h}, {cx - tip, cy - a}};
+  const POINT bottom_head[] = {{cx + back, cy + a - h}, {cx + back, cy + a + h}, {cx + tip, cy + a}};
   ::Polygon(dc, top_head, 3);
   ::Polygon(dc, bottom_head, 3);
+}
+
+void DrawLogoEmblem(HDC dc, RECT area) {
+  Gradient(dc, area, RGB(18, 36, 66), RGB(33, 37, 43));
+  DrawEmblem(dc, area);
 }
 
 // A downward arrow into a tray.
@@ -135,6 +145,31 @@ void DrawPicture(HDC dc, RECT area, Picture picture) {
     case Picture::kLogoEmblem: DrawLogoEmblem(dc, area); break;
     case Picture::kProgress: DrawProgress(dc, area); break;
   }
+}
+
+HICON CreateProgramIcon(int size) {
+  platform::win32::ScreenDc screen;
+  HICON icon = nullptr;
+  {
+    platform::win32::UniqueMemoryDc memory(::CreateCompatibleDC(screen.get()));
+    platform::win32::UniqueBitmap colour(::CreateCompatibleBitmap(screen.get(), size, size));
+    platform::win32::UniqueBitmap mask(::CreateBitmap(size, size, 1, 1, nullptr));  // all opaque
+    if (memory && colour && mask) {
+      {
+        SelectGuard use_bitmap(memory.get(), colour.get());
+        const RECT area{0, 0, size, size};
+        Fill(memory.get(), area, RGB(18, 36, 66));
+        DrawEmblem(memory.get(), area);
+      }
+      {
+        SelectGuard use_mask(memory.get(), mask.get());
+        ::PatBlt(memory.get(), 0, 0, size, size, BLACKNESS);
+      }
+      ICONINFO info{TRUE, 0, 0, mask.get(), colour.get()};
+      icon = ::CreateIconIndirect(&info);
+    }
+  }
+  return icon;
 }
 
 void DrawSaveGlyph(HDC dc, RECT area, bool pressed) {

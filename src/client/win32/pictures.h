@@ -15,6 +15,9 @@ bool RegisterPictureClass(HINSTANCE instance);
 HWND CreatePicture(HWND parent, int id, RECT place, Picture picture);
 
 void DrawPicture(HDC dc, RECT area, Picture picture);
+// The program's icon (the emblem) of size x size pixels; nullptr on failure.
+// The caller owns it.
+HICON CreateProgramIcon(int size);
 // A small disk on a button face of the given rectangle; `pressed` shifts it.
 void DrawSaveGlyph(HDC dc, RECT area, bool pressed);
 

@@ -63,25 +63,11 @@
 
 namespace {
 
+using morvalen::platform::win32::ScreenDc;
 using morvalen::platform::win32::SelectGuard;
 using morvalen::platform::win32::UniqueBitmap;
 using morvalen::platform::win32::UniqueKernelHandle;
 using morvalen::platform::win32::UniqueMemoryDc;
-
-// The screen's device context, released when it goes.
-class ScreenDc {
- public:
-  ScreenDc() : dc_(::GetDC(nullptr)) {}
-  ScreenDc(const ScreenDc&) = delete;
-  ScreenDc& operator=(const ScreenDc&) = delete;
-  ~ScreenDc() {
-    if (dc_) ::ReleaseDC(nullptr, dc_);
-  }
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
 
 // A failed check: the driver stops and reports it.
 struct CheckFailed : std::runtime_error {

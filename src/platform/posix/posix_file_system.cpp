@@ -235,9 +235,12 @@ std::optional<std::string> PosixFileSystem::WriteFileBeside(std::string_view pat
 }
 
 std::unique_ptr<FileLock> PosixFileSystem::LockFile(std::string_view path, std::chrono::milliseconds timeout) {
-  fs::path lock_file = HostPath(path);
-  lock_file += ".lock";
-  return LockHostFile(lock_file, timeout);
+  // Named in lower case: every spelling of the path, existing or not yet,
+  // meets at one lock file, as they meet at one file on Windows.
+  const fs::path host = HostPath(path);
+  std::string name = host.filename().string();
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return LockHostFile(host.parent_path() / (name + ".lock"), timeout);
 }
 
 // O_APPEND with a single write keeps concurrent lines from interleaving. An

@@ -40,6 +40,7 @@ class Loader {
       : platform_(platform), log_(log), config_(config), ini_(platform.files, log) {}
 
   void Run();
+  int FailedWrites() const { return ini_.FailedWrites(); }
 
  private:
   bool Tollink() const { return config_.variant == ProgramVariant::kTollink; }
@@ -289,14 +290,17 @@ void Loader::SetTitleSuffix() {
 
 }  // namespace
 
-int IniInfoRead(const platform::Platform& platform, LogWriter& log, UpdateConfig& config) {
+int IniInfoRead(const platform::Platform& platform, LogWriter& log, UpdateConfig& config, int* failed_writes) {
+  Loader loader(platform, log, config);
+  int result = 1;
   try {
-    Loader(platform, log, config).Run();
-    return 1;
+    loader.Run();
   } catch (const std::exception& error) {
     log.LogFileWrite(log.FormInfo.FHNO, "E1", "pDefine.IniInfoRead", ExceptionText(error), "-1");
-    return 0;
+    result = 0;
   }
+  if (failed_writes) *failed_writes = loader.FailedWrites();
+  return result;
 }
 
 }  // namespace morvalen::common

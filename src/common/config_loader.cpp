@@ -1,5 +1,8 @@
 #include "common/config_loader.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "common/exception_text.h"
 #include "common/ini_access.h"
 #include "common/managed_programs.h"
@@ -12,6 +15,21 @@ namespace {
 
 constexpr std::string_view kMissing = "-9999";
 constexpr int kCodeWidth = 10;
+constexpr std::int64_t kLargestCode = 9999999999;
+
+// Exactly ten decimal digits: the only form an identity code is stored in.
+bool IsTenDigits(std::string_view text) {
+  return text.size() == kCodeWidth && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A number that fits the ten-digit identity format; anything else (negative,
+// longer, not a number) counts as absent, so nothing malformed is derived
+// from it or written back.
+std::optional<std::int64_t> IdentityNumber(std::string_view text) {
+  std::optional<std::int64_t> number = ParseInteger(text);
+  if (!number || *number < 0 || *number > kLargestCode) return std::nullopt;
+  return number;
+}
 
 std::string Path(std::string_view folder, std::string_view file) { return std::string(folder) + std::string(file); }
 
@@ -22,6 +40,7 @@ class Loader {
       : platform_(platform), log_(log), config_(config), ini_(platform.files, log) {}
 
   void Run();
+  int FailedWrites() const { return ini_.FailedWrites(); }
 
  private:
   bool Tollink() const { return config_.variant == ProgramVariant::kTollink; }
@@ -34,6 +53,12 @@ class Loader {
   std::int64_t ReadNumber(std::string_view section, std::string_view key, std::string_view fallback,
                           std::int64_t non_number) {
     return ParseInteger(Read(section, key, fallback)).value_or(non_number);
+  }
+  // A setting held in a 32-bit integer: a number beyond that range is not a
+  // number for it (it must not wrap into a small, meaningful one).
+  int ReadInt32(std::string_view section, std::string_view key, std::string_view fallback, int non_number) {
+    std::int64_t value = ReadNumber(section, key, fallback, non_number);
+    return value < INT32_MIN || value > INT32_MAX ? non_number : static_cast<int>(value);
   }
   std::string FileVersion(std::string_view path) {
     std::string version;
@@ -102,18 +127,18 @@ void Loader::CreateMissingStartKeys() {
 }
 
 void Loader::ReadSettings() {
-  log_.LogWriteFlag = static_cast<int>(ReadNumber("Log", "LogWriteFlag", "1", 1));
-  log_.LogDeleteFlag = static_cast<int>(ReadNumber("Log", "LogDeleteFlag", "1", 1));
-  config_.AutoStartRegType = static_cast<int>(ReadNumber("UpdateInfo", "AutoStartRegType", "0", 0));
+  log_.LogWriteFlag = ReadInt32("Log", "LogWriteFlag", "1", 1);
+  log_.LogDeleteFlag = ReadInt32("Log", "LogDeleteFlag", "1", 1);
+  config_.AutoStartRegType = ReadInt32("UpdateInfo", "AutoStartRegType", "0", 0);
   config_.AutoStartRegPath0 = Read("UpdateInfo", "AutoStartRegPath0", "");
   config_.AutoStartRegPath1 = Read("UpdateInfo", "AutoStartRegPath1", "");
   config_.MessageOutput = ParseInteger(Read("UpdateInfo", "MessageOutput", "1")) == 1;
   config_.ReExecute = ParseInteger(Read("UpdateInfo", "ReExecute", "0")) == 1;
-  config_.UpdateServiceUsed = static_cast<int>(ReadNumber("UpdateInfo", "UpdateServiceUsed", "2", 2));
+  config_.UpdateServiceUsed = ReadInt32("UpdateInfo", "UpdateServiceUsed", "2", 2);
   config_.DelayConnect = ReadNumber("StartDelay", "DelayConnect", "200", 200);
   config_.DelayClient = ReadNumber("StartDelay", "DelayClient", "200", 200);
   config_.LinkCode = Read("UpdateLink", "LinkCode", "");
-  config_.UpdateSwitchCode = static_cast<int>(ReadNumber("UpdateSwitch", "Code", "0", 0));
+  config_.UpdateSwitchCode = ReadInt32("UpdateSwitch", "Code", "0", 0);
   config_.TemporaryNo = Trim(Read("UpdateInfo", "TemporaryNo", "0"));
 }
 
@@ -126,7 +151,7 @@ void Loader::ReadIdentity() {
   info.INIT_UPDATE = Trim(Read("UpdateInfo", "InitialUpdate", "0")) == "0";
   info.INIT_SCRIPT = Trim(Read("UpdateInfo", "InitialScript", "0")) == "0";
   const bool temporary = config_.UpdateSwitchCode == 1 || config_.UpdateSwitchCode == 2;
-  if (temporary && config_.TemporaryNo.size() == kCodeWidth && Trim(info.DEVICE_CODE).empty())
+  if (temporary && IsTenDigits(config_.TemporaryNo) && Trim(info.DEVICE_CODE).empty())
     info.DEVICE_CODE = config_.TemporaryNo;
 }
 
@@ -143,7 +168,7 @@ void Loader::DeriveIdentity() {
 
 // A ten-character number becomes both the update code and the business number.
 void Loader::TakeCodeFrom(const std::string& candidate, bool& source_flag) {
-  if (!IsInteger(candidate) || candidate.size() != kCodeWidth) return;
+  if (!IsTenDigits(candidate)) return;
   config_.UpdateDefaultInfo.UPDATE_CODE = candidate;
   Write("UpdateInfo", "UpdateCode", candidate);
   config_.UpdateDefaultInfo.BUSINESS_NO = candidate;
@@ -152,7 +177,7 @@ void Loader::TakeCodeFrom(const std::string& candidate, bool& source_flag) {
 }
 
 void Loader::DeriveTemporaryIdentity() {
-  std::int64_t number = ReadNumber("UpdateInfo", "TemporaryNo", "0", 0);
+  std::int64_t number = IdentityNumber(Read("UpdateInfo", "TemporaryNo", "0")).value_or(0);
   if (number == 0) number = *ParseInteger(RandomDigits(1));
   TUpdateDefaultInfo& info = config_.UpdateDefaultInfo;
   info.UPDATE_CODE = info.DEVICE_CODE = config_.TemporaryNo = ZeroPadded(number, kCodeWidth);
@@ -161,10 +186,10 @@ void Loader::DeriveTemporaryIdentity() {
 
   if (!platform_.files.FileExists(TessarinPath())) {
     info.BUSINESS_NO = ZeroPadded(0, kCodeWidth);
-  } else if (std::string com_no = TessarinComNo(); IsInteger(com_no) && com_no.size() == kCodeWidth) {
-    info.BUSINESS_NO = ZeroPadded(*ParseInteger(com_no), kCodeWidth);
+  } else if (std::string com_no = TessarinComNo(); IsTenDigits(com_no)) {
+    info.BUSINESS_NO = com_no;
   } else {
-    info.BUSINESS_NO = ZeroPadded(ParseInteger(com_no.substr(0, kCodeWidth)).value_or(1), kCodeWidth);
+    info.BUSINESS_NO = ZeroPadded(IdentityNumber(com_no.substr(0, kCodeWidth)).value_or(1), kCodeWidth);
   }
   Write("UpdateInfo", "BusinessNo", info.BUSINESS_NO);
 }
@@ -173,7 +198,7 @@ void Loader::DeriveTemporaryIdentity() {
 void Loader::DeriveLauncherIdentity() {
   TUpdateDefaultInfo& info = config_.UpdateDefaultInfo;
   info.UPDATE_CODE = info.BUSINESS_NO = ZeroPadded(0, kCodeWidth);
-  std::int64_t number = ReadNumber("UpdateInfo", "TemporaryNo", "0", 0);
+  std::int64_t number = IdentityNumber(Read("UpdateInfo", "TemporaryNo", "0")).value_or(0);
   if (number == 0) {
     const std::string text = RandomDigits(2);
     number = *ParseInteger(text);
@@ -220,9 +245,11 @@ void Loader::BuildProgramList() {
   for (int slot = 0; slot < kProgramSlots; ++slot) {
     const std::string text = Read("UpdateList", "Code" + std::to_string(slot), "0");
     if (text == "0") continue;
-    const int code = static_cast<int>(ParseInteger(text).value_or(-1));
+    // 64-bit, checked before it is narrowed: a code must not wrap into 0..99.
+    const std::int64_t wide_code = ParseInteger(text).value_or(-1);
     const std::string path = Read("UpdateList", "Path" + std::to_string(slot), "");
-    if (code < 0 || code >= kProgramSlots) continue;
+    if (wide_code < 0 || wide_code >= kProgramSlots) continue;
+    const int code = static_cast<int>(wide_code);
     if (requested ? code != *requested : !ExtraConditionHolds(code)) continue;
     if (config_.CurProgramCode == 0) config_.CurProgramCode = code;
     config_.ProgramCodeList.push_back(std::to_string(code));
@@ -263,14 +290,17 @@ void Loader::SetTitleSuffix() {
 
 }  // namespace
 
-int IniInfoRead(const platform::Platform& platform, LogWriter& log, UpdateConfig& config) {
+int IniInfoRead(const platform::Platform& platform, LogWriter& log, UpdateConfig& config, int* failed_writes) {
+  Loader loader(platform, log, config);
+  int result = 1;
   try {
-    Loader(platform, log, config).Run();
-    return 1;
+    loader.Run();
   } catch (const std::exception& error) {
     log.LogFileWrite(log.FormInfo.FHNO, "E1", "pDefine.IniInfoRead", ExceptionText(error), "-1");
-    return 0;
+    result = 0;
   }
+  if (failed_writes) *failed_writes = loader.FailedWrites();
+  return result;
 }
 
 }  // namespace morvalen::common

@@ -11,7 +11,9 @@ namespace morvalen::common {
 
 // REQUIRES: config.variant and the ExecParams are set, and log.FormInfo.FNAME.
 // Returns 1, or 0 when an error stopped it (logged; what was loaded before
-// the error stays loaded).
-int IniInfoRead(const platform::Platform& platform, LogWriter& log, UpdateConfig& config);
+// the error stays loaded). A failed settings write is logged and does not
+// stop the load; `failed_writes`, when given, receives how many failed.
+int IniInfoRead(const platform::Platform& platform, LogWriter& log, UpdateConfig& config,
+                int* failed_writes = nullptr);
 
 }  // namespace morvalen::common

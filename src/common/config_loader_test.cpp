@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "common/ini_file.h"
 #include "common/server_settings.h"
 #include "common/value_encoding.h"
@@ -9,6 +11,7 @@
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_file_versions.h"
 #include "platform/testing/fake_random.h"
+#include "platform/testing/forwarding_files.h"
 #include "platform/testing/temp_root.h"
 #include "platform/text_codec.h"
 
@@ -182,6 +185,63 @@ TEST_F(ConfigLoaderTest, TemporaryIdentityBusinessNumberRules) {
   }
 }
 
+TEST_F(ConfigLoaderTest, AStoredNumberThatCannotBeATenDigitIdentityCountsAsAbsent) {
+  struct Case {
+    const char* temporary_no;
+    const char* expected;  // the identity loaded and written back
+  } cases[] = {
+      {"-9223372036854775808", "0123456789"}, {"-5", "0123456789"},   {"12345678901", "0123456789"},
+      {"9223372036854775807", "0123456789"},  {"abc", "0123456789"},  {"0000000042", "0000000042"},
+      {"9999999999", "9999999999"},           {"-000000005", "0123456789"},
+  };
+  for (ProgramVariant variant : {ProgramVariant::kTollex, ProgramVariant::kTollink}) {
+    for (const Case& c : cases) {
+      Installation fresh;
+      WriteIniValue(fresh.files, kConfig, "UpdateSwitch", "Code", "1");
+      WriteIniValue(fresh.files, kConfig, "UpdateInfo", "TemporaryNo", c.temporary_no);
+      platform::testing::FakeRandom digits{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+      platform::Platform p = Services(fresh.files, versions);
+      platform::Platform with_digits{p.files, p.clock, digits, p.windows, p.versions, p.processes,
+                                     p.registry, p.system, p.ocx, p.shell_links, p.shell};
+      LogWriter fresh_log(fresh.files, clock);
+      UpdateConfig loaded;
+      loaded.variant = variant;
+      ASSERT_EQ(IniInfoRead(with_digits, fresh_log, loaded), 1);
+      const std::string name = std::string(c.temporary_no) + (variant == ProgramVariant::kTollink ? " (Tollink)" : "");
+      EXPECT_EQ(loaded.UpdateDefaultInfo.UPDATE_CODE, c.expected) << name;
+      EXPECT_EQ(loaded.UpdateDefaultInfo.DEVICE_CODE, c.expected) << name;
+      EXPECT_EQ(ReadIniValue(fresh.files, kConfig, "UpdateInfo", "TemporaryNo").value, c.expected) << name;
+      EXPECT_EQ(ReadIniValue(fresh.files, kConfig, "UpdateInfo", "UpdateCode").value, c.expected) << name;
+    }
+  }
+}
+
+TEST_F(ConfigLoaderTest, NumbersBeyondTheirRangeAreNotTakenForSmallerOnes) {
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"UpdateSwitch", "Code", "4294967297"},  // would wrap to 1: the temporary identity
+      {"Log", "LogWriteFlag", "4294967301"},   // would wrap to 5
+      {"UpdateInfo", "AutoStartRegType", "-4294967295"},
+      {"UpdateInfo", "UpdateServiceUsed", "4294967296"},
+  };
+  for (const Case& c : cases) {
+    Installation fresh;
+    WriteIniValue(fresh.files, kConfig, c.section, c.key, c.value);
+    platform::Platform p = Services(fresh.files, versions);
+    LogWriter fresh_log(fresh.files, clock);
+    UpdateConfig loaded;
+    ASSERT_EQ(IniInfoRead(p, fresh_log, loaded), 1);
+    EXPECT_EQ(loaded.UpdateSwitchCode, 0) << c.key;
+    EXPECT_EQ(loaded.UpdateDefaultInfo.UPDATE_CODE, "") << c.key;
+    EXPECT_EQ(fresh_log.LogWriteFlag, 1) << c.key;
+    EXPECT_EQ(loaded.AutoStartRegType, 0) << c.key;
+    EXPECT_EQ(loaded.UpdateServiceUsed, 2) << c.key;
+  }
+}
+
 TEST_F(ConfigLoaderTest, ProgramListRules) {
   struct Case {
     const char* name;
@@ -204,6 +264,12 @@ TEST_F(ConfigLoaderTest, ProgramListRules) {
       {"widget without a known version", {{1, "2"}, {2, "3"}}, {}, "", {"3"}},
       {"blank argument is no filter", {{99, "1"}}, {}, " ", {"1"}},
       {"text 00 is code 0", {{1, "00"}}, {}, "", {"0"}},
+      {"codes beyond 32 bits do not wrap",
+       {{1, "4294967302"}, {2, "-9223372036854775808"}, {3, "4294967297"}, {4, "18446744073709551617"}},
+       {"vardo2.exe"},
+       "",
+       {}},
+      {"a requested code beyond 32 bits matches nothing", {{1, "6"}}, {}, "4294967302", {}},
   };
   for (const Case& c : cases) {
     Installation fresh;
@@ -339,6 +405,52 @@ TEST_F(ConfigLoaderTest, UnwritableConfigurationIsLoggedAndDefaultsApply) {
   EXPECT_EQ(config.DelayClient, 200);
   std::string text = drive.files.ReadFile(log.LogFile()).value_or("");
   EXPECT_NE(text.find("Cannot write file C:\\Morvalen\\Update\\UpdateConfig.ini"), std::string::npos) << text;
+}
+
+// Counts the whole-file reads of each path.
+class CountingFiles final : public platform::testing::ForwardingFiles {
+ public:
+  using ForwardingFiles::ForwardingFiles;
+  std::optional<std::string> ReadFile(std::string_view path) const override {
+    ++reads_[std::string(path)];
+    return disk_.ReadFile(path);
+  }
+  int Reads(const std::string& path) const { return reads_[path]; }
+
+ private:
+  mutable std::map<std::string, int> reads_;
+};
+
+TEST_F(ConfigLoaderTest, AWholeLoadReadsEachSettingsFileOnce) {
+  std::string settings = "[StartDelay]\r\nDelayConnect=1\r\nDelayClient=2\r\n[UpdateLink]\r\nLinkCode=\r\n"
+                         "[UpdateSwitch]\r\nCode=\r\n[UpdateInfo]\r\nUpdateCode=1234567890\r\n[UpdateList]\r\n";
+  for (int slot = 1; slot < 100; ++slot)
+    settings += "Code" + std::to_string(slot) + "=1\r\nPath" + std::to_string(slot) + "=C:\\p.exe\r\n";
+  settings += "[Big]\r\nline=" + std::string(1 << 20, 'x') + "\r\n";
+  drive.files.WriteFile(kConfig, settings);
+  CountingFiles counting(drive.files);
+  platform::Platform p = Services(counting, versions);
+  config.variant = ProgramVariant::kTollex;
+  log.FormInfo.FNAME = "Tollex";
+  ASSERT_EQ(IniInfoRead(p, log, config), 1);
+  EXPECT_EQ(config.ProgramCount, 99);
+  EXPECT_EQ(counting.Reads(kConfig), 1) << "the file was read again for keys of the same load";
+}
+
+TEST_F(ConfigLoaderTest, ALoadedFileIsReadAgainWhenAnotherWriterChangedIt) {
+  drive.files.WriteFile(kConfig, "[UpdateInfo]\r\nSI=a\r\n");
+  CountingFiles counting(drive.files);
+  IniAccess ini(counting, log);
+  EXPECT_EQ(ini.IniRead(kConfig, "UpdateInfo", "SI", "-"), "a");
+  ASSERT_TRUE(ini.IniWrite(kConfig, "UpdateInfo", "SP", "b"));
+  EXPECT_EQ(ini.IniRead(kConfig, "UpdateInfo", "SP", "-"), "b");
+  const int reads_after_own_write = counting.Reads(kConfig);
+  EXPECT_EQ(ini.IniRead(kConfig, "UpdateInfo", "SI", "-"), "a");
+  EXPECT_EQ(counting.Reads(kConfig), reads_after_own_write) << "our own write is known without a read";
+  Ini(kConfig, "UpdateInfo", "SI", "changed by another program");
+  EXPECT_EQ(ini.IniRead(kConfig, "UpdateInfo", "SI", "-"), "changed by another program");
+  drive.files.RemoveFile(kConfig);
+  EXPECT_EQ(ini.IniRead(kConfig, "UpdateInfo", "SI", "-"), "-");
 }
 
 TEST_F(ConfigLoaderTest, ServerSettingsDecodeWithNumericDefaults) {

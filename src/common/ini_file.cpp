@@ -1,5 +1,8 @@
 #include "common/ini_file.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/ansi_case.h"
 #include "platform/text_codec.h"
 
@@ -50,38 +53,85 @@ std::optional<std::string_view> SectionName(std::string_view content) {
   return Trim(content.substr(0, close));
 }
 
-// Where a section's lines are and where its keys are.
-struct SectionSpan {
-  bool found = false;
-  size_t insert_at = 0;  // after the last non-blank line of the section
-  std::optional<Line> key_line;
-  size_t value_begin = 0;  // in key_line: first byte after '=', or npos when none
+// A name inside the bytes, by position: positions stay right when the
+// document is moved, views would not.
+struct Span {
+  size_t begin = 0, size = 0;
+  std::string_view In(std::string_view bytes) const { return bytes.substr(begin, size); }
 };
 
-SectionSpan FindKey(std::string_view bytes, size_t start, std::string_view section, std::string_view key) {
-  SectionSpan span;
-  bool inside = false;
-  ForEachLine(bytes, start, [&](const Line& line) {
+Span SpanOf(std::string_view bytes, std::string_view part) {
+  return {static_cast<size_t>(part.data() - bytes.data()), part.size()};
+}
+
+}  // namespace
+
+// Where the sections and keys of the document are, found in one pass.
+struct IniDocument::Index {
+  struct Key {
+    Span name;
+    Line line;
+    size_t value_begin = 0;  // first byte after '=', or npos when none
+  };
+  struct Section {
+    Span name;
+    size_t insert_at = 0;  // after the last non-blank line of the section
+    std::vector<Key> keys;
+  };
+  std::vector<Section> sections;
+};
+
+namespace {
+
+// Where one key is, by the first matching section and its first matching key.
+struct KeyPlace {
+  const IniDocument::Index::Section* section = nullptr;
+  const IniDocument::Index::Key* key = nullptr;
+};
+
+}  // namespace
+
+const IniDocument::Index& IniDocument::Indexed() const {
+  if (index_) return *index_;
+  auto index = std::make_shared<Index>();
+  const std::string_view bytes = bytes_;
+  Index::Section* current = nullptr;
+  ForEachLine(bytes, utf8_ ? kUtf8Bom.size() : 0, [&](const Line& line) {
     std::string_view content = bytes.substr(line.begin, line.end - line.begin);
     if (auto name = SectionName(content)) {
-      if (inside) return false;  // the first matching section ends here
-      if (platform::EqualsIgnoreCase(*name, section)) {
-        inside = span.found = true;
-        span.insert_at = line.next;
-      }
+      current = &index->sections.emplace_back(Index::Section{SpanOf(bytes, *name), line.next, {}});
       return true;
     }
-    if (!inside) return true;
-    if (!Trim(content).empty()) span.insert_at = line.next;
+    if (!current) return true;
+    if (!Trim(content).empty()) current->insert_at = line.next;
     size_t eq = content.find('=');
     std::string_view name = Trim(content.substr(0, eq));
-    if (!span.key_line && !name.empty() && platform::EqualsIgnoreCase(name, key)) {
-      span.key_line = line;
-      span.value_begin = eq == std::string_view::npos ? std::string_view::npos : line.begin + eq + 1;
-    }
+    if (!name.empty())
+      current->keys.push_back({SpanOf(bytes, name), line,
+                               eq == std::string_view::npos ? std::string_view::npos : line.begin + eq + 1});
     return true;
   });
-  return span;
+  index_ = std::move(index);
+  return *index_;
+}
+
+namespace {
+
+KeyPlace FindKey(const IniDocument::Index& index, std::string_view bytes, std::string_view section,
+                 std::string_view key) {
+  KeyPlace place;
+  for (const auto& candidate : index.sections) {
+    if (!platform::EqualsIgnoreCase(candidate.name.In(bytes), section)) continue;
+    place.section = &candidate;
+    for (const auto& entry : candidate.keys) {
+      if (platform::EqualsIgnoreCase(entry.name.In(bytes), key)) {
+        place.key = &entry;
+        break;
+      }
+    }
+    break;  // only the first matching section counts
+  }
+  return place;
 }
 
 }  // namespace
@@ -93,11 +143,11 @@ IniDocument::IniDocument(std::string bytes) : bytes_(std::move(bytes)) {
 std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view key) const {
   std::string file_section = utf8_ ? platform::AnsiToUtf8(section) : std::string(section);
   std::string file_key = utf8_ ? platform::AnsiToUtf8(key) : std::string(key);
-  SectionSpan span = FindKey(bytes_, utf8_ ? kUtf8Bom.size() : 0, file_section, file_key);
-  if (!span.key_line) return std::nullopt;
-  if (span.value_begin == std::string_view::npos) return std::string();
+  KeyPlace place = FindKey(Indexed(), bytes_, file_section, file_key);
+  if (!place.key) return std::nullopt;
+  if (place.key->value_begin == std::string_view::npos) return std::string();
   std::string_view value = Unquote(Trim(std::string_view(bytes_).substr(
-      span.value_begin, span.key_line->end - span.value_begin)));
+      place.key->value_begin, place.key->line.end - place.key->value_begin)));
   return utf8_ ? platform::Utf8ToAnsi(value) : std::string(value);
 }
 
@@ -105,21 +155,29 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
   std::string file_section = utf8_ ? platform::AnsiToUtf8(section) : std::string(section);
   std::string file_key = utf8_ ? platform::AnsiToUtf8(key) : std::string(key);
   std::string file_value = utf8_ ? platform::AnsiToUtf8(value) : std::string(value);
-  SectionSpan span = FindKey(bytes_, utf8_ ? kUtf8Bom.size() : 0, file_section, file_key);
-  if (span.key_line) {
-    if (span.value_begin == std::string_view::npos) {
-      bytes_.replace(span.key_line->end, 0, "=" + file_value);
+  KeyPlace place = FindKey(Indexed(), bytes_, file_section, file_key);
+  const size_t insert_at = place.section ? place.section->insert_at : std::string::npos;
+  std::optional<Line> key_line;
+  size_t value_begin = 0;
+  if (place.key) {
+    key_line = place.key->line;
+    value_begin = place.key->value_begin;
+  }
+  index_.reset();  // every position may move
+  if (key_line) {
+    if (value_begin == std::string_view::npos) {
+      bytes_.replace(key_line->end, 0, "=" + file_value);
     } else {
-      bytes_.replace(span.value_begin, span.key_line->end - span.value_begin, file_value);
+      bytes_.replace(value_begin, key_line->end - value_begin, file_value);
     }
     return;
   }
   std::string entry = file_key + "=" + file_value + "\r\n";
-  if (span.found) {
+  if (insert_at != std::string::npos) {
     // A section whose last line has no line break gets one first.
-    if (span.insert_at > 0 && bytes_[span.insert_at - 1] != '\n' && bytes_[span.insert_at - 1] != '\r')
+    if (insert_at > 0 && bytes_[insert_at - 1] != '\n' && bytes_[insert_at - 1] != '\r')
       entry = "\r\n" + entry;
-    bytes_.insert(span.insert_at, entry);
+    bytes_.insert(insert_at, entry);
     return;
   }
   if (!bytes_.empty() && bytes_.back() != '\n' && bytes_.back() != '\r') bytes_ += "\r\n";
@@ -146,8 +204,42 @@ IniValue ReadIniValue(const platform::FileSystem& files, std::string_view path, 
   return {IniStatus::kOk, std::move(*value)};
 }
 
+std::optional<FileStamp> StampOf(const platform::FileSystem& files, std::string_view path) {
+  auto size = files.FileSize(path);
+  auto last_write = files.LastWriteTime(path);
+  if (!size || !last_write) return std::nullopt;
+  return FileStamp{*size, *last_write};
+}
+
+namespace {
+
+std::string_view FolderOf(std::string_view path) {
+  size_t slash = path.find_last_of("\\/");
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+// On Windows a file another program holds open without sharing its deletion
+// cannot be replaced until it closes it: such reads last milliseconds.
+bool ReplaceFile(platform::FileSystem& files, const std::string& temp, std::string_view path) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    if (files.RenameFile(temp, path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+}  // namespace
+
 IniStatus WriteIniValue(platform::FileSystem& files, std::string_view path, std::string_view section,
-                        std::string_view key, std::string_view value) {
+                        std::string_view key, std::string_view value, IniSnapshot* written) {
+  // Writing creates the file, and so the folder it goes in.
+  std::string_view folder = FolderOf(path);
+  if (!folder.empty() && !files.DirectoryExists(folder) && !files.CreateDirectories(folder))
+    return IniStatus::kWriteFailed;
+  // One writer at a time reads, changes and replaces the file: a second
+  // writer's key is never lost between another's read and replace.
+  std::unique_ptr<platform::FileLock> lock = files.LockFile(path, kIniLockWait);
+  if (!lock) return IniStatus::kBusy;
   std::string bytes;
   if (files.FileExists(path)) {
     auto current = files.ReadFile(path);
@@ -156,12 +248,18 @@ IniStatus WriteIniValue(platform::FileSystem& files, std::string_view path, std:
   }
   IniDocument document(std::move(bytes));
   document.Set(section, key, value);
-  // Write beside the file and swap it in, so a failed write never leaves a
-  // half-written settings file behind.
-  std::string temp = std::string(path) + ".tmp";
-  if (files.WriteFile(temp, document.bytes()) && files.RenameFile(temp, path)) return IniStatus::kOk;
-  files.RemoveFile(temp);
-  return files.WriteFile(path, document.bytes()) ? IniStatus::kOk : IniStatus::kWriteFailed;
+  // The new content goes into a file of its own and then replaces the old
+  // one in one step: a full disk, a crash or a reader at the wrong moment
+  // finds the old file or the new one, never a part.
+  std::optional<std::string> temp = files.WriteFileBeside(path, document.bytes());
+  if (!temp) return IniStatus::kWriteFailed;
+  std::optional<FileStamp> stamp = StampOf(files, *temp);  // a rename keeps size and time
+  if (!ReplaceFile(files, *temp, path)) {
+    files.RemoveFile(*temp);
+    return IniStatus::kWriteFailed;
+  }
+  if (written) *written = IniSnapshot{std::move(document), stamp};
+  return IniStatus::kOk;
 }
 
 }  // namespace morvalen::common

@@ -11,7 +11,12 @@
 // Texts are bytes in the ANSI code page. A file that starts with a UTF-8
 // byte-order mark is read and written as UTF-8, converted at this boundary.
 //
-// Each call reads or rewrites the whole file and keeps nothing open.
+// Each call reads or rewrites the whole file and keeps nothing open. A write
+// holds the file's cross-process lock while it reads, changes and replaces
+// the file, and replaces it in one step, so concurrent writers of distinct
+// keys all keep their keys, and a failed write leaves the old file as it was.
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,12 +42,37 @@ class IniDocument {
 
   const std::string& bytes() const { return bytes_; }
 
+  struct Index;
+
  private:
+  const Index& Indexed() const;
+
   std::string bytes_;
   bool utf8_ = false;  // the file began with a UTF-8 byte-order mark
+  // Built at the first lookup and dropped by Set: a file is scanned once
+  // however many keys are read from it.
+  mutable std::shared_ptr<const Index> index_;
 };
 
-enum class IniStatus { kOk, kMissing, kReadFailed, kWriteFailed };
+// kBusy: another writer held the file's lock for longer than kIniLockWait.
+enum class IniStatus { kOk, kMissing, kReadFailed, kWriteFailed, kBusy };
+
+inline constexpr std::chrono::milliseconds kIniLockWait{10000};
+
+// Size and last write time: what tells cheaply that a file was rewritten.
+struct FileStamp {
+  std::uint64_t size = 0;
+  platform::FileTime last_write{};
+  bool operator==(const FileStamp&) const = default;
+};
+// nullopt when the file is missing or the system keeps no time for it.
+std::optional<FileStamp> StampOf(const platform::FileSystem& files, std::string_view path);
+
+// One version of a settings file as loaded, with the stamp it had.
+struct IniSnapshot {
+  IniDocument document;
+  std::optional<FileStamp> stamp;
+};
 
 struct IniValue {
   IniStatus status = IniStatus::kMissing;
@@ -52,8 +82,9 @@ struct IniValue {
 // Reads one value. kMissing covers a missing file, section or key.
 IniValue ReadIniValue(const platform::FileSystem& files, std::string_view path,
                       std::string_view section, std::string_view key);
-// Writes one value, creating file and section as needed.
-IniStatus WriteIniValue(platform::FileSystem& files, std::string_view path,
-                        std::string_view section, std::string_view key, std::string_view value);
+// Writes one value, creating folder, file and section as needed. On success
+// `written`, when given, receives the file as it now is.
+IniStatus WriteIniValue(platform::FileSystem& files, std::string_view path, std::string_view section,
+                        std::string_view key, std::string_view value, IniSnapshot* written = nullptr);
 
 }  // namespace morvalen::common

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/full_disk_files.h"
 #include "platform/testing/temp_root.h"
 #include "platform/text_codec.h"
 
@@ -104,7 +105,27 @@ TEST(IniFile, KoreanValueSurvivesARoundTripThroughARealFile) {
   EXPECT_EQ(empty.value, "");
   EXPECT_EQ(ReadIniValue(drive.files, path, "UpdateInfo", "None").status, IniStatus::kMissing);
   EXPECT_EQ(ReadIniValue(drive.files, "C:\\nothing.ini", "A", "b").status, IniStatus::kMissing);
-  EXPECT_EQ(WriteIniValue(drive.files, "C:\\no\\such\\folder\\x.ini", "A", "b", "c"), IniStatus::kWriteFailed);
+  // Writing creates a missing folder; a folder that cannot be made fails the write.
+  EXPECT_EQ(WriteIniValue(drive.files, "C:\\no\\such\\folder\\x.ini", "A", "b", "c"), IniStatus::kOk);
+  EXPECT_EQ(ReadIniValue(drive.files, "C:\\no\\such\\folder\\x.ini", "A", "b").value, "c");
+  ASSERT_TRUE(drive.files.WriteFile("C:\\plain", "a file, not a folder"));
+  EXPECT_EQ(WriteIniValue(drive.files, "C:\\plain\\x.ini", "A", "b", "c"), IniStatus::kWriteFailed);
+}
+
+TEST(IniFile, AWriteThatDoesNotFitLeavesTheFileAsItWas) {
+  platform::testing::TempDrive drive;
+  const std::string folder = "C:\\Morvalen\\Update\\", path = folder + "UpdateConfig.ini";
+  ASSERT_TRUE(drive.files.CreateDirectories(folder));
+  std::string before = "[UpdateList]\r\nCode1=6\r\nPath1=C:\\Morvalen\\vardo2.exe\r\n[Filler]\r\n";
+  while (before.size() < 400 * 1024) before += "Key" + std::to_string(before.size()) + "=" + std::string(60, 'x') + "\r\n";
+  ASSERT_TRUE(drive.files.WriteFile(path, before));
+  // Free space left on the disk: none, a quarter of the file, all but the new key.
+  for (std::uint64_t free : {std::uint64_t{0}, std::uint64_t{100 * 1024}, std::uint64_t{before.size()}}) {
+    platform::testing::FullDiskFiles full(drive.files, free);
+    EXPECT_EQ(WriteIniValue(full, path, "StartDelay", "DelayConnect", "200"), IniStatus::kWriteFailed) << free;
+    EXPECT_TRUE(drive.files.ReadFile(path) == before) << "the file was changed with " << free << " bytes free";
+    EXPECT_EQ(drive.files.ListDirectory(folder, "*.tmp").size(), 0u) << free;
+  }
 }
 
 }  // namespace

@@ -138,8 +138,10 @@ int LogWriter::AppendLogLine(std::string_view file_name, std::string_view line) 
       case platform::FileSystem::AppendResult::kAppended:
         return 1;
       case platform::FileSystem::AppendResult::kTooLarge:
-        LogFileRotate(file_name);
-        return files_.WriteFile(file_name, text) ? 1 : 0;
+        RotateIfStillTooLarge(file_name);
+        // Appending, not truncating: after a rotation the file is new (or
+        // another program's fresh one); after a failed one its lines stay.
+        return files_.AppendFile(file_name, text) ? 1 : 0;
       case platform::FileSystem::AppendResult::kFailed:
         return 0;
     }
@@ -149,6 +151,22 @@ int LogWriter::AppendLogLine(std::string_view file_name, std::string_view line) 
   }
 }
 
+// Tollex and Tollink share the daily file: under its lock, only the first of
+// them to find it too large moves it aside.
+void LogWriter::RotateIfStillTooLarge(std::string_view file_name) {
+  std::unique_ptr<platform::FileLock> lock = files_.LockFile(file_name, kRotateLockWait);
+  std::optional<std::uint64_t> size = files_.FileSize(file_name);
+  if (lock && (!size || *size <= rotate_size_)) return;
+  if (lock && LogFileRotate(file_name) == 1) return;
+  if (rotation_failure_logged_) return;
+  rotation_failure_logged_ = true;
+  std::string message = "Log file not rotated, lines kept in " + std::string(file_name);
+  if (CheckLogLevel("E1", LogWriteFlag))
+    files_.AppendFile(file_name, FormatLine(FormInfo.FHNO, "E1", "pDefine.LogFileRotate", message, "-1") + "\r\n");
+}
+
+// Moves the file to a time-stamped backup beside it. A move needs no free
+// space and never leaves half a copy; an existing backup is not replaced.
 int LogWriter::LogFileRotate(std::string_view file_name) {
   platform::LocalDateTime now = clock_.LocalNow();
   std::string stamp = TwoDigits(now.year) + TwoDigits(now.month) + TwoDigits(now.day) + TwoDigits(now.hour) +
@@ -156,8 +174,8 @@ int LogWriter::LogFileRotate(std::string_view file_name) {
   std::string backup(file_name);
   size_t dot = backup.rfind('.');
   backup = dot == std::string::npos ? backup + stamp + ".log" : backup.substr(0, dot) + "_" + stamp + ".log";
-  // A byte-exact copy carries the lines over unchanged.
-  return files_.Copy(file_name, backup) ? 1 : 0;
+  if (files_.FileExists(backup) || files_.DirectoryExists(backup)) return 0;
+  return files_.RenameFile(file_name, backup) ? 1 : 0;
 }
 
 int LogWriter::DeleteRecodingFile(std::string_view path, int type, std::string_view mask) {

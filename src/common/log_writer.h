@@ -4,6 +4,7 @@
 // folder, retention by age and the start header. Every line is written by its
 // own open, append and close. Concurrent callers are serialised so that two
 // lines never mix.
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -37,7 +38,9 @@ struct rLOG_INFO {
   static void Init(rLOG_INFO& style) { style = rLOG_INFO{}; }
 };
 
-// Files are rotated when they are larger than this many bytes (3000 MiB).
+// Files are rotated when they are larger than this many bytes (3000 MiB): moved
+// to a time-stamped backup. A file that cannot be moved keeps its lines and
+// grows on; the failure is logged once per run.
 inline constexpr std::uint64_t kLogRotateSize = 3000ull * 1048576ull;
 
 class LogWriter {
@@ -84,6 +87,9 @@ class LogWriter {
   std::string FormatLine(std::int64_t handle, std::string_view log_type, std::string_view func_name,
                          std::string_view log_msg, std::string_view result_code);
   void LogCaught(std::string_view func_name, const std::exception& error);
+  void RotateIfStillTooLarge(std::string_view file_name);
+
+  static constexpr std::chrono::milliseconds kRotateLockWait{2000};
 
   platform::FileSystem& files_;
   const platform::Clock& clock_;
@@ -92,6 +98,7 @@ class LogWriter {
   bool first_write_ = true;
   std::string folder_;
   std::string file_;
+  bool rotation_failure_logged_ = false;  // once per run, not once per line
   std::recursive_mutex mutex_;
 };
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/testing/fake_clock.h"
+#include "platform/testing/full_disk_files.h"
 #include "platform/testing/temp_root.h"
 
 namespace morvalen::common {
@@ -201,6 +202,46 @@ TEST_F(LogWriterTest, OneByteMoreRotatesToATimeStampedBackup) {
   small.LogFileWrite(0, "L1", "f", "past the limit", "1");
   EXPECT_EQ(Contents("C:\\Morvalen\\Update\\Log\\Tollex\\Tollex_20261216_261216140305.log"), kHeader + start_line);
   EXPECT_EQ(Contents(), "[ 14:03:05.123 ] [ L1 ] [ 1     ] [ ## ] [ past the limit ] \r\n");
+}
+
+// Every byte of every .log file in the log folder, file after file.
+std::string AllLogBytes(platform::FileSystem& files) {
+  std::string all;
+  for (const auto& entry : files.ListDirectory("C:\\Morvalen\\Update\\Log\\Tollex\\", "*.log"))
+    all += files.ReadFile("C:\\Morvalen\\Update\\Log\\Tollex\\" + entry.name).value_or("");
+  return all;
+}
+
+TEST_F(LogWriterTest, RotationOnAFullDiskKeepsTheEarlierLines) {
+  const std::string earlier = "earlier line one\r\nearlier line two\r\n";
+  drive.files.CreateDirectories("C:\\Morvalen\\Update\\Log\\Tollex");
+  drive.files.WriteFile(kLogFile, earlier);
+  platform::testing::FullDiskFiles full(drive.files, 0);
+  LogWriter small(full, clock, 10);
+  small.FormInfo.FNAME = "Tollex";
+  small.SetLogStyle();
+  small.LogFileWrite(0, "L1", "f", "past the limit", "1");
+  EXPECT_NE(AllLogBytes(drive.files).find(earlier), std::string::npos) << "the earlier lines are gone";
+  EXPECT_EQ(Contents("C:\\Morvalen\\Update\\Log\\Tollex\\Tollex_20261216_261216140305.log"), earlier);
+}
+
+TEST_F(LogWriterTest, AFailedRotationKeepsTheFileAndIsLoggedOnce) {
+  const std::string start_line = "[ 14:03:05.123 ] [ L1 ] [ 1     ] [ ## ] [ start ] \r\n";
+  LogWriter small(drive.files, clock, kHeader.size() + start_line.size() - 1);
+  small.FormInfo.FNAME = "Tollex";
+  small.SetLogStyle();
+  small.LogFileWrite(0, "L1", "f", "start", "1");
+  // A folder where the backup should go: the rename cannot happen.
+  drive.files.CreateDirectories("C:\\Morvalen\\Update\\Log\\Tollex\\Tollex_20261216_261216140305.log");
+  EXPECT_EQ(small.LogFileWrite(0, "L1", "f", "second", "1"), 1);
+  EXPECT_EQ(small.LogFileWrite(0, "L1", "f", "third", "1"), 1);
+  const std::string text = Contents();
+  EXPECT_EQ(text.find(kHeader + start_line), 0u) << text;
+  EXPECT_NE(text.find("[ second ]"), std::string::npos);
+  EXPECT_NE(text.find("[ third ]"), std::string::npos);
+  size_t first = text.find("[ E1 ] [ -1    ] [ ## ] [ Log file not rotated, lines kept in " + std::string(kLogFile));
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.find("not rotated", text.find("not rotated") + 1), std::string::npos) << "logged more than once:\n" << text;
 }
 
 TEST_F(LogWriterTest, RotationNameWithoutDot) {

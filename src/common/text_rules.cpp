@@ -34,7 +34,9 @@ std::string RemoveAll(std::string_view text, std::string_view what) {
 }
 
 std::string ZeroPadded(std::int64_t value, int width) {
-  std::string digits = std::to_string(value < 0 ? -value : value);
+  // The magnitude in unsigned arithmetic: the lowest value has no positive twin.
+  const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::string digits = std::to_string(magnitude);
   if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
   return value < 0 ? "-" + digits : digits;
 }

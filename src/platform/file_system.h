@@ -4,10 +4,13 @@
 // root directory. Every call opens and closes what it touches.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/file_lock.h"
 
 namespace morvalen::platform {
 
@@ -33,8 +36,21 @@ class FileSystem {
 
   // The whole file; nullopt when it is missing or unreadable.
   virtual std::optional<std::string> ReadFile(std::string_view path) const = 0;
+  // Up to `length` bytes from `offset` (fewer at the end of the file); nullopt
+  // when the path is not a readable regular file. Never waits for a writer
+  // (a pipe or device is refused, not read).
+  virtual std::optional<std::string> ReadFileRange(std::string_view path, std::uint64_t offset,
+                                                   std::size_t length) const = 0;
   // Creates or truncates the file and writes the bytes.
   virtual bool WriteFile(std::string_view path, std::string_view bytes) = 0;
+  // Writes the bytes, flushed to the disk, into a new file with a name of its
+  // own in the folder of `path`, and returns that name; RenameFile(name, path)
+  // then replaces `path` in one step. nullopt when not every byte could be
+  // written (a full disk): then nothing is left behind.
+  virtual std::optional<std::string> WriteFileBeside(std::string_view path, std::string_view bytes) = 0;
+  // Takes the cross-process lock of `path` (the file need not exist), waiting
+  // at most `timeout` for another holder; nullptr when it was not taken.
+  virtual std::unique_ptr<FileLock> LockFile(std::string_view path, std::chrono::milliseconds timeout) = 0;
   // Opens for appending (creating when missing), writes the bytes with one
   // write call and closes.
   virtual bool AppendFile(std::string_view path, std::string_view bytes) = 0;

@@ -1,6 +1,9 @@
 #include "platform/pe_version.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
+#include <string>
 
 namespace morvalen::platform {
 namespace {
@@ -10,25 +13,51 @@ constexpr std::uint32_t kFixedInfoSignature = 0xFEEF04BD;
 constexpr std::uint32_t kFixedInfoSize = 52;
 constexpr int kMaxSections = 96;  // the loader's own limit
 
-// Little-endian reads that fail instead of reading past the end.
+// Little-endian reads that fail instead of reading past the end. The bytes
+// come from the reader a page at a time, as the parser reaches them: a large
+// file costs only the pages its headers and version resource lie in.
 class Bytes {
  public:
-  explicit Bytes(std::string_view data) : data_(data) {}
+  Bytes(std::uint64_t size, const PeImageReader& read) : size_(size), read_(read) {}
   bool Has(std::uint64_t offset, std::uint64_t size) const {
-    return offset <= data_.size() && size <= data_.size() - offset;
+    return offset <= size_ && size <= size_ - offset;
   }
   std::optional<std::uint32_t> U16(std::uint64_t offset) const { return Read(offset, 2); }
   std::optional<std::uint32_t> U32(std::uint64_t offset) const { return Read(offset, 4); }
 
  private:
+  static constexpr std::uint64_t kPageSize = 64 * 1024;
+  // A hostile image can point anywhere; past this many pages it gives no version.
+  static constexpr size_t kMaxPages = 256;
+
   std::optional<std::uint32_t> Read(std::uint64_t offset, int size) const {
     if (!Has(offset, static_cast<std::uint64_t>(size))) return std::nullopt;
     std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i)
-      value = (value << 8) | static_cast<unsigned char>(data_[static_cast<size_t>(offset) + i]);
+    for (int i = size - 1; i >= 0; --i) {
+      auto byte = ByteAt(offset + static_cast<std::uint64_t>(i));
+      if (!byte) return std::nullopt;
+      value = (value << 8) | *byte;
+    }
     return value;
   }
-  std::string_view data_;
+  std::optional<std::uint32_t> ByteAt(std::uint64_t offset) const {
+    const std::uint64_t page = offset / kPageSize;
+    auto held = pages_.find(page);
+    if (held == pages_.end()) {
+      if (pages_.size() >= kMaxPages) return std::nullopt;
+      const std::uint64_t start = page * kPageSize;
+      auto bytes = read_(start, static_cast<size_t>(std::min(kPageSize, size_ - start)));
+      if (!bytes) return std::nullopt;
+      held = pages_.emplace(page, std::move(*bytes)).first;
+    }
+    const std::uint64_t at = offset - page * kPageSize;
+    if (at >= held->second.size()) return std::nullopt;  // the file shrank while read
+    return static_cast<unsigned char>(held->second[static_cast<size_t>(at)]);
+  }
+
+  std::uint64_t size_;
+  const PeImageReader& read_;
+  mutable std::map<std::uint64_t, std::string> pages_;
 };
 
 struct Section {
@@ -37,7 +66,7 @@ struct Section {
 
 class Image {
  public:
-  explicit Image(std::string_view data) : bytes_(data) {}
+  Image(std::uint64_t size, const PeImageReader& read) : bytes_(size, read) {}
 
   std::optional<FileVersion> Version() {
     auto resources = ResourceDirectoryOffset();
@@ -169,6 +198,15 @@ class Image {
 
 }  // namespace
 
-std::optional<FileVersion> ParsePeFileVersion(std::string_view image) { return Image(image).Version(); }
+std::optional<FileVersion> ParsePeFileVersion(std::uint64_t size, const PeImageReader& read) {
+  return Image(size, read).Version();
+}
+
+std::optional<FileVersion> ParsePeFileVersion(std::string_view image) {
+  const PeImageReader in_memory = [image](std::uint64_t offset, size_t length) -> std::optional<std::string> {
+    return std::string(image.substr(static_cast<size_t>(offset), length));
+  };
+  return ParsePeFileVersion(image.size(), in_memory);
+}
 
 }  // namespace morvalen::platform

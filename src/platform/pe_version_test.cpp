@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/pe_file_version_reader.h"
+#include "platform/testing/forwarding_files.h"
 #include "platform/testing/pe_image_builder.h"
+#include "platform/testing/temp_root.h"
 
 namespace morvalen::platform {
 namespace {
@@ -70,6 +77,46 @@ TEST(PeVersion, EveryTruncationGivesNoVersion) {
   for (size_t length = 0; length < needed; ++length)
     ASSERT_EQ(VersionText(std::string_view(image).substr(0, length)), "<none>") << "cut at " << length;
   EXPECT_EQ(VersionText(std::string_view(image).substr(0, needed)), "1.2.3.4");
+}
+
+// Counts what is read from the disk.
+class ReadCounter final : public testing::ForwardingFiles {
+ public:
+  using ForwardingFiles::ForwardingFiles;
+  std::optional<std::string> ReadFile(std::string_view path) const override {
+    ++whole_reads;
+    return disk_.ReadFile(path);
+  }
+  std::optional<std::string> ReadFileRange(std::string_view path, std::uint64_t offset,
+                                           std::size_t length) const override {
+    auto bytes = disk_.ReadFileRange(path, offset, length);
+    if (bytes) bytes_read += bytes->size();
+    return bytes;
+  }
+  mutable int whole_reads = 0;
+  mutable std::uint64_t bytes_read = 0;
+};
+
+TEST(PeFileVersionReader, ReadsOnlyTheHeadersAndTheResourceOfALargeFile) {
+  testing::TempDrive drive;
+  ASSERT_TRUE(drive.files.WriteFile("C:\\big.exe", BuildPeImage(0x00180007, 0x0019002A)));
+  std::filesystem::resize_file(drive.files.HostPath("C:\\big.exe"), 3ull << 30);  // sparse
+  ReadCounter counter(drive.files);
+  PeFileVersionReader reader(counter);
+  auto version = reader.Read("C:\\big.exe");
+  ASSERT_TRUE(version.has_value());
+  EXPECT_EQ(version->ToString(), "24.7.25.42");
+  EXPECT_EQ(counter.whole_reads, 0);
+  EXPECT_LE(counter.bytes_read, 256u * 1024) << "read far more than the headers";
+}
+
+TEST(PeFileVersionReader, RefusesWhatIsNotARegularFile) {
+  testing::TempDrive drive;
+  ASSERT_EQ(::mkfifo(drive.files.HostPath("C:\\pipe.exe").c_str(), 0600), 0);
+  ASSERT_TRUE(drive.files.CreateDirectories("C:\\folder.exe"));
+  PeFileVersionReader reader(drive.files);
+  for (const char* path : {"C:\\pipe.exe", "C:\\folder.exe", "C:\\missing.exe"})
+    EXPECT_FALSE(reader.Read(path).has_value()) << path;  // and it returns: a pipe is never waited on
 }
 
 }  // namespace

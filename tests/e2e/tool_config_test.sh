@@ -88,3 +88,65 @@ LinkCode=
 [UpdateSwitch]
 Code=" "$(tr -d '\r' <"$drive/Morvalen/Update/UpdateConfig.ini")"
 expect "missing file: defaults" "Port=64211" "$(echo "$out" | grep '^Port=')"
+
+# --- settings writes: none lost, failures reported in the exit status ---
+status_of() { set +e; "$@" >"$work/out" 2>"$work/err"; echo $?; set -e; }
+start_keys='[StartDelay]
+DelayConnect=200
+DelayClient=200
+[UpdateLink]
+LinkCode=
+[UpdateSwitch]
+Code='
+rm -rf "$drive/Morvalen"
+mkdir -p "$drive/Morvalen"
+expect "settings folder missing: every start key is saved" "0
+$start_keys" "$(status_of run config)
+$(tr -d '\r' <"$drive/Morvalen/Update/UpdateConfig.ini")"
+
+rm -rf "$drive/Morvalen/Update/UpdateConfig.ini"
+mkdir -p "$drive/Morvalen/Update/UpdateConfig.ini"
+expect "settings that cannot be written: exit 1" "1" "$(status_of run config)"
+grep -q "settings write(s) failed" "$work/err" || { echo "FAIL: no message for failed writes"; cat "$work/err"; exit 1; }
+
+# Tollex and Tollink starting at the same moment on a file without the start
+# keys: each adds its keys, neither loses the other's nor the file's.
+rounds=20
+[ "$mode" = wine ] && rounds=3
+for round in $(seq "$rounds"); do
+  install_fixture
+  run config >/dev/null &
+  first=$!
+  run config --launcher >/dev/null &
+  second=$!
+  wait "$first" "$second"
+  kept=$(tr -d '\r' <"$drive/Morvalen/Update/UpdateConfig.ini" |
+    grep -cE '^(UpdateCode=12-345-678-90|BusinessNo=123-45-67890|SI=MTI3LjAuMC4x|Path3=C:.Morvalen.Agent.Agent.exe|DelayConnect=200|DelayClient=200|LinkCode=|Code=)$' || true)
+  expect "two start-ups at once, round $round: every key kept" "8" "$kept"
+done
+
+if [ "$mode" = native ]; then
+  # A pipe is refused at once, not waited on.
+  mkfifo "$drive/pipe.exe"
+  expect "version of a pipe" "1" "$(status_of timeout 10 "$tool" --root "$drive" version 'C:\pipe.exe')"
+  # A full disk: a 1 MiB file system holding a 400 KB settings file that the
+  # load must add a key to. The file stays as it was and the exit status says so.
+  install_fixture
+  if mount -t tmpfs -o size=1m tmpfs "$drive/Morvalen/Update" 2>/dev/null; then
+    trap 'umount "$drive/Morvalen/Update" 2>/dev/null; rm -rf "$work"; true' EXIT
+    {
+      printf '[UpdateList]\r\nCode1=6\r\nPath1=C:\\Morvalen\\vardo2.exe\r\n[Filler]\r\n'
+      for i in $(seq 6000); do printf 'Key%d=%060d\r\n' "$i" 0; done
+    } >"$drive/Morvalen/Update/UpdateConfig.ini"
+    cp "$drive/Morvalen/Update/UpdateConfig.ini" "$work/before.ini"
+    head -c 500000 /dev/zero >"$drive/Morvalen/Update/filler" 2>/dev/null || true
+    expect "full disk: exit 1" "1" "$(status_of run config)"
+    cmp -s "$work/before.ini" "$drive/Morvalen/Update/UpdateConfig.ini" ||
+      { echo "FAIL: the settings file changed on a full disk"; exit 1; }
+    echo "ok: full disk: the settings file is unchanged"
+    umount "$drive/Morvalen/Update"
+    trap 'rm -rf "$work"' EXIT
+  else
+    echo "skipped: full disk (no tmpfs can be mounted here)"
+  fi
+fi

@@ -68,3 +68,15 @@ REMARK_03=$(blanks 16)0100
 ETX=<ETX>" "$(echo "$fields" | grep -E '^(STX|MSG_TYPE|PROGRAM_CODE|PROGRAM_VERS|RESULT_CODE|UPDATE_ID|UPDATE_COUNT|SCRIPT_SIZE|REMARK_01|REMARK_03|ETX)=')"
 expect "a short line from standard input: 26 fields" "26 MSG_TYPE=A301" \
   "$(printf '\002A301' | run telegram | wc -l | tr -d ' ') $(printf '\002A301' | run telegram | sed -n 2p)"
+
+# --- telegram: bad input ends in a message and exit 1, never in an abort ---
+status_of() { set +e; "$@" >"$work/out" 2>"$work/err"; echo $?; set -e; }
+mkdir -p "$work/folder"
+expect "telegram of a folder" "1" "$(status_of run telegram "$(local_path "$work/folder")")"
+expect "telegram of empty input" "1 0" "$(printf '' | status_of run telegram) $(wc -c <"$work/out" | tr -d ' ')"
+expect "telegram of four bytes" "1 0" "$(printf '\002A30' | status_of run telegram) $(wc -c <"$work/out" | tr -d ' ')"
+grep -q "too short" "$work/err" || { echo "FAIL: no message for a short line"; cat "$work/err"; exit 1; }
+# Only the first line is read: an endless input ends at once.
+expect "telegram of endless input" "1" "$(yes | status_of run telegram)"
+expect "telegram of a 20 MB line" "1" "$(head -c 20000000 /dev/zero | tr '\0' x | status_of run telegram)"
+grep -q "longer than 4096 bytes" "$work/err" || { echo "FAIL: no message for a long line"; cat "$work/err"; exit 1; }

@@ -62,7 +62,7 @@ int RunConfig(ToolContext& context, Args args) {
     std::string running = i < c.ProgramRunningList.size() ? c.ProgramRunningList[i] : "";
     print.Text("Program", c.ProgramCodeList[i] + "|" + c.ProgramPathList[i] + "|" + running);
   }
-  return loaded->result == 1 ? 0 : 1;
+  return StartupExitCode(*loaded, context);
 }
 
 }  // namespace morvalen::tool

@@ -20,6 +20,19 @@ constexpr ToolCommand kCommands[] = {
     {"telegram", "telegram [FILE]", RunTelegram},
 };
 
+// Whatever goes wrong inside a command ends in a message and exit status 1,
+// never in an abort.
+int RunGuarded(const ToolCommand& command, ToolContext& context, Args args) {
+  try {
+    return command.run(context, args);
+  } catch (const std::exception& error) {
+    PrintLine(context.err, std::string("morvalen-tool: ") + command.name + " failed: " + error.what());
+  } catch (...) {
+    PrintLine(context.err, std::string("morvalen-tool: ") + command.name + " failed");
+  }
+  return 1;
+}
+
 int Usage(std::FILE* stream) {
   PrintLine(stream, "usage: morvalen-tool [--root DIR] COMMAND ARGS...");
   for (const ToolCommand& command : kCommands) PrintLine(stream, std::string("  ") + command.usage);
@@ -43,7 +56,7 @@ int Main(std::vector<std::string> args) {
     if (name != command.name) continue;
     auto owner = MakeToolPlatform(root);
     ToolContext context{owner->Get(), root};
-    return command.run(context, Args(args).subspan(i + 1));
+    return RunGuarded(command, context, Args(args).subspan(i + 1));
   }
   if (name == "--help" || name == "help") {
     Usage(stdout);

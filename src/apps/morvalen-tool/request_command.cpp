@@ -98,7 +98,7 @@ int RunRequest(ToolContext& context, Args args) {
   std::string text;
   protocol::CreateResultMsg(log, 0, code, text);
   PrintLine(context.out, "RESULT_CODE=" + code + " " + platform::AnsiToUtf8(text));
-  return 0;
+  return StartupExitCode(*loaded, context);
 }
 
 }  // namespace morvalen::tool

@@ -32,10 +32,19 @@ std::unique_ptr<LoadedStartup> LoadStartup(ToolContext& context, const StartupOp
   config.ExecParam3 = platform::Utf8ToAnsi(options.exec_params[2]);
   config.ExecParam4 = platform::Utf8ToAnsi(options.exec_params[3]);
   loaded->log.FormInfo.FNAME = options.launcher ? "Tollink" : "Tollex";
-  loaded->result = common::IniInfoRead(context.platform, loaded->log, config);
+  loaded->result = common::IniInfoRead(context.platform, loaded->log, config, &loaded->failed_writes);
   common::IniAccess ini(context.platform.files, loaded->log);
   loaded->server = common::ReadServerSettings(ini, config.ConfigFilePath);
   return loaded;
+}
+
+int StartupExitCode(const LoadedStartup& loaded, ToolContext& context) {
+  if (loaded.failed_writes > 0)
+    PrintLine(context.err, "morvalen-tool: " + std::to_string(loaded.failed_writes) +
+                               " settings write(s) failed; see the log " + platform::AnsiToUtf8(loaded.log.LogFile()));
+
+  if (loaded.result != 1) PrintLine(context.err, "morvalen-tool: the configuration load failed; see the log");
+  return loaded.result == 1 && loaded.failed_writes == 0 ? 0 : 1;
 }
 
 }  // namespace morvalen::tool

@@ -30,10 +30,14 @@ struct LoadedStartup {
   common::LogWriter log;
   common::UpdateConfig config;
   common::ServerSettings server;
-  int result = 0;  // IniInfoRead's
+  int result = 0;         // IniInfoRead's
+  int failed_writes = 0;  // settings writes of the load that failed (each logged)
 };
 
 // Loads as the program would: identity, IniInfoRead, then the server settings.
+// A command that loads exits with 1 when the load failed or any of its
+// settings writes did (StartupExitCode).
 std::unique_ptr<LoadedStartup> LoadStartup(ToolContext& context, const StartupOptions& options);
+int StartupExitCode(const LoadedStartup& loaded, ToolContext& context);
 
 }  // namespace morvalen::tool

@@ -12,10 +12,15 @@ int RunVersion(ToolContext& context, Args args) {
     PrintLine(context.err, "usage: morvalen-tool version FILE");
     return 2;
   }
+  const std::string path = platform::Utf8ToAnsi(args[0]);
+  if (!context.platform.files.FileExists(path)) {
+    PrintLine(context.err, "morvalen-tool: " + args[0] + " is not a file");
+    return 1;
+  }
   common::LogWriter log(context.platform.files, context.platform.clock);
   common::SystemUtilities utilities(context.platform, log);
   std::string version;
-  if (utilities.SysGetFileVersion(platform::Utf8ToAnsi(args[0]), version) != 1) {
+  if (utilities.SysGetFileVersion(path, version) != 1) {
     PrintLine(context.err, "morvalen-tool: " + args[0] + " has no version information");
     return 1;
   }

@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <optional>
 
+#include "platform/posix/posix_file_lock.h"
 #include "platform/text_codec.h"
 #include "platform/wildcard.h"
 
@@ -159,6 +163,29 @@ std::optional<std::string> PosixFileSystem::ReadFile(std::string_view path) cons
   return data;
 }
 
+std::optional<std::string> PosixFileSystem::ReadFileRange(std::string_view path, std::uint64_t offset,
+                                                          std::size_t length) const {
+  // O_NONBLOCK: opening a pipe with no writer must not hang; it is refused below.
+  int fd = ::open(HostPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  std::optional<std::string> data;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+    std::string bytes(offset < size ? static_cast<size_t>(std::min<std::uint64_t>(length, size - offset)) : 0, '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    data = std::move(bytes);
+  }
+  ::close(fd);
+  return data;
+}
+
 bool PosixFileSystem::WriteFile(std::string_view path, std::string_view bytes) {
   std::ofstream out(HostPath(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -179,6 +206,42 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+// "<name>.<pid>-<n>.tmp": the process id keeps two processes apart, the
+// counter two calls of one process, O_EXCL a leftover of an ended process.
+std::optional<std::string> PosixFileSystem::WriteFileBeside(std::string_view path, std::string_view bytes) {
+  static std::atomic<unsigned> counter{0};
+  const std::string full = FullPath(path);
+  const std::string folder = full.substr(0, full.rfind('\\') + 1);
+  const fs::path host = HostPath(path);
+  const std::string name = Utf8ToAnsi(host.filename().string());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temp = name + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    const fs::path host_temp = host.parent_path() / AnsiToUtf8(temp);
+    int fd = ::open(host_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return std::nullopt;
+    // fsync before the rename: after a power cut the settings file is the old
+    // one or the new one, never an empty one.
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+      ::unlink(host_temp.c_str());
+      return std::nullopt;
+    }
+    return folder + temp;
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<FileLock> PosixFileSystem::LockFile(std::string_view path, std::chrono::milliseconds timeout) {
+  // Named in lower case: every spelling of the path, existing or not yet,
+  // meets at one lock file, as they meet at one file on Windows.
+  const fs::path host = HostPath(path);
+  std::string name = host.filename().string();
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return LockHostFile(host.parent_path() / (name + ".lock"), timeout);
+}
 
 // O_APPEND with a single write keeps concurrent lines from interleaving. An
 // existing file spelt as written opens without a lookup of its name.

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/text_codec.h"
 
@@ -68,6 +74,75 @@ TEST_F(PosixFileSystemTest, RelativePathsResolveAgainstDriveC) {
   EXPECT_EQ(files.FullPath("D:/a/b"), "D:\\a\\b");
   EXPECT_EQ(files.HostPath("D:\\a"), root_ / "_D" / "a");
   EXPECT_EQ(files.HostPath("C:\\..\\..\\etc"), root_ / "etc");
+}
+
+TEST_F(PosixFileSystemTest, ReadFileRangeReadsByOffsetAndOnlyRegularFiles) {
+  PosixFileSystem files(root_);
+  ASSERT_TRUE(files.WriteFile("C:\\f", "0123456789"));
+  struct Case {
+    std::uint64_t offset;
+    size_t length;
+    const char* expected;
+  } cases[] = {{0, 4, "0123"}, {6, 100, "6789"}, {10, 5, ""}, {1ull << 40, 5, ""}};
+  for (const Case& c : cases) EXPECT_EQ(files.ReadFileRange("C:\\f", c.offset, c.length), c.expected) << c.offset;
+  ASSERT_EQ(::mkfifo((root_ / "pipe").c_str(), 0600), 0);
+  EXPECT_EQ(files.ReadFileRange("C:\\pipe", 0, 4), std::nullopt) << "a pipe is refused, not waited on";
+  EXPECT_EQ(files.ReadFileRange("C:\\", 0, 4), std::nullopt);
+  EXPECT_EQ(files.ReadFileRange("C:\\missing", 0, 4), std::nullopt);
+}
+
+TEST_F(PosixFileSystemTest, WriteFileBesideGivesEachWriteItsOwnFile) {
+  PosixFileSystem files(root_);
+  ASSERT_TRUE(files.CreateDirectories("C:\\Morvalen"));
+  auto first = files.WriteFileBeside("C:\\Morvalen\\x.ini", "one");
+  auto second = files.WriteFileBeside("c:\\morvalen\\x.ini", "two");
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  EXPECT_EQ(files.ReadFile(*first), "one");
+  ASSERT_TRUE(files.RenameFile(*second, "C:\\Morvalen\\x.ini"));
+  EXPECT_EQ(files.ReadFile("C:\\Morvalen\\x.ini"), "two");
+  EXPECT_EQ(files.WriteFileBeside("C:\\missing\\x.ini", "x"), std::nullopt);
+}
+
+// A real full disk: a 1 MiB tmpfs, where the system allows mounting one.
+TEST_F(PosixFileSystemTest, WriteFileBesideOnAFullDiskLeavesNothingBehind) {
+  const fs::path disk = root_ / "disk";
+  fs::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+  {
+    PosixFileSystem files(disk);
+    const std::string old_content(400 * 1024, 'o');
+    ASSERT_TRUE(files.WriteFile("C:\\x.ini", old_content));
+    EXPECT_EQ(files.WriteFileBeside("C:\\x.ini", std::string(800 * 1024, 'n')), std::nullopt);
+    EXPECT_EQ(files.ListDirectory("C:\\", "*").size(), 1u) << "a partial file was left";
+    EXPECT_TRUE(files.ReadFile("C:\\x.ini") == old_content);
+  }
+  ::umount(disk.c_str());
+}
+
+TEST_F(PosixFileSystemTest, FileLockKeepsOthersOutUntilReleasedOrItsProcessEnds) {
+  PosixFileSystem files(root_);
+  using std::chrono::milliseconds;
+  auto held = files.LockFile("C:\\x.ini", milliseconds(100));
+  ASSERT_TRUE(held);
+  // Another holder of the same file, under another spelling, waits and gives up.
+  bool other_got_it = true;
+  std::thread([&] { other_got_it = files.LockFile("c:\\X.INI", milliseconds(50)) != nullptr; }).join();
+  EXPECT_FALSE(other_got_it);
+  EXPECT_TRUE(files.LockFile("C:\\y.ini", milliseconds(50))) << "another file is not held";
+  held.reset();
+  EXPECT_TRUE(files.LockFile("C:\\x.ini", milliseconds(50)));
+
+  // A process that dies holding the lock does not keep it.
+  pid_t child = ::fork();
+  if (child == 0) {
+    auto lock = files.LockFile("C:\\x.ini", milliseconds(1000));
+    ::_exit(lock ? 0 : 1);  // ends without releasing
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(files.LockFile("C:\\x.ini", milliseconds(100)));
 }
 
 }  // namespace

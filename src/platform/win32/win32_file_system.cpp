@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "platform/win32/file_time.h"
+#include "platform/win32/win32_file_lock.h"
 #include "platform/win32/unique_resource.h"
 #include "platform/win32/wide_text.h"
 #include "platform/wildcard.h"
@@ -69,13 +72,70 @@ std::optional<std::string> Win32FileSystem::ReadFile(std::string_view path) cons
   std::string data;
   char buffer[65536];
   DWORD got = 0;
-  while (::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) data.append(buffer, got);
-  return data;
+  for (;;) {
+    // A read error must not pass for the end of the file: the caller would
+    // take a part for the whole.
+    if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) return std::nullopt;
+    if (got == 0) return data;
+    data.append(buffer, got);
+  }
+}
+
+std::optional<std::string> Win32FileSystem::ReadFileRange(std::string_view path, std::uint64_t offset,
+                                                          std::size_t length) const {
+  auto file = Open(path, GENERIC_READ, OPEN_EXISTING);
+  if (!file || ::GetFileType(file.get()) != FILE_TYPE_DISK) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
+  const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  std::string bytes(offset < size ? static_cast<size_t>(std::min<std::uint64_t>(length, size - offset)) : 0, '\0');
+  size_t done = 0;
+  while (done < bytes.size()) {
+    OVERLAPPED at{};
+    const std::uint64_t position = offset + done;
+    at.Offset = static_cast<DWORD>(position);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30)), got = 0;
+    if (!::ReadFile(file.get(), bytes.data() + done, chunk, &got, &at) || got == 0) break;
+    done += got;
+  }
+  bytes.resize(done);
+  return bytes;
 }
 
 bool Win32FileSystem::WriteFile(std::string_view path, std::string_view bytes) {
   auto file = Open(path, GENERIC_WRITE, CREATE_ALWAYS);
   return file && WriteAll(file.get(), bytes);
+}
+
+// "<name>.<pid>-<n>.tmp", created only when new (CREATE_NEW), flushed before
+// it is handed back so that the rename that follows never publishes bytes
+// still in the cache.
+std::optional<std::string> Win32FileSystem::WriteFileBeside(std::string_view path, std::string_view bytes) {
+  static std::atomic<unsigned> counter{0};
+  const std::string full = FullPath(path);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temp = full + "." + std::to_string(::GetCurrentProcessId()) + "-" +
+                             std::to_string(counter++) + ".tmp";
+    const std::wstring wide = AnsiToWide(temp);
+    win32::UniqueFileHandle file(::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file && ::GetLastError() == ERROR_FILE_EXISTS) continue;
+    if (!file) return std::nullopt;
+    const bool ok = WriteAll(file.get(), bytes) && ::FlushFileBuffers(file.get());
+    file.reset();
+    if (!ok) {
+      ::DeleteFileW(wide.c_str());
+      return std::nullopt;
+    }
+    return temp;
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<FileLock> Win32FileSystem::LockFile(std::string_view path, std::chrono::milliseconds timeout) {
+  return LockPathMutex(AnsiToWide(FullPath(path)), timeout);
 }
 
 bool Win32FileSystem::AppendFile(std::string_view path, std::string_view bytes) {

@@ -12,7 +12,11 @@ class Win32FileSystem final : public FileSystem {
   std::optional<FileTime> LastWriteTime(std::string_view path) const override;
   bool SetLastWriteTime(std::string_view path, FileTime time) override;
   std::optional<std::string> ReadFile(std::string_view path) const override;
+  std::optional<std::string> ReadFileRange(std::string_view path, std::uint64_t offset,
+                                           std::size_t length) const override;
   bool WriteFile(std::string_view path, std::string_view bytes) override;
+  std::optional<std::string> WriteFileBeside(std::string_view path, std::string_view bytes) override;
+  std::unique_ptr<FileLock> LockFile(std::string_view path, std::chrono::milliseconds timeout) override;
   bool AppendFile(std::string_view path, std::string_view bytes) override;
   AppendResult AppendIfNotLarger(std::string_view path, std::string_view bytes,
                                  std::uint64_t size_limit) override;

@@ -24,6 +24,21 @@ class MemoryFiles final : public platform::FileSystem {
     auto it = files_.find(Key(path));
     return it == files_.end() ? std::nullopt : std::optional<std::string>(it->second);
   }
+  std::optional<std::string> ReadFileRange(std::string_view path, std::uint64_t offset,
+                                           std::size_t length) const override {
+    auto it = files_.find(Key(path));
+    if (it == files_.end()) return std::nullopt;
+    return offset < it->second.size() ? it->second.substr(static_cast<std::size_t>(offset), length) : std::string();
+  }
+  std::optional<std::string> WriteFileBeside(std::string_view path, std::string_view bytes) override {
+    std::string temp = std::string(path) + "." + std::to_string(++temp_count_) + ".tmp";
+    Put(temp, bytes);
+    return temp;
+  }
+  // Nothing outside this process can reach these files.
+  std::unique_ptr<platform::FileLock> LockFile(std::string_view, std::chrono::milliseconds) override {
+    return std::make_unique<platform::FileLock>();
+  }
   bool WriteFile(std::string_view path, std::string_view bytes) override {
     Put(path, bytes);
     return true;
@@ -40,7 +55,14 @@ class MemoryFiles final : public platform::FileSystem {
   }
   bool CreateDirectories(std::string_view) override { return true; }
   bool RemoveFile(std::string_view path) override { return files_.erase(Key(path)) != 0; }
-  bool RenameFile(std::string_view, std::string_view) override { return false; }
+  bool RenameFile(std::string_view from, std::string_view to) override {
+    auto it = files_.find(Key(from));
+    if (it == files_.end()) return false;
+    std::string bytes = std::move(it->second);
+    files_.erase(it);
+    files_[Key(to)] = std::move(bytes);
+    return true;
+  }
   bool Copy(std::string_view, std::string_view) override { return false; }
   std::vector<platform::DirEntry> ListDirectory(std::string_view, std::string_view) const override { return {}; }
   std::string FullPath(std::string_view path) const override { return std::string(path); }
@@ -53,6 +75,7 @@ class MemoryFiles final : public platform::FileSystem {
     return key;
   }
   std::map<std::string, std::string> files_;
+  int temp_count_ = 0;
 };
 
 }  // namespace morvalen::protocol::testing

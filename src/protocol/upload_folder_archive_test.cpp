@@ -6,6 +6,7 @@
 
 #include "platform/posix/posix_file_reader.h"
 #include "platform/testing/fake_clock.h"
+#include "platform/testing/forwarding_files.h"
 #include "platform/testing/temp_root.h"
 #include "platform/text_codec.h"
 #include "protocol/testing/recording_log.h"
@@ -32,31 +33,13 @@ class LockingReader final : public platform::FileReader {
 };
 
 // A drive that fills up once the archive holds `room` bytes.
-class FillingFileSystem final : public platform::FileSystem {
+class FillingFileSystem final : public platform::testing::ForwardingFiles {
  public:
-  FillingFileSystem(platform::FileSystem& real, std::uint64_t room) : real_(real), room_(room) {}
-  bool FileExists(std::string_view p) const override { return real_.FileExists(p); }
-  bool DirectoryExists(std::string_view p) const override { return real_.DirectoryExists(p); }
-  std::optional<std::uint64_t> FileSize(std::string_view p) const override { return real_.FileSize(p); }
-  std::optional<platform::FileTime> LastWriteTime(std::string_view p) const override { return real_.LastWriteTime(p); }
-  bool SetLastWriteTime(std::string_view p, platform::FileTime t) override { return real_.SetLastWriteTime(p, t); }
-  std::optional<std::string> ReadFile(std::string_view p) const override { return real_.ReadFile(p); }
-  bool WriteFile(std::string_view p, std::string_view b) override { return real_.WriteFile(p, b); }
+  FillingFileSystem(platform::FileSystem& real, std::uint64_t room) : ForwardingFiles(real), real_(real), room_(room) {}
   bool AppendFile(std::string_view p, std::string_view b) override {
     if (real_.FileSize(p).value_or(0) + b.size() > room_) return false;
     return real_.AppendFile(p, b);
   }
-  AppendResult AppendIfNotLarger(std::string_view p, std::string_view b, std::uint64_t l) override {
-    return real_.AppendIfNotLarger(p, b, l);
-  }
-  bool CreateDirectories(std::string_view p) override { return real_.CreateDirectories(p); }
-  bool RemoveFile(std::string_view p) override { return real_.RemoveFile(p); }
-  bool RenameFile(std::string_view f, std::string_view t) override { return real_.RenameFile(f, t); }
-  bool Copy(std::string_view f, std::string_view t) override { return real_.Copy(f, t); }
-  std::vector<platform::DirEntry> ListDirectory(std::string_view f, std::string_view m) const override {
-    return real_.ListDirectory(f, m);
-  }
-  std::string FullPath(std::string_view p) const override { return real_.FullPath(p); }
 
  private:
   platform::FileSystem& real_;

@@ -31,21 +31,23 @@ TelegramStatus Collect(platform::TcpSocket& socket, WireFrameAssembler& frame, m
 
 }  // namespace
 
-TelegramStatus SendTelegram(TerminalPorts& ports, platform::TcpSocket& socket, std::string_view body,
-                            std::string_view logPrefix) {
+TelegramStatus SendTelegram(TerminalPorts& ports, platform::TcpSocket& socket, Exchange exchange,
+                            std::string_view body, std::string_view logPrefix) {
   std::string frame = BuildPlainFrame(body);
-  LogTelegram(ports.files, ports.clock, logPrefix, frame);
+  LogTelegram(ports.files, ports.clock, logPrefix, frame, exchange, Direction::kRequest);
   std::optional<std::string> cipher_text = EncryptFrame(ports.cipher, frame);
   if (!cipher_text) return TelegramStatus::kCipherFailed;
   return socket.Send(BuildWireFrame(*cipher_text)) ? TelegramStatus::kOk : TelegramStatus::kSendFailed;
 }
 
-ReceivedTelegram ReceiveTelegram(TerminalPorts& ports, platform::TcpSocket& socket, milliseconds timeout) {
+ReceivedTelegram ReceiveTelegram(TerminalPorts& ports, platform::TcpSocket& socket, Exchange exchange,
+                                 milliseconds timeout) {
   WireFrameAssembler frame;
   TelegramStatus status = Collect(socket, frame, timeout);
   if (status != TelegramStatus::kOk) return {status, {}};
   std::optional<std::string> plain = DecryptFrame(ports.cipher, frame.CipherText());
-  LogTelegram(ports.files, ports.clock, kResponsePrefix, plain.value_or(std::string()));
+  LogTelegram(ports.files, ports.clock, kResponsePrefix, plain.value_or(std::string()), exchange,
+              Direction::kResponse);
   if (!plain) return {TelegramStatus::kUndecryptable, {}};
   return {TelegramStatus::kOk, std::move(*plain)};
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "approval/telegram_log.h"
 #include "approval/terminal_ports.h"
 #include "platform/tcp_socket.h"
 
@@ -22,8 +23,8 @@ enum class TelegramStatus {
 // Frames the body, logs the plain frame with the prefix ("[ Send " or
 // "[ Serc "), encrypts it and sends the wire frame on the connected socket.
 // Nothing is sent when encryption fails.
-TelegramStatus SendTelegram(TerminalPorts& ports, platform::TcpSocket& socket, std::string_view body,
-                            std::string_view logPrefix);
+TelegramStatus SendTelegram(TerminalPorts& ports, platform::TcpSocket& socket, Exchange exchange,
+                            std::string_view body, std::string_view logPrefix);
 
 struct ReceivedTelegram {
   TelegramStatus status = TelegramStatus::kTimeout;
@@ -34,7 +35,7 @@ struct ReceivedTelegram {
 
 // Collects one response (which may arrive in pieces) until it is whole or the
 // time-out ends, decrypts it and logs it with "[ Resp ".
-ReceivedTelegram ReceiveTelegram(TerminalPorts& ports, platform::TcpSocket& socket,
+ReceivedTelegram ReceiveTelegram(TerminalPorts& ports, platform::TcpSocket& socket, Exchange exchange,
                                  std::chrono::milliseconds timeout);
 
 }  // namespace morvalen::approval

@@ -34,15 +34,16 @@ class TelegramExchangeTest : public ::testing::Test {
 
 TEST_F(TelegramExchangeTest, SendsTheEncryptedFrameWithItsByteLengthAndLogsThePlainFrame) {
   const std::string body(450, 'B');
-  ASSERT_EQ(SendTelegram(ports_, socket_, body, kSendPrefix), TelegramStatus::kOk);
+  ASSERT_EQ(SendTelegram(ports_, socket_, Exchange::kTransaction, body, kSendPrefix), TelegramStatus::kOk);
   const std::string cipher_text = common::EncodeBase64("0450" + body);  // 608 characters
   EXPECT_EQ(socket_.sent, "0608" + cipher_text);
-  EXPECT_EQ(Log(), "[ Send 14:03:05 ] 0450" + body + "\r\n");
+  EXPECT_EQ(Log(), "[ Send 14:03:05 ] " + MaskTelegramForLog("0450" + body, Exchange::kTransaction, Direction::kRequest) +
+                       "\r\n");
 }
 
 TEST_F(TelegramExchangeTest, NothingIsSentWhenTheLibraryCannotEncrypt) {
   cipher_.failing = true;
-  EXPECT_EQ(SendTelegram(ports_, socket_, "0200XYZ", kInquiryPrefix), TelegramStatus::kCipherFailed);
+  EXPECT_EQ(SendTelegram(ports_, socket_, Exchange::kTransaction, "0200XYZ", kInquiryPrefix), TelegramStatus::kCipherFailed);
   EXPECT_EQ(socket_.sent, "");
 }
 
@@ -50,11 +51,12 @@ TEST_F(TelegramExchangeTest, AResponseInPiecesIsDecryptedWhole) {
   const std::string plain = "0450" + std::string(34, '1') + "00" + std::string(414, ' ');
   const std::string wire = BuildWireFrame(common::EncodeBase64(plain));
   socket_.pieces = {wire.substr(0, 3), wire.substr(3, 100), wire.substr(103)};
-  ReceivedTelegram got = ReceiveTelegram(ports_, socket_, milliseconds(100));
+  ReceivedTelegram got = ReceiveTelegram(ports_, socket_, Exchange::kTransaction, milliseconds(100));
   ASSERT_EQ(got.status, TelegramStatus::kOk);
   EXPECT_EQ(got.text, plain);
   EXPECT_EQ(ReadTransactionResponse(got.text).RespCode, "00");
-  EXPECT_EQ(Log(), "[ Resp 14:03:05 ] " + plain + "\r\n");
+  EXPECT_EQ(Log(), "[ Resp 14:03:05 ] " + MaskTelegramForLog(plain, Exchange::kTransaction, Direction::kResponse) +
+                       "\r\n");
 }
 
 TEST_F(TelegramExchangeTest, BadResponsesGiveBlankFieldsAndAFailure) {
@@ -78,7 +80,7 @@ TEST_F(TelegramExchangeTest, BadResponsesGiveBlankFieldsAndAFailure) {
     testing::ScriptedSocket socket;
     socket.pieces.assign(c.pieces.begin(), c.pieces.end());
     socket.close_at_end = c.close_at_end;
-    ReceivedTelegram got = ReceiveTelegram(ports_, socket, milliseconds(50));
+    ReceivedTelegram got = ReceiveTelegram(ports_, socket, Exchange::kTransaction, milliseconds(50));
     EXPECT_EQ(got.status, c.status) << c.name;
     EXPECT_EQ(got.text, "") << c.name;
     TransactionFields fields = ReadTransactionResponse(got.text);
@@ -88,7 +90,7 @@ TEST_F(TelegramExchangeTest, BadResponsesGiveBlankFieldsAndAFailure) {
   // A non-numeric length is skipped unread and the rest decoded all the same.
   testing::ScriptedSocket socket;
   socket.pieces = {"  xyz!" + valid + "  "};
-  ReceivedTelegram got = ReceiveTelegram(ports_, socket, milliseconds(50));
+  ReceivedTelegram got = ReceiveTelegram(ports_, socket, Exchange::kTransaction, milliseconds(50));
   ASSERT_EQ(got.status, TelegramStatus::kOk);
   EXPECT_EQ(ReadTransactionResponse(got.text).RespCode, "00");
 }

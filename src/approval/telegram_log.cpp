@@ -6,7 +6,6 @@ namespace morvalen::approval {
 namespace {
 
 // Frame offsets of the fields that must not be logged in the clear.
-constexpr size_t kMsgTypeOffset = 4, kMsgTypeWidth = 4;
 constexpr size_t kAuthNumberOffset = 55, kAuthNumberWidth = 149;
 constexpr size_t kCardDataOffset = 72, kCardDataWidth = 37;
 constexpr size_t kCardNumberWidth = 16;
@@ -14,10 +13,6 @@ constexpr size_t kCardNumberWidth = 16;
 void MaskRange(std::string& frame, size_t offset, size_t width, bool blanks_too) {
   for (size_t i = offset; i < offset + width && i < frame.size(); ++i)
     if (blanks_too || frame[i] != ' ') frame[i] = '*';
-}
-
-bool IsTransactionType(std::string_view type) {
-  return type == "0200" || type == "0500" || type == "0600" || type == "0700";
 }
 
 }  // namespace
@@ -30,13 +25,11 @@ bool WriteLogText(platform::FileSystem& files, std::string_view text, std::strin
   return files.AppendFile(std::string(folder) + "\\" + std::string(fileName), line);
 }
 
-std::string MaskTelegramForLog(std::string_view frame) {
+std::string MaskTelegramForLog(std::string_view frame, Exchange exchange, Direction direction) {
   std::string masked(frame);
-  if (frame.size() < kMsgTypeOffset + kMsgTypeWidth) return masked;
-  std::string_view type = frame.substr(kMsgTypeOffset, kMsgTypeWidth);
-  if (type == "0100") {
-    MaskRange(masked, kAuthNumberOffset, kAuthNumberWidth, true);
-  } else if (IsTransactionType(type)) {
+  if (exchange == Exchange::kLogin) {
+    if (direction == Direction::kRequest) MaskRange(masked, kAuthNumberOffset, kAuthNumberWidth, true);
+  } else {
     MaskRange(masked, kCardDataOffset + 8, 4, true);
     MaskRange(masked, kCardDataOffset + kCardNumberWidth, kCardDataWidth - kCardNumberWidth, false);
   }
@@ -44,7 +37,7 @@ std::string MaskTelegramForLog(std::string_view frame) {
 }
 
 bool LogTelegram(platform::FileSystem& files, const platform::Clock& clock, std::string_view prefix,
-                 std::string_view frame) {
+                 std::string_view frame, Exchange exchange, Direction direction) {
   platform::LocalDateTime now = clock.LocalNow();
   char time[16], file[32];
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
@@ -52,7 +45,7 @@ bool LogTelegram(platform::FileSystem& files, const platform::Clock& clock, std:
   std::string line(prefix);
   line += time;
   line += " ] ";
-  line += MaskTelegramForLog(frame);
+  line += MaskTelegramForLog(frame, exchange, direction);
   return WriteLogText(files, line, kLogFolder, file);
 }
 

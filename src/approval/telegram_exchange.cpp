@@ -36,8 +36,15 @@ TelegramStatus SendTelegram(TerminalPorts& ports, platform::TcpSocket& socket, E
   std::string frame = BuildPlainFrame(body);
   LogTelegram(ports.files, ports.clock, logPrefix, frame, exchange, Direction::kRequest);
   std::optional<std::string> cipher_text = EncryptFrame(ports.cipher, frame);
-  if (!cipher_text) return TelegramStatus::kCipherFailed;
-  return socket.Send(BuildWireFrame(*cipher_text)) ? TelegramStatus::kOk : TelegramStatus::kSendFailed;
+  if (!cipher_text) {
+    LogNotSent(ports.files, ports.clock, "no cipher text");
+    return TelegramStatus::kCipherFailed;
+  }
+  if (!socket.Send(BuildWireFrame(*cipher_text))) {
+    LogNotSent(ports.files, ports.clock, "connection failed");
+    return TelegramStatus::kSendFailed;
+  }
+  return TelegramStatus::kOk;
 }
 
 ReceivedTelegram ReceiveTelegram(TerminalPorts& ports, platform::TcpSocket& socket, Exchange exchange,

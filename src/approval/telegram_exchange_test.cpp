@@ -41,10 +41,33 @@ TEST_F(TelegramExchangeTest, SendsTheEncryptedFrameWithItsByteLengthAndLogsThePl
                        "\r\n");
 }
 
-TEST_F(TelegramExchangeTest, NothingIsSentWhenTheLibraryCannotEncrypt) {
-  cipher_.failing = true;
-  EXPECT_EQ(SendTelegram(ports_, socket_, Exchange::kTransaction, "0200XYZ", kInquiryPrefix), TelegramStatus::kCipherFailed);
-  EXPECT_EQ(socket_.sent, "");
+// The log never shows a telegram as sent that did not leave: a failed send
+// is followed by a line saying so.
+TEST_F(TelegramExchangeTest, AFailedSendIsLoggedAsNotSent) {
+  struct Case {
+    const char* name;
+    bool cipher_fails, socket_fails;
+    TelegramStatus status;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"no cipher text", true, false, TelegramStatus::kCipherFailed, "not sent: no cipher text"},
+      {"connection lost", false, true, TelegramStatus::kSendFailed, "not sent: connection failed"},
+  };
+  const std::string body = "0200" + std::string(446, ' ');
+  for (const Case& c : cases) {
+    drive_.files.RemoveFile("C:\\Morvalen\\Log\\20261216.log");
+    testing::ScriptedSocket socket;
+    socket.connected = !c.socket_fails;
+    cipher_.failing = c.cipher_fails;
+    EXPECT_EQ(SendTelegram(ports_, socket, Exchange::kTransaction, body, kInquiryPrefix), c.status) << c.name;
+    if (c.cipher_fails) {
+      EXPECT_EQ(socket.sent, "") << c.name;
+    }
+    const std::string sent_line =
+        "[ Serc 14:03:05 ] " + MaskTelegramForLog("0450" + body, Exchange::kTransaction, Direction::kRequest);
+    EXPECT_EQ(Log(), sent_line + "\r\n[ Fail 14:03:05 ] " + c.reason + "\r\n") << c.name;
+  }
 }
 
 TEST_F(TelegramExchangeTest, AResponseInPiecesIsDecryptedWhole) {

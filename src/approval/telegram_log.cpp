@@ -15,6 +15,21 @@ void MaskRange(std::string& frame, size_t offset, size_t width, bool blanks_too)
     if (blanks_too || frame[i] != ' ') frame[i] = '*';
 }
 
+// prefix + "hh:nn:ss" + " ] " + text, into the day's file.
+bool LogLine(platform::FileSystem& files, const platform::Clock& clock, std::string_view prefix,
+             std::string_view text) {
+  platform::LocalDateTime now = clock.LocalNow();
+  char time[16], file[32];
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
+  std::snprintf(file, sizeof file, "%04d%02d%02d.log", now.year, now.month, now.day);
+  std::string line(prefix);
+  line += time;
+  line += " ] ";
+  line += text;
+  return WriteLogText(files, line, kLogFolder, file);
+}
+
+
 }  // namespace
 
 bool WriteLogText(platform::FileSystem& files, std::string_view text, std::string_view folder,
@@ -38,15 +53,11 @@ std::string MaskTelegramForLog(std::string_view frame, Exchange exchange, Direct
 
 bool LogTelegram(platform::FileSystem& files, const platform::Clock& clock, std::string_view prefix,
                  std::string_view frame, Exchange exchange, Direction direction) {
-  platform::LocalDateTime now = clock.LocalNow();
-  char time[16], file[32];
-  std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
-  std::snprintf(file, sizeof file, "%04d%02d%02d.log", now.year, now.month, now.day);
-  std::string line(prefix);
-  line += time;
-  line += " ] ";
-  line += MaskTelegramForLog(frame, exchange, direction);
-  return WriteLogText(files, line, kLogFolder, file);
+  return LogLine(files, clock, prefix, MaskTelegramForLog(frame, exchange, direction));
+}
+
+bool LogNotSent(platform::FileSystem& files, const platform::Clock& clock, std::string_view reason) {
+  return LogLine(files, clock, kFailPrefix, "not sent: " + std::string(reason));
 }
 
 }  // namespace morvalen::approval

@@ -21,6 +21,8 @@ inline constexpr std::string_view kLogFolder = "C:\\Morvalen\\Log\\";
 inline constexpr std::string_view kSendPrefix = "[ Send ";
 inline constexpr std::string_view kInquiryPrefix = "[ Serc ";
 inline constexpr std::string_view kResponsePrefix = "[ Resp ";
+// Follows a "[ Send " or "[ Serc " line whose telegram did not leave.
+inline constexpr std::string_view kFailPrefix = "[ Fail ";
 
 // Appends text and CR LF to folder + "\" + fileName, creating the folder when
 // missing. False when the folder or the file cannot be written.
@@ -38,5 +40,9 @@ std::string MaskTelegramForLog(std::string_view frame, Exchange exchange, Direct
 // Writes prefix + "hh:nn:ss" + " ] " + the masked frame into the day's file.
 bool LogTelegram(platform::FileSystem& files, const platform::Clock& clock, std::string_view prefix,
                  std::string_view frame, Exchange exchange, Direction direction);
+
+// Writes "[ Fail " + "hh:nn:ss" + " ] not sent: " + reason, so that the log
+// never shows a telegram as sent that did not leave.
+bool LogNotSent(platform::FileSystem& files, const platform::Clock& clock, std::string_view reason);
 
 }  // namespace morvalen::approval

@@ -14,19 +14,22 @@ using std::chrono::steady_clock;
 
 constexpr size_t kReadChunk = 4096;
 
-// Reads until the assembler has a whole frame; the status of the last read
-// when it never gets one.
+// Reads until the frame is complete, the server closes or, once something
+// has arrived, pauses; kOk when there is something to decrypt.
 TelegramStatus Collect(platform::TcpSocket& socket, WireFrameAssembler& frame, milliseconds timeout) {
   const auto deadline = steady_clock::now() + timeout;
   while (frame.state() == WireFrameAssembler::State::kIncomplete) {
     auto left = std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now());
-    if (left.count() <= 0) return TelegramStatus::kTimeout;
-    platform::SocketReceive got = socket.Receive(kReadChunk, left);
-    if (got.status == platform::SocketReceive::Status::kTimeout) return TelegramStatus::kTimeout;
-    if (got.status == platform::SocketReceive::Status::kClosed) return TelegramStatus::kClosed;
+    if (left.count() <= 0) break;
+    platform::SocketReceive got = socket.Receive(kReadChunk, frame.empty() ? left : std::min(left, kResponseQuietGap));
+    if (got.status != platform::SocketReceive::Status::kData) {
+      if (frame.empty()) return got.status == platform::SocketReceive::Status::kClosed ? TelegramStatus::kClosed
+                                                                                     : TelegramStatus::kTimeout;
+      break;
+    }
     frame.Feed(got.bytes);
   }
-  return frame.state() == WireFrameAssembler::State::kComplete ? TelegramStatus::kOk : TelegramStatus::kTooLong;
+  return frame.empty() ? TelegramStatus::kTimeout : TelegramStatus::kOk;
 }
 
 }  // namespace

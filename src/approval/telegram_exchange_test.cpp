@@ -93,11 +93,12 @@ TEST_F(TelegramExchangeTest, BadResponsesGiveBlankFieldsAndAFailure) {
   const Case cases[] = {
       {"nothing arrives", {}, false, TelegramStatus::kTimeout},
       {"closed without data", {}, true, TelegramStatus::kClosed},
-      {"closed before the announced length", {"0100ABCD"}, true, TelegramStatus::kClosed},
+      {"closed before the announced length", {"0100ABCD"}, true, TelegramStatus::kUndecryptable},
       {"cipher text not decryptable", {"0008!!!!!!!!"}, false, TelegramStatus::kUndecryptable},
       {"length not a number, garbage", {"ab!?garbage"}, false, TelegramStatus::kUndecryptable},
-      {"longer than 2000 bytes", {"9999" + std::string(2100, 'A')}, false, TelegramStatus::kTooLong},
+      {"longer than 2000 bytes", {"9999" + std::string(2100, 'A')}, false, TelegramStatus::kUndecryptable},
       {"empty cipher text", {"0000"}, false, TelegramStatus::kUndecryptable},
+      {"only blanks", {"      "}, true, TelegramStatus::kClosed},
   };
   for (const Case& c : cases) {
     testing::ScriptedSocket socket;
@@ -110,12 +111,45 @@ TEST_F(TelegramExchangeTest, BadResponsesGiveBlankFieldsAndAFailure) {
     EXPECT_EQ(fields.RespCode, "") << c.name;
     EXPECT_EQ(fields.ApprovalNo, "") << c.name;
   }
-  // A non-numeric length is skipped unread and the rest decoded all the same.
+}
+
+// The length characters are a hint: whatever they say, a decryptable response
+// that has arrived is used, and bytes past a whole frame do not spoil it.
+TEST_F(TelegramExchangeTest, TheLengthCharactersAreOnlyAHint) {
+  const std::string plain = "0450" + std::string(34, '1') + "00" + std::string(414, ' ');
+  const std::string cipher = common::EncodeBase64(plain);
+  const std::string wire = BuildWireFrame(cipher);
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    bool close_at_end;
+  };
+  const Case cases[] = {
+      {"not digits, blanks around", {"  xyz!" + cipher + "  "}, false},
+      {"not digits, in pieces", {"abcd" + cipher.substr(0, 100), cipher.substr(100)}, false},
+      {"announces more than comes, server closes", {"0999" + cipher}, true},
+      {"announces more than comes, server pauses", {"0999" + cipher}, false},
+      {"stray bytes behind the whole frame", {wire + std::string(1500, 'x')}, false},
+      {"stray bytes behind the whole frame, in pieces", {wire.substr(0, 10), wire.substr(10) + "0010XYZ"}, true},
+  };
+  for (const Case& c : cases) {
+    testing::ScriptedSocket socket;
+    socket.pieces.assign(c.pieces.begin(), c.pieces.end());
+    socket.close_at_end = c.close_at_end;
+    ReceivedTelegram got = ReceiveTelegram(ports_, socket, Exchange::kTransaction, milliseconds(50));
+    ASSERT_EQ(got.status, TelegramStatus::kOk) << c.name;
+    EXPECT_EQ(got.text, plain) << c.name;
+  }
+}
+
+// A whole frame ends the wait at once: the server need not close or pause.
+TEST_F(TelegramExchangeTest, AWholeFrameIsTakenWithoutWaitingForAPause) {
+  const std::string plain = "0450" + std::string(450, '7');
   testing::ScriptedSocket socket;
-  socket.pieces = {"  xyz!" + valid + "  "};
-  ReceivedTelegram got = ReceiveTelegram(ports_, socket, Exchange::kTransaction, milliseconds(50));
-  ASSERT_EQ(got.status, TelegramStatus::kOk);
-  EXPECT_EQ(ReadTransactionResponse(got.text).RespCode, "00");
+  socket.pieces = {BuildWireFrame(common::EncodeBase64(plain))};
+  ReceivedTelegram got = ReceiveTelegram(ports_, socket, Exchange::kTransaction, milliseconds(5000));
+  EXPECT_EQ(got.status, TelegramStatus::kOk);
+  EXPECT_EQ(socket.waits_after_pieces, 0) << "waited for more after a whole frame";
 }
 
 }  // namespace

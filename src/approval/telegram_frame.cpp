@@ -26,7 +26,7 @@ std::string BuildPlainFrame(std::string_view body) {
 }
 
 std::string BuildWireFrame(std::string_view cipher_text) {
-  return "0" + std::to_string(AnsiLen(cipher_text)) + std::string(cipher_text);
+  return FixField(std::to_string(AnsiLen(cipher_text)), true, kLengthWidth) + std::string(cipher_text);
 }
 
 WireFrameAssembler::State WireFrameAssembler::Feed(std::string_view bytes) {

@@ -2,9 +2,10 @@
 // Frames of the approval server protocol.
 //
 // Plain frame (what is encrypted): "0" + the number of characters of the body
-// (a Hangul syllable counts one) + the body. Wire frame: "0" + the byte length
-// of the cipher text + the cipher text, nothing after it. Both length fields
-// have four characters for every telegram of this system.
+// (a Hangul syllable counts one) + the body. Wire frame: the byte length of the
+// cipher text in four digits, zero-filled, + the cipher text, nothing after it.
+// Every request of the terminal has a cipher text of 100 to 999 bytes, so its
+// length field is "0" + the length; the server's largest answers pass 999.
 #include <cstddef>
 #include <string>
 #include <string_view>

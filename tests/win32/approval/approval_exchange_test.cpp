@@ -9,6 +9,7 @@
 
 #include "approval/ansi_text.h"
 #include "approval/krypel_library.h"
+#include "approval/login_telegram.h"
 #include "approval/telegram_exchange.h"
 #include "approval/telegram_frame.h"
 #include "approval/telegram_log.h"
@@ -68,13 +69,11 @@ class ApprovalExchangeTest : public ::testing::Test {
 
 TEST_F(ApprovalExchangeTest, LoginInquiryApprovalCancellationAndBalanceRoundTrip) {
   // Login: the example scenario's merchant.
-  std::string login = "0100" "0000" "20261216" "140305" "000000140305" "30" + FixField("1234567890", false, 15) +
-                      FixField("246810", false, 149);
+  std::string login = BuildLoginBody(files_, clock_, "1234567890", "246810");
   ReceivedTelegram answer = RoundTrip(login, Exchange::kLogin);
   ASSERT_EQ(answer.status, TelegramStatus::kOk);
   EXPECT_EQ(AnsiMid(answer.text, 39, 2), "00");
-  EXPECT_EQ(answer.text.substr(answer.text.size() - 255, 60),
-            FixField(platform::Utf8ToAnsi("바르도 언어치료센터"), false, 60));
+  EXPECT_EQ(ReadLoginResponse(answer.text).Name, FixField(platform::Utf8ToAnsi("바르도 언어치료센터"), false, 60));
 
   // Card inquiry: the largest answer, nine entitlements.
   answer = RoundTrip(Transaction(TelegramSource::kCardInquiry, "0200", ""), Exchange::kTransaction, kInquiryPrefix);

@@ -22,7 +22,7 @@ CardReaderPresenter::CardReaderPresenter(TerminalServices& services, CardReaderV
     : services_(services),
       view_(view),
       target_(target),
-      connection_(services, {[this] { OnConnected(); }, [this] { OnConnectFailed(); },
+      connection_(services, Exchange::kTransaction, {[this] { OnConnected(); }, [this] { OnConnectFailed(); },
                              [this](const ReceivedTelegram& r) { OnResponse(r); }}) {}
 
 void CardReaderPresenter::OnKey(char key) {

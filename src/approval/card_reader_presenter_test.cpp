@@ -60,9 +60,7 @@ TEST_F(CardReaderPresenterTest, SwipeWithTrackDataSendsOneInquiryWithTheSixteenD
   EXPECT_NE(log.find("[ Serc "), std::string::npos);
   EXPECT_EQ(log.find("9410123456781234"), std::string::npos) << "card number in the clear";
 
-  // The stand-in cipher's text of 978 bytes outgrows a four-digit length;
-  // length characters that are not digits make the terminal take what came.
-  socket_.Deliver("LLLL" + common::EncodeBase64(InquiryAnswer()));
+  socket_.Deliver(Wire(InquiryAnswer()));
   EXPECT_EQ(target_.answers, std::vector<std::string>{"00"});
   EXPECT_EQ(platform::AnsiToUtf8(TrimBlanks(target_.first_area)), "언어치료");
   EXPECT_TRUE(view_.closed);

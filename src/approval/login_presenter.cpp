@@ -3,15 +3,30 @@
 #include "approval/login_telegram.h"
 #include "approval/response_codes.h"
 #include "approval/telegram_log.h"
+#include "approval/terminal_settings.h"
 #include "approval/terminal_texts.h"
 
 namespace morvalen::approval {
+namespace {
+
+// Saves the store block into "ComInfo" (and "Print" = "1") and the business
+// number into the update programs' customer file.
+void SaveLogin(platform::FileSystem& files, const LoginResponse& r, std::string_view business_number) {
+  PutIniValue(files, kStoreSection, kStoreNameKey, r.Name, kSettingsFile);
+  PutIniValue(files, kStoreSection, kStoreNumberKey, r.Number, kSettingsFile);
+  PutIniValue(files, kStoreSection, kStoreTelephoneKey, r.Telephone, kSettingsFile);
+  PutIniValue(files, kStoreSection, kStoreAddressKey, r.Address, kSettingsFile);
+  PutIniValue(files, kStoreSection, kStorePrintKey, "1", kSettingsFile);
+  PutIniValue(files, kCustomerSection, kBusinessNumberKey, business_number, kCustomerFile);
+}
+
+}  // namespace
 
 LoginPresenter::LoginPresenter(TerminalServices& services, LoginView& view)
     : services_(services),
       view_(view),
       timeout_(services.timers.Create([this] { OnUnreachable(); })),
-      connection_(services, {[this] { OnConnected(); }, [this] { OnUnreachable(); },
+      connection_(services, Exchange::kLogin, {[this] { OnConnected(); }, [this] { OnUnreachable(); },
                              [this](const ReceivedTelegram& r) { OnResponse(r); }}) {}
 
 void LoginPresenter::OnLoginClicked() {
@@ -48,7 +63,7 @@ void LoginPresenter::OnResponse(const ReceivedTelegram& received) {
   timeout_->Stop();
   if (received.status == TelegramStatus::kClosed) return Fail(text::kServerUnreachable);
   LoginResponse response = ReadLoginResponse(received.text);
-  if (received.status != TelegramStatus::kOk || response.resp_code != kAcceptedCode) {
+  if (received.status != TelegramStatus::kOk || response.RespCode != kAcceptedCode) {
     services_.messages.Show(Ansi(text::kLoginRejected), Ansi(text::kTitle), MessageIcon::kNone);
     view_.SetLoginEnabled(true);
     return;

@@ -1,6 +1,6 @@
 #pragma once
-// The merchant login "0100": its 200-byte request body and the store data of
-// its answer.
+// The merchant login "0100": the 200-byte request body and the fields of its
+// answer, whose store block the terminal saves for its receipts and telegrams.
 #include <string>
 #include <string_view>
 
@@ -11,24 +11,26 @@ namespace morvalen::approval {
 
 inline constexpr int kLoginBodyWidth = 200;
 
-// Issuer code and the saved store number (for the trace number) come from the
-// settings file; date, time and trace number from one reading of the clock.
+// The login body: message type, issuer code, date, time, trace number (time
+// and the last six bytes of the saved store number), "30", the business number
+// and the authentication number as typed. Issuer code and store number come
+// from the settings file.
 std::string BuildLoginBody(const platform::FileSystem& files, const platform::Clock& clock,
                            std::string_view business_number, std::string_view auth_number);
 
+// The fields of a login answer, each cut to its width (trailing blanks kept).
 struct LoginResponse {
-  std::string resp_code;  // "00" = accepted
-  // The store block, each field as cut (trailing blanks included).
-  std::string store_name, store_number, telephone, address;
+  std::string RespCode;   // "00" = accepted
+  std::string Name;       // 60 bytes
+  std::string Number;     // 12 bytes
+  std::string Telephone;  // 13 bytes
+  std::string Address;    // 150 bytes
 };
 
-// Reads the answer's fields. The store block sits at its fixed place, right
-// after the 58 bytes before it, whatever the length field counts: the server
-// counts characters there, and a Hangul store name would otherwise shift it.
+// Reads the answer's plain frame. The store block stands at its fixed place
+// behind the 58 bytes of length field and header; it is not found from the
+// length field, which counts characters, so a store name in Hangul would
+// shift a block counted back from that end.
 LoginResponse ReadLoginResponse(std::string_view text);
-
-// Saves the store data into "ComInfo" (and "Print" = "1") and the business
-// number into the update programs' customer file. False when a write fails.
-bool SaveLogin(platform::FileSystem& files, const LoginResponse& response, std::string_view business_number);
 
 }  // namespace morvalen::approval

@@ -39,9 +39,9 @@ MainPresenter::MainPresenter(TerminalServices& services, MainView& view)
     : services_(services),
       view_(view),
       time_main_(services.timers.Create([this] { OnResponseTimeout(); })),
-      sck_main_(services, {[this] { OnMainConnected(); }, [this] { OnMainConnectFailed(); },
+      sck_main_(services, Exchange::kTransaction, {[this] { OnMainConnected(); }, [this] { OnMainConnectFailed(); },
                            [this](const ReceivedTelegram& r) { OnMainResponse(r); }}),
-      sck_main2_(services, {[this] { OnAutoCancelConnected(); }, [this] { OnAutoCancelFailed(); }, {}}) {}
+      sck_main2_(services, Exchange::kTransaction, {[this] { OnAutoCancelConnected(); }, [this] { OnAutoCancelFailed(); }, {}}) {}
 
 void MainPresenter::Style(MainControl control, bool enabled, Background background, bool border) {
   view_.SetEnabled(control, enabled);

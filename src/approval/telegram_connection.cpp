@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "approval/cipher_calls.h"
-#include "approval/telegram_log.h"
 #include "approval/terminal_settings.h"
 
 namespace morvalen::approval {
@@ -18,21 +17,11 @@ std::optional<int> ParsePort(std::string_view text) {
   return port;
 }
 
-// A line that says the telegram logged just before did not leave.
-void LogNotSent(TerminalServices& services, std::string_view reason) {
-  platform::LocalDateTime now = services.clock.LocalNow();
-  char file[32];
-  std::snprintf(file, sizeof file, "%04d%02d%02d.log", now.year, now.month, now.day);
-  char time[16];
-  std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
-  WriteLogText(services.files, std::string("[ Fail ") + time + " ] not sent: " + std::string(reason), kLogFolder,
-               file);
-}
-
 }  // namespace
 
-TelegramConnection::TelegramConnection(TerminalServices& services, Handlers handlers)
+TelegramConnection::TelegramConnection(TerminalServices& services, Exchange exchange, Handlers handlers)
     : services_(services),
+      exchange_(exchange),
       handlers_(std::move(handlers)),
       socket_(services.sockets.Create(*this)),
       quiet_timer_(services.timers.Create([this] { Finish(); })) {}
@@ -52,18 +41,17 @@ void TelegramConnection::Open() {
 
 TelegramStatus TelegramConnection::Send(std::string_view body, std::string_view log_prefix) {
   std::string frame = BuildPlainFrame(body);
-  LogTelegram(services_.files, services_.clock, log_prefix, frame);
+  LogTelegram(services_.files, services_.clock, log_prefix, frame, exchange_, Direction::kRequest);
   std::optional<std::string> cipher_text = EncryptFrame(services_.cipher, frame);
   if (!cipher_text) {
-    LogNotSent(services_, "the cipher library gave no cipher text");
+    LogNotSent(services_.files, services_.clock, "the cipher library gave no cipher text");
     return TelegramStatus::kCipherFailed;
   }
   frame_ = WireFrameAssembler();
-  any_data_ = false;
   awaiting_ = true;
   if (!socket_->Send(BuildWireFrame(*cipher_text))) {
     awaiting_ = false;
-    LogNotSent(services_, "the connection failed");
+    LogNotSent(services_.files, services_.clock, "the connection failed");
     return TelegramStatus::kSendFailed;
   }
   return TelegramStatus::kOk;
@@ -86,7 +74,6 @@ void TelegramConnection::OnConnectFailed() {
 
 void TelegramConnection::OnDataArrival(std::string_view bytes) {
   if (!awaiting_) return;
-  any_data_ = true;
   if (frame_.Feed(bytes) == WireFrameAssembler::State::kIncomplete) {
     quiet_timer_->Start(kQuietGap);
     return;
@@ -103,13 +90,12 @@ void TelegramConnection::Finish() {
   awaiting_ = false;
   quiet_timer_->Stop();
   ReceivedTelegram received;
-  if (!any_data_) {
+  if (frame_.empty()) {
     received.status = TelegramStatus::kClosed;
-  } else if (frame_.state() == WireFrameAssembler::State::kTooLong) {
-    received.status = TelegramStatus::kTooLong;
   } else {
     std::optional<std::string> plain = DecryptFrame(services_.cipher, frame_.CipherText());
-    LogTelegram(services_.files, services_.clock, kResponsePrefix, plain.value_or(std::string()));
+    LogTelegram(services_.files, services_.clock, kResponsePrefix, plain.value_or(std::string()), exchange_,
+                Direction::kResponse);
     received.status = plain ? TelegramStatus::kOk : TelegramStatus::kUndecryptable;
     if (plain) received.text = std::move(*plain);
   }

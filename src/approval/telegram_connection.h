@@ -16,6 +16,7 @@
 
 #include "approval/telegram_exchange.h"
 #include "approval/telegram_frame.h"
+#include "approval/telegram_log.h"
 #include "approval/terminal_services.h"
 
 namespace morvalen::approval {
@@ -28,12 +29,13 @@ class TelegramConnection final : private AsyncSocketEvents {
     std::function<void()> connected;
     // Unreachable server, or no usable host or port in the settings.
     std::function<void()> connect_failed;
-    // kOk with the decrypted frame; kUndecryptable or kTooLong when what
-    // arrived cannot be read; kClosed when the server closed without a word.
+    // kOk with the decrypted frame; kUndecryptable when what arrived cannot
+    // be read; kClosed when the server closed without a word.
     std::function<void(const ReceivedTelegram&)> response;
   };
 
-  TelegramConnection(TerminalServices& services, Handlers handlers);
+  // `exchange` decides what the log masks.
+  TelegramConnection(TerminalServices& services, Exchange exchange, Handlers handlers);
   ~TelegramConnection() override;
   TelegramConnection(const TelegramConnection&) = delete;
   TelegramConnection& operator=(const TelegramConnection&) = delete;
@@ -54,12 +56,12 @@ class TelegramConnection final : private AsyncSocketEvents {
   void Finish();
 
   TerminalServices& services_;
+  Exchange exchange_;
   Handlers handlers_;
   std::unique_ptr<AsyncSocket> socket_;
   std::unique_ptr<WindowTimer> quiet_timer_;
   WireFrameAssembler frame_;
   bool awaiting_ = false;
-  bool any_data_ = false;
 };
 
 }  // namespace morvalen::approval

@@ -7,7 +7,7 @@ namespace {
 
 class TelegramConnectionTest : public testing::TerminalFixture {
  public:
-  TelegramConnection connection_{services_, {[this] { ++connected_; }, [this] { ++failed_; },
+  TelegramConnection connection_{services_, Exchange::kTransaction, {[this] { ++connected_; }, [this] { ++failed_; },
                                              [this](const ReceivedTelegram& r) { received_.push_back(r); }}};
   testing::FakeSocket& socket_ = Socket(0);
   testing::FakeTimer& quiet_ = Timer(0);
@@ -35,10 +35,10 @@ TEST_F(TelegramConnectionTest, ResponseEndsByItsLengthByTheServerClosingOrByAQui
        nothing, TelegramStatus::kOk},
       {"length overstated, then quiet", {"0999" + cipher}, gap, TelegramStatus::kOk},
       {"length overstated, then closed", {"0999" + cipher}, close, TelegramStatus::kOk},
-      {"no digits in the length", {"ABCD" + cipher}, nothing, TelegramStatus::kOk},
+      {"no digits in the length, then quiet", {"ABCD" + cipher}, gap, TelegramStatus::kOk},
       {"closed without a word", {}, close, TelegramStatus::kClosed},
       {"garbage", {"0008!!!!!!!!"}, nothing, TelegramStatus::kUndecryptable},
-      {"more than the terminal takes", {"3000"}, nothing, TelegramStatus::kTooLong},
+      {"more than the terminal takes", {"3000" + std::string(2100, '!')}, nothing, TelegramStatus::kUndecryptable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

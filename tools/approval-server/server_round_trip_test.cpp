@@ -34,8 +34,8 @@ class ServerRoundTripTest : public ::testing::Test {
     std::thread serve([this] { host_->ServeOne(); });
     platform::PosixTcpSocket socket;
     EXPECT_TRUE(socket.Connect("127.0.0.1", host_->port(), milliseconds(2000)));
-    EXPECT_EQ(approval::SendTelegram(ports_, socket, body, approval::kSendPrefix), approval::TelegramStatus::kOk);
-    approval::ReceivedTelegram got = approval::ReceiveTelegram(ports_, socket, milliseconds(3000));
+    EXPECT_EQ(approval::SendTelegram(ports_, socket, approval::Exchange::kTransaction, body, approval::kSendPrefix), approval::TelegramStatus::kOk);
+    approval::ReceivedTelegram got = approval::ReceiveTelegram(ports_, socket, approval::Exchange::kTransaction, milliseconds(3000));
     serve.join();
     return got;
   }
@@ -96,8 +96,8 @@ TEST_F(ServerRoundTripTest, GarbageAndSilenceEndInARejectionLikeOutcome) {
   std::thread serve([this] { host_->ServeOne(); });
   platform::PosixTcpSocket socket;
   ASSERT_TRUE(socket.Connect("127.0.0.1", host_->port(), milliseconds(2000)));
-  ASSERT_EQ(approval::SendTelegram(ports_, socket, Body("0500"), approval::kSendPrefix), approval::TelegramStatus::kOk);
-  EXPECT_EQ(approval::ReceiveTelegram(ports_, socket, milliseconds(300)).status, approval::TelegramStatus::kTimeout);
+  ASSERT_EQ(approval::SendTelegram(ports_, socket, approval::Exchange::kTransaction, Body("0500"), approval::kSendPrefix), approval::TelegramStatus::kOk);
+  EXPECT_EQ(approval::ReceiveTelegram(ports_, socket, approval::Exchange::kTransaction, milliseconds(300)).status, approval::TelegramStatus::kTimeout);
   serve.join();
 }
 

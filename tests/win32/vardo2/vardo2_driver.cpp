@@ -14,7 +14,7 @@
 //   vardo2_driver enabled CLASS ID         print 1 or 0
 //   vardo2_driver message [ms]             wait for a message box; print its title and text
 //   vardo2_driver answer                   press the message box's OK button
-//   vardo2_driver rect CLASS               print WxH+X+Y of the window
+//   vardo2_driver rect CLASS               print WxH+X+Y of the window's client area
 //   vardo2_driver close CLASS | minimize CLASS | traydbl CLASS | visible CLASS
 //   vardo2_driver count CLASS              print how many top-level windows have CLASS
 #include <winsock2.h>
@@ -122,9 +122,12 @@ int wmain(int argc, wchar_t** wargv) {
     HWND w = Find(cls.c_str());
     if (!w) return 1;
     if (command == "rect") {
+      // The client area: without a window manager the frame is not drawn.
       RECT r;
-      ::GetWindowRect(w, &r);
-      std::printf("%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
+      ::GetClientRect(w, &r);
+      POINT origin{0, 0};
+      ::ClientToScreen(w, &origin);
+      std::printf("%ldx%ld+%ld+%ld\n", r.right, r.bottom, origin.x, origin.y);
     } else if (command == "close") {
       ::PostMessageW(w, WM_CLOSE, 0, 0);
     } else if (command == "minimize") {

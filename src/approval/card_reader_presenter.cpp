@@ -1,23 +1,10 @@
 #include "approval/card_reader_presenter.h"
 
-#include <algorithm>
-
-#include "approval/ansi_text.h"
+#include "approval/card_inquiry.h"
 #include "approval/telegram_log.h"
 #include "approval/terminal_texts.h"
 
 namespace morvalen::approval {
-namespace {
-
-constexpr int kCardNumberWidth = 16;
-
-bool IsCardNumber(const std::string& text) {
-  return text.size() == kCardNumberWidth &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-}  // namespace
-
 CardReaderPresenter::CardReaderPresenter(TerminalServices& services, CardReaderView& view, CardInquiryTarget& target)
     : services_(services),
       view_(view),
@@ -38,15 +25,15 @@ void CardReaderPresenter::OnCancel() {
 
 void CardReaderPresenter::OnConnected() {
   if (sent_) return;
-  std::string card_number = AnsiLeft(typed_, kCardNumberWidth);
-  if (!IsCardNumber(card_number)) {
+  std::optional<std::string> card_number = CardNumberFromReader(typed_);
+  if (!card_number) {
     connection_.Close();
     typed_.clear();
-    services_.messages.Show(Ansi(text::kEnterCardNumber), Ansi(text::kTitle), MessageIcon::kNone);
+    services_.messages.Show(BadCardMessage(), Ansi(text::kTitle), MessageIcon::kNone);
     return;
   }
   TransactionInputs in;
-  in.card_number = card_number;
+  in.card_number = *card_number;
   std::string body = BuildTransactionBody(services_.files, services_.clock, TelegramSource::kCardInquiry, in);
   TelegramStatus sent = connection_.Send(body, kInquiryPrefix);
   if (sent != TelegramStatus::kOk) {
@@ -57,7 +44,7 @@ void CardReaderPresenter::OnConnected() {
     return;
   }
   sent_ = true;
-  target_.SetCardRead(card_number);
+  target_.SetCardRead(*card_number);
 }
 
 void CardReaderPresenter::OnConnectFailed() {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "approval/ansi_text.h"
+#include "approval/card_inquiry.h"
 #include "approval/response_codes.h"
 #include "approval/telegram_log.h"
 #include "approval/terminal_settings.h"
@@ -109,7 +110,7 @@ void MainPresenter::OnCareSelected(int index) {
   if (index < 0 || index >= kCareEntitlementCount) return;
   const CareEntitlement& entry = entitlements_[static_cast<size_t>(index)];
   view_.SetText(MainControl::kTeacher, entry.teacher_name);
-  view_.SetText(MainControl::kAmount, FormatAmount(entry.amount));
+  view_.SetText(MainControl::kAmount, FormatWon(entry.amount));
 }
 
 void MainPresenter::OnChangeAmountClicked() {
@@ -186,7 +187,7 @@ bool MainPresenter::CheckBeforePay(const std::string& card_number) {
   // The amount must fit its ten-digit field as digits: a longer or lettered
   // value would reach the server cut or as letters.
   std::string amount = WithoutCommas(view_.Text(MainControl::kAmount));
-  bool needed = type_ != TransactionType::kBalance;
+  bool needed = type_ != TransactionType::kBalanceInquiry;
   if ((needed || !amount.empty()) && !IsAmount(amount)) {
     Refuse(text::kEnterAmount);
     return false;
@@ -231,9 +232,11 @@ void MainPresenter::OnMainResponse(const ReceivedTelegram& received) {
     ResetAfterResponse();
     return;
   }
-  for (const std::string& line : TransactionResultLines(sent_type_, received.text)) view_.AddResult(line);
   TransactionFields fields = ReadTransactionResponse(received.text);
-  if (fields.RespCode == kAcceptedCode && sent_type_ != TransactionType::kBalance) {
+  for (const std::string& line : ResultLines(sent_type_, fields, ReadBalanceBreakdown(received.text))) {
+    view_.AddResult(line);
+  }
+  if (HasReceipt(sent_type_, fields)) {
     view_.OpenReceiptPrompt(
         MakeReceiptData(sent_type_, fields, view_.Text(MainControl::kCare), view_.Text(MainControl::kTeacher)));
   }
@@ -300,21 +303,23 @@ void MainPresenter::SetCardRead(std::string_view card_number) {
 }
 
 void MainPresenter::ApplyInquiry(const TransactionFields& fields, const CareEntitlements& entries) {
-  for (const std::string& line : InquiryResultLines(fields)) view_.AddResult(line);
-  if (fields.RespCode == kAcceptedCode) {
-    entitlements_ = entries;
+  CardInquiryOutcome outcome = ReadCardInquiryOutcome(fields, entries);
+  for (const std::string& line : outcome.lines) view_.AddResult(line);
+  if (outcome.accepted) {
+    entitlements_ = outcome.entries;
     std::vector<std::string> names;
-    for (const CareEntitlement& entry : entries) names.push_back(entry.area_name);
+    for (const CareEntitlement& entry : entitlements_) names.push_back(entry.area_name);
     view_.SetItems(MainControl::kCare, names);
     view_.Select(MainControl::kCare, 0);
-    OnCareSelected(0);
+    view_.SetText(MainControl::kTeacher, outcome.teacher);
+    view_.SetText(MainControl::kAmount, outcome.amount);
     Style(MainControl::kCare, true, Background::kWhite, true);
     view_.SetEnabled(MainControl::kChangeAmount, true);
   } else {
     Style(MainControl::kCare, false, Background::kLightGrey, true);
     view_.SetEnabled(MainControl::kChangeAmount, false);
   }
-  if (type_ == TransactionType::kBalance) {
+  if (type_ == TransactionType::kBalanceInquiry) {
     Style(MainControl::kCare, false, Background::kLightGrey, true);
     view_.Select(MainControl::kCare, -1);
     view_.SetText(MainControl::kTeacher, "");

@@ -97,7 +97,7 @@ TEST_F(MainPresenterTest, TransactionTypeResetsInputsAndOpensCancellationFieldsO
     Look org;
   };
   const Row rows[] = {{TransactionType::kCancellation, {true, B::kWhite, true}},
-                      {TransactionType::kBalance, {false, B::kButtonFace, false}},
+                      {TransactionType::kBalanceInquiry, {false, B::kButtonFace, false}},
                       {TransactionType::kApproval, {false, B::kButtonFace, false}}};
   for (const Row& row : rows) {
     ReadCard();
@@ -135,7 +135,7 @@ TEST_F(MainPresenterTest, AcceptedInquiryFillsTheTherapyTableAndPickingALineFill
 }
 
 TEST_F(MainPresenterTest, InquiryForBalanceOrRejectedLeavesTheTherapyListShut) {
-  presenter_.OnTypeChosen(TransactionType::kBalance);
+  presenter_.OnTypeChosen(TransactionType::kBalanceInquiry);
   ReadCard();
   ExpectLook(C::kCare, {false, B::kLightGrey, true}, "care");
   EXPECT_EQ(view_.Text(C::kCare), "");
@@ -190,7 +190,7 @@ TEST_F(MainPresenterTest, PayRefusesWhatCannotBeSentAndSendsNothing) {
       {"letters in the amount", TransactionType::kApproval, true, -1, "", "12a00", "금액을 정확히 입력해주세요"},
       {"amount past ten digits", TransactionType::kApproval, true, -1, "", "12345678901", "금액을 정확히 입력해주세요"},
       {"cancellation needs no reason", TransactionType::kCancellation, true, 3, "", "12,000", nullptr},
-      {"balance needs no amount", TransactionType::kBalance, true, -1, "", "", nullptr},
+      {"balance needs no amount", TransactionType::kBalanceInquiry, true, -1, "", "", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,7 +254,7 @@ TEST_F(MainPresenterTest, AcceptedApprovalShowsItsLinesOffersTheReceiptAndResets
   EXPECT_EQ(r.date_time, "20261216  9:30:15");
   EXPECT_EQ(r.approval_no, "A00000000001");
   EXPECT_EQ(r.amount, "12,000");
-  EXPECT_EQ(r.remain, "268,000");
+  EXPECT_EQ(r.remaining, "268,000");
   EXPECT_EQ(platform::AnsiToUtf8(r.therapy_area), "미술치료");
   EXPECT_EQ(platform::AnsiToUtf8(r.teacher), "최선생");
   EXPECT_EQ(view_.Text(C::kCard1), "");
@@ -275,7 +275,7 @@ TEST_F(MainPresenterTest, RejectionsShowTheirCodeAndTheRightText) {
       {TransactionType::kApproval, "32", {"승인요청이 거절 되었습니다.", "응답코드   : 32", "응답메세지 : "}},
       {TransactionType::kCancellation, "22",
        {"취소요청이 거절 되었습니다", "거절코드   : 22", "거절메세지 : 원거래 없음" + std::string(21, ' ')}},
-      {TransactionType::kBalance, "17",
+      {TransactionType::kBalanceInquiry, "17",
        {"잔액조회가 거절 되었습니다", "거절코드   : 17", "거절메세지 : 원거래 없음" + std::string(21, ' ')}},
   };
   for (const Case& c : cases) {
@@ -292,7 +292,7 @@ TEST_F(MainPresenterTest, RejectionsShowTheirCodeAndTheRightText) {
 }
 
 TEST_F(MainPresenterTest, BalanceShowsTheBreakdownWithoutAReceipt) {
-  presenter_.OnTypeChosen(TransactionType::kBalance);
+  presenter_.OnTypeChosen(TransactionType::kBalanceInquiry);
   ReadCard();
   EXPECT_EQ(Pay().MsgType, "0700");
   TransactionFields answer = Answer("0700", "00");
@@ -324,7 +324,7 @@ TEST_F(MainPresenterTest, UnansweredApprovalIsCancelledOnTheSecondSocketAfterThe
   TransactionFields sent = Pay();
   // The server keeps the connection open and says nothing; the operator
   // switches the type meanwhile, which clears the shown inputs.
-  presenter_.OnTypeChosen(TransactionType::kBalance);
+  presenter_.OnTypeChosen(TransactionType::kBalanceInquiry);
   bool cancel_started_before_message_closed = false;
   messages_.on_show = [&] { cancel_started_before_message_closed = sck_main2_.connects > 0; };
   time_main_.Fire();
@@ -350,7 +350,7 @@ TEST_F(MainPresenterTest, UnansweredApprovalIsCancelledOnTheSecondSocketAfterThe
 }
 
 TEST_F(MainPresenterTest, UnansweredBalanceInquirySendsNoCancellation) {
-  presenter_.OnTypeChosen(TransactionType::kBalance);
+  presenter_.OnTypeChosen(TransactionType::kBalanceInquiry);
   ReadCard();
   Pay();
   time_main_.Fire();

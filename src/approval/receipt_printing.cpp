@@ -77,8 +77,8 @@ void Body(ReceiptWriter& w, const ReceiptData& r) {
   w.LineFeed();
   const std::pair<std::string_view, std::string> items[] = {
       {"카드번호 :", MaskCardNumber(r.card_number)}, {"승인일시 :", r.date_time},
-      {"승인번호 :", r.approval_no},                 {"승인금액 :", FormatAmount(r.amount)},
-      {"잔여금액 :", FormatAmount(r.remain)},        {"치료영역 :", r.therapy_area},
+      {"승인번호 :", r.approval_no},                 {"승인금액 :", FormatWon(r.amount)},
+      {"잔여금액 :", FormatWon(r.remaining)},        {"치료영역 :", r.therapy_area},
       {"치료강사 :", r.teacher}};
   for (const auto& [caption, value] : items) {
     w.PrintTextLine(Ansi(caption), Align::kLeftAligned);

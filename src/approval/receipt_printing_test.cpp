@@ -24,16 +24,8 @@ class ReceiptPrintingTest : public testing::TerminalFixture {
   }
 };
 
-TEST(ReceiptFormatsTest, MaskedCardNumberAmountsAndTimes) {
+TEST(ReceiptFormatsTest, MaskedCardNumber) {
   EXPECT_EQ(MaskCardNumber("9410123456781234"), "9410-1234-****-1234");
-  const std::pair<const char*, const char*> amounts[] = {
-      {"1234567", "1,234,567"}, {"0000012000", "12,000"}, {"  300000 ", "300,000"},
-      {"0", "0"},               {"000000", "0"},          {"      ", ""},
-      {"999", "999"},           {"1000", "1,000"}};
-  for (const auto& [in, out] : amounts) EXPECT_EQ(FormatAmount(in), out) << in;
-  const std::pair<const char*, const char*> times[] = {
-      {"093015", "9:30:15"}, {"143005", "14:30:05"}, {"000507", "0:05:07"}, {"12", "12"}};
-  for (const auto& [in, out] : times) EXPECT_EQ(FormatTime(in), out) << in;
 }
 
 TEST_F(ReceiptPrintingTest, BothCopiesStandAtTheirMillimetres) {

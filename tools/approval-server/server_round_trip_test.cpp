@@ -101,5 +101,27 @@ TEST_F(ServerRoundTripTest, GarbageAndSilenceEndInARejectionLikeOutcome) {
   serve.join();
 }
 
+// A client that keeps sending a blank now and then is dropped at the overall
+// deadline, however often it sends.
+TEST(ServerDeadlineTest, ATricklingClientIsDroppedAtTheOverallDeadline) {
+  ApprovalServer server(Scenario{});
+  HostLimits limits;
+  limits.deadline = milliseconds(300);
+  ApprovalServerHost host(server, krypel::known_answer::TheKey(), nullptr, limits);
+  ASSERT_TRUE(host.Listen(0));
+  std::thread serve([&] { host.ServeOne(); });
+  platform::PosixTcpSocket socket;
+  ASSERT_TRUE(socket.Connect("127.0.0.1", host.port(), milliseconds(2000)));
+  const auto start = std::chrono::steady_clock::now();
+  bool dropped = false;
+  while (!dropped && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    socket.Send(" ");
+    dropped = socket.Receive(16, milliseconds(50)).status == platform::SocketReceive::Status::kClosed;
+  }
+  EXPECT_TRUE(dropped);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  serve.join();
+}
+
 }  // namespace
 }  // namespace morvalen::tools

@@ -225,7 +225,7 @@ class MainWindow final : public MainView {
     switch (id) {
       case kOption1: return presenter_.OnTypeChosen(TransactionType::kApproval);
       case kOption2: return presenter_.OnTypeChosen(TransactionType::kCancellation);
-      case kOption3: return presenter_.OnTypeChosen(TransactionType::kBalance);
+      case kOption3: return presenter_.OnTypeChosen(TransactionType::kBalanceInquiry);
       case kCommand1: return presenter_.OnCardReaderClicked();
       case kCommand3: return presenter_.OnChangeAmountClicked();
       case kCommand4: return presenter_.OnPayClicked();

@@ -30,7 +30,7 @@ class ReceiptWindow final : public ReceiptView {
  private:
   void Create() {
     const std::string* fields[] = {&receipt_.kind,   &receipt_.card_number, &receipt_.date_time,
-                                   &receipt_.approval_no, &receipt_.amount, &receipt_.remain,
+                                   &receipt_.approval_no, &receipt_.amount, &receipt_.remaining,
                                    &receipt_.therapy_area, &receipt_.teacher};
     for (int i = 0; i < 8; ++i) {
       CreateChild(window_, L"EDIT", Wide(*fields[i]), ES_AUTOHSCROLL, -600, -600 + 30 * i, 200, 24, kReceiptText1 + i);

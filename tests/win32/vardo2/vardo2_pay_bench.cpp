@@ -70,8 +70,11 @@ double WindowApproval(HWND main) {
   const std::wstring accepted = L"\uC2B9\uC778\uC694\uCCAD\uC774 \uC815\uC0C1\uCC98\uB9AC \uB418\uC5C8\uC2B5\uB2C8\uB2E4";
   auto start = Clock::now();
   ::PostMessageW(::GetDlgItem(main, kCommand4), BM_CLICK, 0, 0);
+  // Each look is a message the window thread must answer: look once a
+  // millisecond, not in a tight loop that would hold the window thread up.
   while (FirstLine(list) != accepted) {
     if (Clock::now() - start > milliseconds(10000)) return -1;
+    ::Sleep(1);
   }
   double took = Ms(Clock::now() - start);
   HWND prompt = WaitWindow(kReceiptClass, true);

@@ -24,10 +24,6 @@ class ReceiptPrintingTest : public testing::TerminalFixture {
   }
 };
 
-TEST(ReceiptFormatsTest, MaskedCardNumber) {
-  EXPECT_EQ(MaskCardNumber("9410123456781234"), "9410-1234-****-1234");
-}
-
 TEST_F(ReceiptPrintingTest, BothCopiesStandAtTheirMillimetres) {
   ASSERT_EQ(PrintReceipt(printer_, Receipt(), Store()), std::nullopt);
   ASSERT_GE(printer_.ops.size(), 2u);

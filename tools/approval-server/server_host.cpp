@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <random>
+#include <system_error>
 #include <thread>
 
 #include "approval/telegram_frame.h"
@@ -109,12 +110,19 @@ void ApprovalServerHost::Serve() {
     }
     ++open_connections_;
     lock.unlock();
-    std::thread([this, fd] {
-      Handle(fd);
+    try {
+      std::thread([this, fd] {
+        Handle(fd);
+        std::lock_guard done(open_mutex_);
+        --open_connections_;
+        open_changed_.notify_all();
+      }).detach();
+    } catch (const std::system_error&) {  // no thread to be had: this client is turned away
+      ::close(fd);
       std::lock_guard done(open_mutex_);
       --open_connections_;
       open_changed_.notify_all();
-    }).detach();
+    }
   }
 }
 

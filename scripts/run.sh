@@ -4,9 +4,15 @@
 # with the Korean code page. Today it loads a sample installation with the
 # support tool exactly as Tollex and Tollink start; the update programs and
 # the card terminal join here as they are built.
+#
+#   bash scripts/run.sh --vardo2   builds, then starts the card terminal vardo2.exe
+#                                  against the approval-server simulator (test store
+#                                  1234567890 / 246810, test card 9410123456781234)
+#                                  until its window is closed
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+mode=${1:-suite}
 
 bash scripts/setup.sh
 cmake --preset native >/dev/null
@@ -16,6 +22,9 @@ cmake --build --preset windows -j "$(nproc)"
 bash scripts/wine-prefix.sh
 
 drive=$root/build/windows/wineprefix/drive_c
+if [ "$mode" == "--vardo2" ]; then
+  exec bash scripts/run-vardo2.sh
+fi
 tool=$root/build/windows/src/apps/morvalen-tool/morvalen-tool.exe
 if [ ! -f "$drive/Morvalen/Update/UpdateConfig.ini" ]; then
   echo "run: installing a sample configuration under C:\\Morvalen of the Wine prefix"

@@ -16,6 +16,10 @@ cmake --preset native -DMORVALEN_WERROR=$werror >/dev/null
 cmake --build --preset native -j "$jobs"
 cmake --preset windows -DMORVALEN_WERROR=$werror >/dev/null
 cmake --build --preset windows -j "$jobs"
+# The shipped programs as 32-bit x86: compiled and linked only (these machines
+# cannot run 32-bit Windows code), and only the product, no tests.
+cmake --preset windows-x86 -DMORVALEN_WERROR=$werror >/dev/null
+cmake --build --preset windows-x86 -j "$jobs"
 
 bash scripts/wine-prefix.sh
 

@@ -6,8 +6,12 @@ namespace morvalen::approval {
 namespace {
 
 bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-bool IsTrail(unsigned char c) {
-  return (c >= 0x41 && c <= 0x5A) || (c >= 0x61 && c <= 0x7A) || (c >= 0x81 && c <= 0xFE);
+// The extended Hangul rows (lead bytes up to 0xC6) also take letters and the
+// bytes 0x81..0xA0 as second byte; the rows above only 0xA1..0xFE.
+bool IsTrail(unsigned char lead, unsigned char c) {
+  if (c >= 0xA1 && c <= 0xFE) return true;
+  if (lead > 0xC6) return false;
+  return (c >= 0x41 && c <= 0x5A) || (c >= 0x61 && c <= 0x7A) || (c >= 0x81 && c <= 0xA0);
 }
 
 // Byte length of the character starting at i: 2 for a lead and trail byte
@@ -16,7 +20,7 @@ bool IsTrail(unsigned char c) {
 size_t CharSize(std::string_view text, size_t i) {
   auto c = static_cast<unsigned char>(text[i]);
   if (!IsLead(c)) return c < 0x80 ? 1 : 0;
-  return i + 1 < text.size() && IsTrail(static_cast<unsigned char>(text[i + 1])) ? 2 : 0;
+  return i + 1 < text.size() && IsTrail(c, static_cast<unsigned char>(text[i + 1])) ? 2 : 0;
 }
 
 // Bytes [begin, end) of text; bytes of characters that the range splits, and
@@ -64,9 +68,11 @@ std::string AnsiRight(std::string_view text, int n) {
 
 std::string AnsiMid(std::string_view text, int start, int n) {
   if (start < 1 || n <= 0 || static_cast<size_t>(start) > text.size()) return {};
-  size_t begin = static_cast<size_t>(start) - 1;
-  size_t end = begin + std::min(text.size() - begin, static_cast<size_t>(n));
-  return Cut(text, begin, end);
+  // A field of a frame is made on its own, so its characters are decided
+  // within its own bytes: a lone lead byte ending the field before must not
+  // take this field's first byte with it.
+  std::string_view field = text.substr(static_cast<size_t>(start) - 1, static_cast<size_t>(n));
+  return Cut(field, 0, field.size());
 }
 
 std::string FixField(std::string_view value, bool numeric, int width) {

@@ -21,7 +21,9 @@ std::string AnsiLeft(std::string_view text, int n);
 // The last n bytes; empty when n <= 0.
 std::string AnsiRight(std::string_view text, int n);
 // n bytes from the 1-based byte position start, or as many as remain; empty
-// when start < 1, n <= 0 or start lies past the end.
+// when start < 1, n <= 0 or start lies past the end. The characters are
+// decided within those bytes alone (a field of a frame stands on its own), so
+// a lone lead byte just before them never takes their first byte along.
 std::string AnsiMid(std::string_view text, int start, int n);
 
 // Exactly `width` bytes. Numeric: right-aligned behind "0"s, a longer value

@@ -78,6 +78,26 @@ TEST(AnsiTextTest, ALoneTrailByteNeverPassesAsALetter) {
   EXPECT_EQ(CharLen(syllable + "a"), 2);
 }
 
+// Fields of a received frame are made one by one, so a field is read from its
+// own bytes: a lone lead byte at the end of one field must not pair with the
+// first byte of the next.
+TEST(AnsiTextTest, AFieldIsReadFromItsOwnBytes) {
+  const std::string lead_cut = FixField("ab", false, 2) + "\xB0";  // a server's cut left half a syllable
+  const std::string frame = lead_cut + "T000000001" + A("김선생") + "    ";
+  struct Case {
+    const char* name;
+    int start, n;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"field after a lone lead byte", 4, 10, "T000000001"},
+      {"the field with the lone lead byte", 1, 3, "ab?"},
+      {"Hangul field behind them", 14, 10, A("김선생") + "    "},
+      {"a cut ending inside a syllable", 14, 5, A("김선") + "?"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AnsiMid(frame, c.start, c.n), c.expected) << c.name;
+}
+
 TEST(AnsiTextTest, AStrayLeadByteInTheInputIsRenderedAsQuestionMark) {
   EXPECT_EQ(AnsiLeft("ab\xB0", 3), "ab?");
   EXPECT_EQ(CharLen("ab\xB0"), 3);

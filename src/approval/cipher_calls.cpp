@@ -11,30 +11,52 @@ constexpr size_t kMaxInput = 32767;
 using Entry = int (CipherLibrary::*)(const char*, int, char*);
 
 // Calls the entry with a NUL-terminated copy of the input and a blank-filled
-// buffer; the buffer's text up to the first NUL, or nullopt on failure.
+// buffer and hands back the whole buffer. The return value is not looked at:
+// libraries that keep the buffer contract differ in what they return.
 std::optional<std::string> Call(CipherLibrary& cipher, Entry entry, std::string_view input) {
   if (input.size() > kMaxInput) return std::nullopt;
   std::string in(input);
-  std::vector<char> out(kCipherBufferSize, ' ');
-  if ((cipher.*entry)(in.c_str(), static_cast<int>(in.size()), out.data()) != 0) return std::nullopt;
-  const void* nul = std::memchr(out.data(), '\0', out.size());
-  size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - out.data()) : out.size();
-  return std::string(out.data(), n);
+  std::string out(kCipherBufferSize, ' ');
+  (cipher.*entry)(in.c_str(), static_cast<int>(in.size()), out.data());
+  return out;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace
 
 std::optional<std::string> EncryptFrame(CipherLibrary& cipher, std::string_view frame) {
-  std::optional<std::string> text = Call(cipher, &CipherLibrary::KrypelEncrypt, frame);
-  if (!text) return std::nullopt;
-  size_t first = text->find_first_not_of(' ');
-  size_t last = text->find_last_not_of(' ');
-  if (first == std::string::npos || last == first) return std::nullopt;
-  return text->substr(first, last - first);  // drops the terminator at `last`
+  std::optional<std::string> buffer = Call(cipher, &CipherLibrary::KrypelEncrypt, frame);
+  if (!buffer) return std::nullopt;
+  std::string_view text = *buffer;
+  // Cipher text is printable, so a NUL can only be the terminator; any other
+  // terminator is the last character before the buffer's blanks.
+  if (size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    text = TrimBlanks(text.substr(0, nul));
+  } else {
+    text = TrimBlanks(text);
+    if (!text.empty()) text.remove_suffix(1);
+  }
+  if (text.empty()) return std::nullopt;  // the library wrote nothing usable
+  return std::string(text);
 }
 
 std::optional<std::string> DecryptFrame(CipherLibrary& cipher, std::string_view cipher_text) {
-  return Call(cipher, &CipherLibrary::KrypelDecrypt, cipher_text);
+  std::optional<std::string> buffer = Call(cipher, &CipherLibrary::KrypelDecrypt, cipher_text);
+  if (!buffer) return std::nullopt;
+  std::string_view text = *buffer;
+  if (size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    text = text.substr(0, nul);
+  } else {
+    // The blanks behind the frame are the buffer's own filling.
+    text = text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  if (text.find_first_not_of(' ') == std::string_view::npos) return std::nullopt;  // still blank
+  return std::string(text);
 }
 
 }  // namespace morvalen::approval

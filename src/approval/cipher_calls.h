@@ -9,12 +9,16 @@
 
 namespace morvalen::approval {
 
+// Libraries differ in what they return, so only the output buffer counts: a
+// buffer the library left blank is a failure.
+//
 // The cipher text of a plain frame: the output buffer without blanks at either
-// end and without its last character (the library's terminator). nullopt when
-// the library reports a failure or gives no text.
+// end and without its terminating character (any character, a NUL included).
+// nullopt when no cipher text was written.
 std::optional<std::string> EncryptFrame(CipherLibrary& cipher, std::string_view frame);
-// The plain frame of a cipher text: the output buffer up to the first NUL.
-// nullopt when the library reports a failure (wrong key, damaged or foreign text).
+// The plain frame of a cipher text: the output buffer up to its first NUL, or
+// without the buffer's blanks behind it when the library writes no NUL.
+// nullopt when nothing was written (wrong key, damaged or foreign text).
 std::optional<std::string> DecryptFrame(CipherLibrary& cipher, std::string_view cipher_text);
 
 }  // namespace morvalen::approval

@@ -1,8 +1,8 @@
 #pragma once
 // The terminal's cipher library, as the two C entry points it exports. Both
 // read `length` bytes of `input` and write into `output`, a buffer of
-// kCipherBufferSize bytes that the caller has filled with blanks; they return
-// 0 on success and a negative value on failure.
+// kCipherBufferSize bytes that the caller has filled with blanks. What they
+// return differs between libraries and is not relied on.
 //
 // KrypelEncrypt writes printable cipher text from the first byte on, without
 // blanks at either end, followed by exactly one terminating character.

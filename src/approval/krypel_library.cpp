@@ -6,8 +6,8 @@ bool KrypelLibrary::Load() {
   if (encrypt_ && decrypt_) return true;
   library_ = loader_.Load("Krypel.dll");
   if (!library_) return false;
-  encrypt_ = reinterpret_cast<Entry>(library_->Symbol("KrypelEncrypt"));
-  decrypt_ = reinterpret_cast<Entry>(library_->Symbol("KrypelDecrypt"));
+  encrypt_ = reinterpret_cast<KrypelEntry>(library_->Symbol("KrypelEncrypt"));
+  decrypt_ = reinterpret_cast<KrypelEntry>(library_->Symbol("KrypelDecrypt"));
   return encrypt_ && decrypt_;
 }
 

@@ -4,6 +4,7 @@
 // every call fails with kKrypelLibraryMissing.
 #include <memory>
 
+#include "approval/cipher_entry.h"
 #include "approval/cipher_library.h"
 #include "platform/library_loader.h"
 
@@ -19,13 +20,12 @@ class KrypelLibrary final : public CipherLibrary {
   int KrypelDecrypt(const char* input, int length, char* output) override;
 
  private:
-  using Entry = int (*)(const char*, int, char*);
   bool Load();
 
   platform::LibraryLoader& loader_;
   std::unique_ptr<platform::LoadedLibrary> library_;
-  Entry encrypt_ = nullptr;
-  Entry decrypt_ = nullptr;
+  KrypelEntry encrypt_ = nullptr;
+  KrypelEntry decrypt_ = nullptr;
 };
 
 }  // namespace morvalen::approval

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "approval/telegram_log.h"
 #include "approval/terminal_ports.h"
 #include "platform/tcp_socket.h"
 
@@ -13,17 +14,16 @@ enum class TelegramStatus {
   kOk,
   kCipherFailed,   // the library could not encrypt (no key, no library)
   kSendFailed,     // the connection failed while sending
-  kTimeout,        // the whole response did not arrive in time
-  kClosed,         // the server closed before the whole response arrived
-  kTooLong,        // the response exceeds what the terminal takes
-  kUndecryptable,  // the library could not decrypt the response
+  kTimeout,        // nothing arrived in time: the caller's time-out path
+  kClosed,         // the server closed without sending a byte: the time-out path too
+  kUndecryptable,  // something arrived but the library could not decrypt it
 };
 
 // Frames the body, logs the plain frame with the prefix ("[ Send " or
 // "[ Serc "), encrypts it and sends the wire frame on the connected socket.
 // Nothing is sent when encryption fails.
-TelegramStatus SendTelegram(TerminalPorts& ports, platform::TcpSocket& socket, std::string_view body,
-                            std::string_view logPrefix);
+TelegramStatus SendTelegram(TerminalPorts& ports, platform::TcpSocket& socket, Exchange exchange,
+                            std::string_view body, std::string_view logPrefix);
 
 struct ReceivedTelegram {
   TelegramStatus status = TelegramStatus::kTimeout;
@@ -32,9 +32,15 @@ struct ReceivedTelegram {
   std::string text;
 };
 
-// Collects one response (which may arrive in pieces) until it is whole or the
-// time-out ends, decrypts it and logs it with "[ Resp ".
-ReceivedTelegram ReceiveTelegram(TerminalPorts& ports, platform::TcpSocket& socket,
+// How long a response may pause before what has arrived is taken as all of it.
+inline constexpr std::chrono::milliseconds kResponseQuietGap{400};
+
+// Collects one response, which may arrive in pieces: when its length
+// characters are digits, until that many cipher bytes have arrived; otherwise,
+// or when the server closes or pauses for kResponseQuietGap, what has arrived
+// is taken (2000 bytes at most). Then decrypts it and logs it with "[ Resp ".
+// Nothing at all within `timeout` is kTimeout.
+ReceivedTelegram ReceiveTelegram(TerminalPorts& ports, platform::TcpSocket& socket, Exchange exchange,
                                  std::chrono::milliseconds timeout);
 
 }  // namespace morvalen::approval

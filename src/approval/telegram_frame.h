@@ -2,9 +2,10 @@
 // Frames of the approval server protocol.
 //
 // Plain frame (what is encrypted): "0" + the number of characters of the body
-// (a Hangul syllable counts one) + the body. Wire frame: "0" + the byte length
-// of the cipher text + the cipher text, nothing after it. Both length fields
-// have four characters for every telegram of this system.
+// (a Hangul syllable counts one) + the body. Wire frame: the byte length of the
+// cipher text in four digits, zero-filled, + the cipher text, nothing after it.
+// Every request of the terminal has a cipher text of 100 to 999 bytes, so its
+// length field is "0" + the length; the server's largest answers pass 999.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -18,27 +19,33 @@ inline constexpr size_t kMaxWireFrame = 2000;
 std::string BuildPlainFrame(std::string_view body);
 std::string BuildWireFrame(std::string_view cipher_text);
 
-// Collects one wire frame that may arrive in pieces. Blanks before the frame
-// are skipped. When its first four characters are digits, the frame is
-// complete once that many bytes of cipher text have followed them; bytes past
-// it are ignored. When they are not digits, no end can be known, so the frame
-// is complete with the data that has arrived (the four characters are skipped
-// unread either way). A frame that announces or brings more than
-// kMaxWireFrame bytes is refused.
+// Collects one wire frame that may arrive in pieces. Blanks before it are
+// skipped. The four length characters are a hint only: when they are digits,
+// the frame is complete once that many bytes of cipher text have followed them
+// (bytes past them are ignored); otherwise no end can be known and the frame
+// stays incomplete, for the caller to take what has arrived when the peer
+// closes or goes quiet. At most kMaxWireFrame bytes are kept: a frame that
+// reaches the bound is complete as it stands.
 class WireFrameAssembler {
  public:
-  enum class State { kIncomplete, kComplete, kTooLong };
+  enum class State { kIncomplete, kComplete };
 
   State Feed(std::string_view bytes);
   State state() const { return state_; }
-  // The cipher text without the length field and without blanks around it.
-  // REQUIRES: state() == kComplete.
+  // True until something other than blanks has arrived.
+  bool empty() const { return data_.empty(); }
+  // The cipher text that has arrived: without the length field, cut at the
+  // announced count, without blanks around it. Callable in either state.
   std::string CipherText() const;
   // The length field as received (empty until four characters arrived).
   std::string LengthField() const;
 
  private:
+  // The byte count the length field announces, or npos when it is no number.
+  size_t Announced() const;
+
   std::string data_;  // everything after the leading blanks
+  size_t skipped_ = 0;  // leading blanks
   State state_ = State::kIncomplete;
 };
 

@@ -46,7 +46,6 @@ TEST(WireFrameAssemblerTest, CollectsAFrameThatArrivesInPieces) {
       {"split inside the cipher text", {"0010ABCD", "EFG", "HIJ"}, "ABCDEFGHIJ"},
       {"blanks before and after", {"  0010ABCDEFGHIJ  "}, "ABCDEFGHIJ"},
       {"bytes past the announced length", {"0010ABCDEFGHIJ", "0010XYZ"}, "ABCDEFGHIJ"},
-      {"length not digits: first arrival is all", {"xx1!ABCDEF"}, "ABCDEF"},
   };
   for (const Case& c : cases) {
     WireFrameAssembler assembler;
@@ -66,17 +65,25 @@ TEST(WireFrameAssemblerTest, CollectsAFrameThatArrivesInPieces) {
   EXPECT_EQ(bytewise.CipherText(), "ABCDEFGHIJ");
 }
 
-TEST(WireFrameAssemblerTest, RefusesFramesPastTheBufferAndWaitsForAShortOne) {
+TEST(WireFrameAssemblerTest, KeepsAtMostTheBufferAndWaitsForAnAnnouncedFrame) {
   WireFrameAssembler announced;
-  EXPECT_EQ(announced.Feed("1997x"), WireFrameAssembler::State::kTooLong);
-  WireFrameAssembler fits;
-  EXPECT_EQ(fits.Feed("1996x"), WireFrameAssembler::State::kIncomplete);
+  EXPECT_EQ(announced.Feed("1997x"), WireFrameAssembler::State::kIncomplete);
+  EXPECT_EQ(announced.CipherText(), "x");
   WireFrameAssembler flood;
   EXPECT_EQ(flood.Feed("09"), WireFrameAssembler::State::kIncomplete);
-  EXPECT_EQ(flood.Feed(std::string(2500, 'Z')), WireFrameAssembler::State::kTooLong);
+  EXPECT_EQ(flood.Feed(std::string(2500, 'Z')), WireFrameAssembler::State::kComplete);
+  EXPECT_EQ(flood.CipherText(), std::string(kMaxWireFrame - 4, 'Z'));
   WireFrameAssembler blanks;
   EXPECT_EQ(blanks.Feed("     "), WireFrameAssembler::State::kIncomplete);
   EXPECT_EQ(blanks.LengthField(), "");
+  EXPECT_TRUE(blanks.empty());
+  EXPECT_EQ(blanks.Feed(std::string(kMaxWireFrame, ' ')), WireFrameAssembler::State::kComplete);
+  WireFrameAssembler hint;
+  EXPECT_EQ(hint.Feed("ab!?CIPHER"), WireFrameAssembler::State::kIncomplete) << "no end known without digits";
+  EXPECT_EQ(hint.CipherText(), "CIPHER");
+  WireFrameAssembler stray;
+  EXPECT_EQ(stray.Feed("0010ABCDEFGHIJ" + std::string(3000, 'x')), WireFrameAssembler::State::kComplete);
+  EXPECT_EQ(stray.CipherText(), "ABCDEFGHIJ");
 }
 
 }  // namespace

@@ -6,7 +6,6 @@ namespace morvalen::approval {
 namespace {
 
 // Frame offsets of the fields that must not be logged in the clear.
-constexpr size_t kMsgTypeOffset = 4, kMsgTypeWidth = 4;
 constexpr size_t kAuthNumberOffset = 55, kAuthNumberWidth = 149;
 constexpr size_t kCardDataOffset = 72, kCardDataWidth = 37;
 constexpr size_t kCardNumberWidth = 16;
@@ -16,9 +15,20 @@ void MaskRange(std::string& frame, size_t offset, size_t width, bool blanks_too)
     if (blanks_too || frame[i] != ' ') frame[i] = '*';
 }
 
-bool IsTransactionType(std::string_view type) {
-  return type == "0200" || type == "0500" || type == "0600" || type == "0700";
+// prefix + "hh:nn:ss" + " ] " + text, into the day's file.
+bool LogLine(platform::FileSystem& files, const platform::Clock& clock, std::string_view prefix,
+             std::string_view text) {
+  platform::LocalDateTime now = clock.LocalNow();
+  char time[16], file[32];
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
+  std::snprintf(file, sizeof file, "%04d%02d%02d.log", now.year, now.month, now.day);
+  std::string line(prefix);
+  line += time;
+  line += " ] ";
+  line += text;
+  return WriteLogText(files, line, kLogFolder, file);
 }
+
 
 }  // namespace
 
@@ -30,13 +40,11 @@ bool WriteLogText(platform::FileSystem& files, std::string_view text, std::strin
   return files.AppendFile(std::string(folder) + "\\" + std::string(fileName), line);
 }
 
-std::string MaskTelegramForLog(std::string_view frame) {
+std::string MaskTelegramForLog(std::string_view frame, Exchange exchange, Direction direction) {
   std::string masked(frame);
-  if (frame.size() < kMsgTypeOffset + kMsgTypeWidth) return masked;
-  std::string_view type = frame.substr(kMsgTypeOffset, kMsgTypeWidth);
-  if (type == "0100") {
-    MaskRange(masked, kAuthNumberOffset, kAuthNumberWidth, true);
-  } else if (IsTransactionType(type)) {
+  if (exchange == Exchange::kLogin) {
+    if (direction == Direction::kRequest) MaskRange(masked, kAuthNumberOffset, kAuthNumberWidth, true);
+  } else {
     MaskRange(masked, kCardDataOffset + 8, 4, true);
     MaskRange(masked, kCardDataOffset + kCardNumberWidth, kCardDataWidth - kCardNumberWidth, false);
   }
@@ -44,16 +52,12 @@ std::string MaskTelegramForLog(std::string_view frame) {
 }
 
 bool LogTelegram(platform::FileSystem& files, const platform::Clock& clock, std::string_view prefix,
-                 std::string_view frame) {
-  platform::LocalDateTime now = clock.LocalNow();
-  char time[16], file[32];
-  std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
-  std::snprintf(file, sizeof file, "%04d%02d%02d.log", now.year, now.month, now.day);
-  std::string line(prefix);
-  line += time;
-  line += " ] ";
-  line += MaskTelegramForLog(frame);
-  return WriteLogText(files, line, kLogFolder, file);
+                 std::string_view frame, Exchange exchange, Direction direction) {
+  return LogLine(files, clock, prefix, MaskTelegramForLog(frame, exchange, direction));
+}
+
+bool LogNotSent(platform::FileSystem& files, const platform::Clock& clock, std::string_view reason) {
+  return LogLine(files, clock, kFailPrefix, "not sent: " + std::string(reason));
 }
 
 }  // namespace morvalen::approval

@@ -3,10 +3,12 @@
 // "C:\Morvalen\Log\" named "YYYYMMDD.log", one line per telegram sent or received.
 //
 // Secrets never reach the log in the clear: the authentication number of a
-// login is written as "*"s, and the card data of the transaction and card
-// inquiry telegrams keeps only what a receipt prints (the first eight and the
-// last four digits of the card number, "****" between), every further
-// non-blank track byte becoming "*". Widths stay as sent.
+// login request is written as "*"s, and the card data of the transaction and
+// card inquiry telegrams, both ways, keeps only what a receipt prints (the
+// first eight and the last four digits of the card number, "****" between),
+// every further non-blank track byte becoming "*". Nothing else is masked.
+// What is masked follows the exchange and the direction, not the frame's type
+// field, which the server fills as it likes. Widths stay as sent.
 #include <string>
 #include <string_view>
 
@@ -19,17 +21,28 @@ inline constexpr std::string_view kLogFolder = "C:\\Morvalen\\Log\\";
 inline constexpr std::string_view kSendPrefix = "[ Send ";
 inline constexpr std::string_view kInquiryPrefix = "[ Serc ";
 inline constexpr std::string_view kResponsePrefix = "[ Resp ";
+// Follows a "[ Send " or "[ Serc " line whose telegram did not leave.
+inline constexpr std::string_view kFailPrefix = "[ Fail ";
 
 // Appends text and CR LF to folder + "\" + fileName, creating the folder when
 // missing. False when the folder or the file cannot be written.
 bool WriteLogText(platform::FileSystem& files, std::string_view text, std::string_view folder,
                   std::string_view fileName);
 
+// The two kinds of exchange: the merchant login, and the 450-byte transaction
+// layout shared by the card inquiry, approval, cancellation and balance inquiry.
+enum class Exchange { kLogin, kTransaction };
+enum class Direction { kRequest, kResponse };
+
 // The plain frame as it may be logged (see above).
-std::string MaskTelegramForLog(std::string_view frame);
+std::string MaskTelegramForLog(std::string_view frame, Exchange exchange, Direction direction);
 
 // Writes prefix + "hh:nn:ss" + " ] " + the masked frame into the day's file.
 bool LogTelegram(platform::FileSystem& files, const platform::Clock& clock, std::string_view prefix,
-                 std::string_view frame);
+                 std::string_view frame, Exchange exchange, Direction direction);
+
+// Writes "[ Fail " + "hh:nn:ss" + " ] not sent: " + reason, so that the log
+// never shows a telegram as sent that did not leave.
+bool LogNotSent(platform::FileSystem& files, const platform::Clock& clock, std::string_view reason);
 
 }  // namespace morvalen::approval

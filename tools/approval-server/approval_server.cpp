@@ -4,6 +4,7 @@
 
 #include "approval/ansi_text.h"
 #include "approval/response_codes.h"
+#include "approval/telegram_frame.h"
 
 namespace morvalen::tools {
 namespace {
@@ -36,8 +37,9 @@ long ToNumber(std::string_view digits) {
 
 std::string Money(long won) { return std::to_string(won); }
 
-// The server counts the bytes of the body in the length field.
-std::string Frame(const std::string& body) { return "0" + std::to_string(body.size()) + body; }
+// The server frames its answers as the terminal frames its requests: the
+// length field counts characters, a Hangul syllable one.
+std::string Frame(const std::string& body) { return approval::BuildPlainFrame(body); }
 
 void SetBalances(approval::TransactionFields& f, const CardHolder& card) {
   f.MonthSupport = Money(card.month_support);

@@ -13,7 +13,7 @@ class ApprovalServer {
  public:
   explicit ApprovalServer(Scenario scenario) : scenario_(std::move(scenario)) {}
 
-  // The response frame ("0" + byte length of the body + body) to a request frame.
+  // The response frame ("0" + character count of the body + body) to a request frame.
   std::string Handle(std::string_view request);
 
   const Scenario& scenario() const { return scenario_; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "approval/ansi_text.h"
+#include "approval/login_telegram.h"
 #include "approval/telegram_frame.h"
 #include "platform/text_codec.h"
 
@@ -62,22 +63,30 @@ TEST(ApprovalServerTest, LoginAcceptsTheConfiguredMerchantAndReturnsTheStoreBloc
   ApprovalServer server(TestScenario());
   const std::string accepted = server.Handle(Login("1234567890", "246810"));
   EXPECT_EQ(approval::AnsiMid(accepted, 39, 2), "00");
-  // The frame is the first (length + 4) bytes; the store block its last 255.
-  const size_t length = std::stoul(accepted.substr(0, 4));
-  ASSERT_EQ(accepted.size(), length + 4);
-  const std::string store = accepted.substr(accepted.size() - 255);
-  EXPECT_EQ(store.substr(0, 60), FixField(platform::Utf8ToAnsi("바르도 센터"), false, 60));
-  EXPECT_EQ(store.substr(60, 12), "000123456789");
-  EXPECT_EQ(store.substr(92, 13), "02-555-0100  ");
+  // Like the terminal's own frames, the length field counts characters: the
+  // store name and address in Hangul make it smaller than the byte count.
+  EXPECT_EQ(accepted.substr(0, 4), "0" + std::to_string(approval::CharLen(accepted.substr(4))));
+  EXPECT_EQ(accepted.size(), 313u);
+  approval::LoginResponse store = approval::ReadLoginResponse(accepted);
+  EXPECT_EQ(store.Name, FixField(platform::Utf8ToAnsi("바르도 센터"), false, 60));
+  EXPECT_EQ(store.Number, "000123456789");
+  EXPECT_EQ(store.Telephone, "02-555-0100  ");
+  EXPECT_EQ(store.Address, FixField(platform::Utf8ToAnsi("서울 중구"), false, 150));
   EXPECT_EQ(approval::AnsiMid(server.Handle(Login("1234567890", "wrong")), 39, 2), "16");
   EXPECT_EQ(approval::AnsiMid(server.Handle(Login("999", "246810")), 39, 2), "16");
+}
+
+TEST(ApprovalServerTest, TransactionLengthFieldsCountCharacters) {
+  ApprovalServer server(TestScenario());
+  const std::string inquiry = server.Handle(Request("0200", "0"));
+  EXPECT_EQ(inquiry.substr(0, 4), "0" + std::to_string(approval::CharLen(inquiry.substr(4))));
+  EXPECT_LT(std::stoi(inquiry.substr(0, 4)), 974) << "Hangul names and areas counted once";
 }
 
 TEST(ApprovalServerTest, CardInquiryAnswersWithNineEntitlements) {
   ApprovalServer server(TestScenario());
   const std::string response = server.Handle(Request("0200", "0"));
   ASSERT_EQ(response.size(), 978u);
-  EXPECT_EQ(response.substr(0, 4), "0974");
   auto entries = approval::ReadCareEntitlements(response);
   EXPECT_EQ(entries[1].care_code, "C02");
   EXPECT_EQ(entries[1].teacher_name, FixField(platform::Utf8ToAnsi("최선생"), false, 10));

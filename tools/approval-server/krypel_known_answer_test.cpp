@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "approval/cipher_calls.h"
+#include "approval/telegram_frame.h"
 #include "approval/transaction_telegram.h"
 #include "common/value_encoding.h"
 #include "openssl_aead.h"
@@ -32,16 +33,19 @@ TEST(KrypelFormatTest, DamagedForeignOrMalformedTextsDoNotOpen) {
   EXPECT_FALSE(OpenText(aead, other, known_answer::kCipherText));
 }
 
-TEST(KrypelFormatTest, PackingRoundTripsAndRejectsDamage) {
-  const std::string cases[] = {"", "a", "aa", "aaa", std::string(131, ' '), std::string(300, '0') + "x",
-                               std::string(129, 'q') + "AB", [] {
-                                 std::string s;
-                                 for (int i = 0; i < 400; ++i) s += static_cast<char>(i * 7);
-                                 return s;
-                               }()};
-  for (const std::string& plain : cases) EXPECT_EQ(Unpack(Pack(plain)), plain) << plain.size();
-  EXPECT_FALSE(Unpack("\x05" "abc"));  // literal run longer than what follows
-  EXPECT_FALSE(Unpack("\x90"));        // repeat without its byte
+// The cipher text's length tells nothing about the plain text but its length:
+// a frame of blanks and a frame without a repeated byte seal alike.
+TEST(KrypelFormatTest, CipherLengthDependsOnlyOnThePlainLength) {
+  tools::OpenSslAead aead;
+  std::string varied;
+  for (int i = 0; i < 204; ++i) varied += static_cast<char>('!' + (i * 7) % 90);
+  const std::string cases[] = {"0200" + std::string(200, ' '), "0200" + std::string(200, '0'), varied};
+  for (const std::string& plain : cases) {
+    auto text = SealText(aead, known_answer::TheKey(), known_answer::TheNonce(), plain);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->size(), 4 * ((kNonceSize + plain.size() + kTagSize + 2) / 3)) << plain.substr(0, 8);
+    EXPECT_EQ(OpenText(aead, known_answer::TheKey(), *text), plain);
+  }
 }
 
 TEST(KrypelFormatTest, KeysAreSixtyFourHexDigits) {
@@ -53,8 +57,9 @@ TEST(KrypelFormatTest, KeysAreSixtyFourHexDigits) {
 }
 
 // Every message draws a fresh nonce, and the largest telegram of the protocol
-// (a full "0200" answer of 978 bytes) stays within a four-character length.
-TEST(KrypelFormatTest, FreshNoncesAndTheLargestTelegramFitsTheLengthField) {
+// (a fully filled "0200" answer of 978 bytes) fits the 2000-byte buffers and a
+// four-character length field.
+TEST(KrypelFormatTest, FreshNoncesAndTheLargestTelegramFitsTheBuffers) {
   tools::OpenSslCipherLibrary cipher(known_answer::TheKey());
   approval::TransactionFields f;
   f.MsgType = "0200";
@@ -71,7 +76,9 @@ TEST(KrypelFormatTest, FreshNoncesAndTheLargestTelegramFitsTheLengthField) {
   auto first = approval::EncryptFrame(cipher, frame), second = approval::EncryptFrame(cipher, frame);
   ASSERT_TRUE(first && second);
   EXPECT_NE(*first, *second);
-  EXPECT_LT(first->size(), 1000u) << "cipher text needs a five-character length";
+  const std::string wire = approval::BuildWireFrame(*first);
+  EXPECT_EQ(wire.substr(0, 4), std::to_string(first->size()));
+  EXPECT_LE(wire.size(), approval::kMaxWireFrame);
   EXPECT_EQ(approval::DecryptFrame(cipher, *first), frame);
 }
 

@@ -18,34 +18,11 @@
 #include "approval/krypel/krypel_format.h"
 #include "common/ini_file.h"
 #include "server_host.h"
+#include "server_options.h"
 
 namespace {
 
 using namespace morvalen;
-
-struct Options {
-  std::string scenario, key_file, record;
-  int port = 0;
-  bool create_key = false;
-};
-
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    std::string name = argv[i];
-    if (name == "--create-key") {
-      options.create_key = true;
-      continue;
-    }
-    if (i + 1 >= argc) return false;
-    std::string value = argv[++i];
-    if (name == "--scenario") options.scenario = value;
-    else if (name == "--key-file") options.key_file = value;
-    else if (name == "--record") options.record = value;
-    else if (name == "--port") options.port = std::stoi(value);
-    else return false;
-  }
-  return !options.scenario.empty() && !options.key_file.empty();
-}
 
 std::optional<std::string> ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -73,12 +50,11 @@ int Fail(const std::string& message) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options;
-  if (!ParseOptions(argc, argv, options))
-    return Fail("usage: approval-server --scenario FILE --key-file FILE [--port N] [--record FILE] [--create-key]");
+int Main(const std::vector<std::string>& args) {
+  std::string usage_error;
+  std::optional<tools::ServerOptions> parsed = tools::ParseServerOptions(args, usage_error);
+  if (!parsed) return Fail(usage_error + "\n" + tools::kServerUsage);
+  const tools::ServerOptions& options = *parsed;
   std::optional<std::string> scenario_text = ReadText(options.scenario);
   if (!scenario_text) return Fail("cannot read " + options.scenario);
   std::string error;
@@ -98,7 +74,16 @@ int main(int argc, char** argv) {
   if (!host.Listen(options.port)) return Fail("cannot listen on 127.0.0.1:" + std::to_string(options.port));
   std::printf("approval-server listening on 127.0.0.1:%d\n", host.port());
   std::fflush(stdout);
-  while (host.ServeOne()) {
-  }
+  host.Serve();
   return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    return Fail(std::string("stopped: ") + e.what());
+  }
 }

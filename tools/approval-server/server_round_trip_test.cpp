@@ -34,8 +34,8 @@ class ServerRoundTripTest : public ::testing::Test {
     std::thread serve([this] { host_->ServeOne(); });
     platform::PosixTcpSocket socket;
     EXPECT_TRUE(socket.Connect("127.0.0.1", host_->port(), milliseconds(2000)));
-    EXPECT_EQ(approval::SendTelegram(ports_, socket, body, approval::kSendPrefix), approval::TelegramStatus::kOk);
-    approval::ReceivedTelegram got = approval::ReceiveTelegram(ports_, socket, milliseconds(3000));
+    EXPECT_EQ(approval::SendTelegram(ports_, socket, approval::Exchange::kTransaction, body, approval::kSendPrefix), approval::TelegramStatus::kOk);
+    approval::ReceivedTelegram got = approval::ReceiveTelegram(ports_, socket, approval::Exchange::kTransaction, milliseconds(3000));
     serve.join();
     return got;
   }
@@ -96,8 +96,30 @@ TEST_F(ServerRoundTripTest, GarbageAndSilenceEndInARejectionLikeOutcome) {
   std::thread serve([this] { host_->ServeOne(); });
   platform::PosixTcpSocket socket;
   ASSERT_TRUE(socket.Connect("127.0.0.1", host_->port(), milliseconds(2000)));
-  ASSERT_EQ(approval::SendTelegram(ports_, socket, Body("0500"), approval::kSendPrefix), approval::TelegramStatus::kOk);
-  EXPECT_EQ(approval::ReceiveTelegram(ports_, socket, milliseconds(300)).status, approval::TelegramStatus::kTimeout);
+  ASSERT_EQ(approval::SendTelegram(ports_, socket, approval::Exchange::kTransaction, Body("0500"), approval::kSendPrefix), approval::TelegramStatus::kOk);
+  EXPECT_EQ(approval::ReceiveTelegram(ports_, socket, approval::Exchange::kTransaction, milliseconds(300)).status, approval::TelegramStatus::kTimeout);
+  serve.join();
+}
+
+// A client that keeps sending a blank now and then is dropped at the overall
+// deadline, however often it sends.
+TEST(ServerDeadlineTest, ATricklingClientIsDroppedAtTheOverallDeadline) {
+  ApprovalServer server(Scenario{});
+  HostLimits limits;
+  limits.deadline = milliseconds(300);
+  ApprovalServerHost host(server, krypel::known_answer::TheKey(), nullptr, limits);
+  ASSERT_TRUE(host.Listen(0));
+  std::thread serve([&] { host.ServeOne(); });
+  platform::PosixTcpSocket socket;
+  ASSERT_TRUE(socket.Connect("127.0.0.1", host.port(), milliseconds(2000)));
+  const auto start = std::chrono::steady_clock::now();
+  bool dropped = false;
+  while (!dropped && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    socket.Send(" ");
+    dropped = socket.Receive(16, milliseconds(50)).status == platform::SocketReceive::Status::kClosed;
+  }
+  EXPECT_TRUE(dropped);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   serve.join();
 }
 

@@ -5,10 +5,19 @@
 #include <windows.h>
 
 #include <string>
+#include <type_traits>
 
+#include "approval/cipher_entry.h"
 #include "approval/krypel/bcrypt_aead.h"
 
-extern "C" __declspec(dllexport) int KrypelEncrypt(const char* input, int length, char* output);
+extern "C" {
+__declspec(dllexport) int MORVALEN_KRYPEL_CALL KrypelEncrypt(const char* input, int length, char* output);
+__declspec(dllexport) int MORVALEN_KRYPEL_CALL KrypelDecrypt(const char* input, int length, char* output);
+}
+// The terminal calls through this type; a mismatch would corrupt its stack
+// in a 32-bit build.
+static_assert(std::is_same_v<decltype(&KrypelEncrypt), morvalen::approval::KrypelEntry>);
+static_assert(std::is_same_v<decltype(&KrypelDecrypt), morvalen::approval::KrypelEntry>);
 
 namespace {
 
@@ -61,10 +70,10 @@ int Guarded(const char* input, int length, char* output, Operation operation) {
 
 }  // namespace
 
-extern "C" __declspec(dllexport) int KrypelEncrypt(const char* input, int length, char* output) {
+extern "C" int MORVALEN_KRYPEL_CALL KrypelEncrypt(const char* input, int length, char* output) {
   return Guarded(input, length, output, Encrypt);
 }
 
-extern "C" __declspec(dllexport) int KrypelDecrypt(const char* input, int length, char* output) {
+extern "C" int MORVALEN_KRYPEL_CALL KrypelDecrypt(const char* input, int length, char* output) {
   return Guarded(input, length, output, Decrypt);
 }

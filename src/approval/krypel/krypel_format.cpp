@@ -8,25 +8,6 @@
 namespace morvalen::krypel {
 namespace {
 
-constexpr size_t kMaxLiteral = 128;
-constexpr size_t kMinRun = 3;
-constexpr size_t kMaxRun = 130;
-
-size_t RunLength(std::string_view text, size_t i) {
-  size_t n = 1;
-  while (i + n < text.size() && n < kMaxRun && text[i + n] == text[i]) ++n;
-  return n;
-}
-
-void FlushLiterals(std::string& out, std::string_view literals) {
-  while (!literals.empty()) {
-    size_t n = std::min(literals.size(), kMaxLiteral);
-    out += static_cast<char>(n - 1);
-    out.append(literals.substr(0, n));
-    literals.remove_prefix(n);
-  }
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -36,44 +17,8 @@ int HexDigit(char c) {
 
 }  // namespace
 
-std::string Pack(std::string_view plain) {
-  std::string out;
-  size_t literal_start = 0;
-  for (size_t i = 0; i < plain.size();) {
-    size_t run = RunLength(plain, i);
-    if (run < kMinRun) {
-      i += run;
-      continue;
-    }
-    FlushLiterals(out, plain.substr(literal_start, i - literal_start));
-    out += static_cast<char>(0x80 + run - kMinRun);
-    out += plain[i];
-    i += run;
-    literal_start = i;
-  }
-  FlushLiterals(out, plain.substr(literal_start));
-  return out;
-}
-
-std::optional<std::string> Unpack(std::string_view packed) {
-  std::string out;
-  for (size_t i = 0; i < packed.size();) {
-    auto control = static_cast<unsigned char>(packed[i++]);
-    if (control < 0x80) {
-      size_t n = control + 1u;
-      if (i + n > packed.size()) return std::nullopt;
-      out.append(packed.substr(i, n));
-      i += n;
-    } else {
-      if (i >= packed.size()) return std::nullopt;
-      out.append(control - 0x80u + kMinRun, packed[i++]);
-    }
-  }
-  return out;
-}
-
 std::optional<std::string> SealText(const Aead& aead, const Key& key, const Nonce& nonce, std::string_view plain) {
-  std::optional<std::string> sealed = aead.Seal(key, nonce, Pack(plain));
+  std::optional<std::string> sealed = aead.Seal(key, nonce, plain);
   if (!sealed) return std::nullopt;
   std::string raw(reinterpret_cast<const char*>(nonce.data()), nonce.size());
   raw += *sealed;
@@ -86,9 +31,7 @@ std::optional<std::string> OpenText(const Aead& aead, const Key& key, std::strin
   if (!raw || raw->size() < kNonceSize + kTagSize) return std::nullopt;
   Nonce nonce;
   std::copy_n(raw->begin(), kNonceSize, nonce.begin());
-  std::optional<std::string> packed = aead.Open(key, nonce, std::string_view(*raw).substr(kNonceSize));
-  if (!packed) return std::nullopt;
-  return Unpack(*packed);
+  return aead.Open(key, nonce, std::string_view(*raw).substr(kNonceSize));
 }
 
 KrypelResult WriteEncrypted(const Aead& aead, const Key& key, const Nonce& nonce, std::string_view input,

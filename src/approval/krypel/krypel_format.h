@@ -3,11 +3,12 @@
 // library itself and by the approval server simulator, which differ only in
 // where their AES-256-GCM comes from.
 //
-// Cipher text = Base64( nonce (12 bytes) | AES-256-GCM( packed plain ) | tag (16 bytes) ),
-// with a fresh random nonce for every message. The plain text is packed first
-// (runs of a repeated byte shortened) because the fixed-width telegrams are
-// mostly blanks and zeros, and the cipher text of the largest of them must
-// stay within the protocol's four-character length field.
+// Cipher text = Base64( nonce (12 bytes) | AES-256-GCM( plain ) | tag (16 bytes) ),
+// with a fresh random nonce for every message. Nothing is compressed before
+// sealing, so the length of a cipher text tells only the length of its plain
+// text (never, say, how long an authentication number is). The largest
+// telegram, a 978-byte answer, becomes 1344 characters: its length still fits
+// the four length characters and the 2000-byte buffers.
 //
 // The key is 32 bytes, written as 64 hexadecimal digits under key "Key" of
 // section "Krypel" in the key file "Krypel.ini", which lies in the folder of
@@ -53,13 +54,6 @@ class Aead {
   // nullopt when the tag does not match.
   virtual std::optional<std::string> Open(const Key& key, const Nonce& nonce, std::string_view sealed) const = 0;
 };
-
-// Run-length packing: a control byte below 0x80 is followed by that many plus
-// one literal bytes; a control byte c from 0x80 up repeats the next byte
-// c - 0x80 + 3 times.
-std::string Pack(std::string_view plain);
-// nullopt when the packed text is damaged.
-std::optional<std::string> Unpack(std::string_view packed);
 
 // The cipher text of `plain` under `nonce` (without the terminator).
 std::optional<std::string> SealText(const Aead& aead, const Key& key, const Nonce& nonce, std::string_view plain);

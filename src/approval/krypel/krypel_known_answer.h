@@ -1,8 +1,7 @@
 #pragma once
 // One known answer of the cipher text format, checked against both
 // implementations (Windows CNG in Krypel.dll, OpenSSL in the simulator) so
-// that they can never drift apart. The plain text exercises the packing: a
-// run of ten blanks and a run of seven zeros.
+// that they can never drift apart.
 #include <string_view>
 
 #include "approval/krypel/krypel_format.h"
@@ -20,6 +19,6 @@ inline Nonce TheNonce() {
   return nonce;
 }
 inline constexpr std::string_view kPlain = "00240100SPED          0000000125";
-inline constexpr std::string_view kCipherText = "oKGio6Slpqeoqaqr7ShMH3H7M49SNteWQ/3gWkCuaCKnkr/8uF7M4AXY/Ii5mBEtDw==";
+inline constexpr std::string_view kCipherText = "oKGio6Slpqeoqaqr1ihOGXX6Mo8xNcKXJ1rg/lCMeTCyl3JcrD4Wtk+aRzTPShrKU2xNRPTRXaYYdacY";
 
 }  // namespace morvalen::krypel::known_answer

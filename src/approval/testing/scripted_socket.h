@@ -18,6 +18,7 @@ class ScriptedSocket final : public platform::TcpSocket {
   }
   platform::SocketReceive Receive(std::size_t max, std::chrono::milliseconds) override {
     if (pieces.empty()) {
+      ++waits_after_pieces;
       if (close_at_end) return {platform::SocketReceive::Status::kClosed, {}};
       return {platform::SocketReceive::Status::kTimeout, {}};
     }
@@ -32,6 +33,7 @@ class ScriptedSocket final : public platform::TcpSocket {
   bool close_at_end = false;
   bool connected = true;
   std::string sent;
+  int waits_after_pieces = 0;  // Receive calls after the last piece
 };
 
 }  // namespace morvalen::approval::testing

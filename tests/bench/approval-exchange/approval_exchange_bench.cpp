@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
     platform::PosixTcpSocket socket;
     socket.Connect("127.0.0.1", host.port(), milliseconds(2000));
     std::string body = approval::BuildTransactionBody(drive.files, clock, approval::TelegramSource::kMainWindow, inputs);
-    approval::SendTelegram(ports, socket, body, approval::kSendPrefix);
-    approval::ReceivedTelegram got = approval::ReceiveTelegram(ports, socket, milliseconds(10000));
+    approval::SendTelegram(ports, socket, approval::Exchange::kTransaction, body, approval::kSendPrefix);
+    approval::ReceivedTelegram got = approval::ReceiveTelegram(ports, socket, approval::Exchange::kTransaction, milliseconds(10000));
     approval::TransactionFields fields = approval::ReadTransactionResponse(got.text);
     approval::BalanceBreakdown balances = approval::ReadBalanceBreakdown(got.text);
     socket.Close();

@@ -9,6 +9,7 @@
 
 #include "approval/ansi_text.h"
 #include "approval/krypel_library.h"
+#include "approval/login_telegram.h"
 #include "approval/telegram_exchange.h"
 #include "approval/telegram_frame.h"
 #include "approval/telegram_log.h"
@@ -34,12 +35,13 @@ class ApprovalExchangeTest : public ::testing::Test {
     port_ = std::atoi(port);
     files_.CreateDirectories("C:\\Morvalen");
   }
-  ReceivedTelegram Exchange(const std::string& body, std::string_view prefix = kSendPrefix) {
+  ReceivedTelegram RoundTrip(const std::string& body, Exchange exchange = Exchange::kTransaction,
+                             std::string_view prefix = kSendPrefix) {
     auto socket = sockets_.CreateSocket();
     EXPECT_TRUE(socket->Connect("127.0.0.1", port_, milliseconds(3000)));
-    EXPECT_EQ(SendTelegram(ports_, *socket, body, prefix), TelegramStatus::kOk);
+    EXPECT_EQ(SendTelegram(ports_, *socket, exchange, body, prefix), TelegramStatus::kOk);
     sent_.push_back(BuildPlainFrame(body));
-    return ReceiveTelegram(ports_, *socket, milliseconds(10000));
+    return ReceiveTelegram(ports_, *socket, exchange, milliseconds(10000));
   }
   std::string Transaction(TelegramSource source, const char* type, const char* amount, std::string org_no = "") {
     TransactionInputs in;
@@ -67,16 +69,14 @@ class ApprovalExchangeTest : public ::testing::Test {
 
 TEST_F(ApprovalExchangeTest, LoginInquiryApprovalCancellationAndBalanceRoundTrip) {
   // Login: the example scenario's merchant.
-  std::string login = "0100" "0000" "20261216" "140305" "000000140305" "30" + FixField("1234567890", false, 15) +
-                      FixField("246810", false, 149);
-  ReceivedTelegram answer = Exchange(login);
+  std::string login = BuildLoginBody(files_, clock_, "1234567890", "246810");
+  ReceivedTelegram answer = RoundTrip(login, Exchange::kLogin);
   ASSERT_EQ(answer.status, TelegramStatus::kOk);
   EXPECT_EQ(AnsiMid(answer.text, 39, 2), "00");
-  EXPECT_EQ(answer.text.substr(answer.text.size() - 255, 60),
-            FixField(platform::Utf8ToAnsi("바르도 언어치료센터"), false, 60));
+  EXPECT_EQ(ReadLoginResponse(answer.text).Name, FixField(platform::Utf8ToAnsi("바르도 언어치료센터"), false, 60));
 
   // Card inquiry: the largest answer, nine entitlements.
-  answer = Exchange(Transaction(TelegramSource::kCardInquiry, "0200", ""), kInquiryPrefix);
+  answer = RoundTrip(Transaction(TelegramSource::kCardInquiry, "0200", ""), Exchange::kTransaction, kInquiryPrefix);
   ASSERT_EQ(answer.status, TelegramStatus::kOk);
   ASSERT_EQ(answer.text.size(), 978u);
   CareEntitlements entries = ReadCareEntitlements(answer.text);
@@ -85,14 +85,14 @@ TEST_F(ApprovalExchangeTest, LoginInquiryApprovalCancellationAndBalanceRoundTrip
   EXPECT_EQ(ReadTransactionResponse(answer.text).MonthRemain, "280000   ");
 
   // Approval lowers the remainder, its cancellation restores it.
-  TransactionFields approved = ReadTransactionResponse(Exchange(Transaction(TelegramSource::kMainWindow, "0500", "12,000")).text);
+  TransactionFields approved = ReadTransactionResponse(RoundTrip(Transaction(TelegramSource::kMainWindow, "0500", "12,000")).text);
   ASSERT_EQ(approved.RespCode, "00");
   EXPECT_EQ(approved.MonthRemain, "268000   ");
   TransactionFields cancelled = ReadTransactionResponse(
-      Exchange(Transaction(TelegramSource::kMainWindow, "0600", "12,000", approved.ApprovalNo)).text);
+      RoundTrip(Transaction(TelegramSource::kMainWindow, "0600", "12,000", approved.ApprovalNo)).text);
   EXPECT_EQ(cancelled.RespCode, "00");
   EXPECT_EQ(cancelled.MonthRemain, "280000   ");
-  answer = Exchange(Transaction(TelegramSource::kMainWindow, "0700", ""));
+  answer = RoundTrip(Transaction(TelegramSource::kMainWindow, "0700", ""));
   EXPECT_EQ(ReadBalanceBreakdown(answer.text).after_school_remain, "000045000");
 
   // The simulator received exactly the frames that were sent.

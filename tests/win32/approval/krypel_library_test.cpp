@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "approval/cipher_calls.h"
+#include "approval/cipher_entry.h"
 #include "approval/krypel/bcrypt_aead.h"
 #include "approval/krypel/krypel_known_answer.h"
 #include "approval/krypel_library.h"
+#include "platform/win32/win32_file_version_reader.h"
 #include "platform/win32/win32_library_loader.h"
 
 namespace morvalen::approval {
@@ -64,9 +66,8 @@ TEST(KrypelLibraryTest, WithoutAKeyEveryCallFailsAndTheBufferStaysBlank) {
   platform::Win32LibraryLoader loader;
   auto library = loader.Load(copy.string());
   ASSERT_NE(library, nullptr);
-  using Entry = int (*)(const char*, int, char*);
-  auto encrypt = reinterpret_cast<Entry>(library->Symbol("KrypelEncrypt"));
-  auto decrypt = reinterpret_cast<Entry>(library->Symbol("KrypelDecrypt"));
+  auto encrypt = reinterpret_cast<KrypelEntry>(library->Symbol("KrypelEncrypt"));
+  auto decrypt = reinterpret_cast<KrypelEntry>(library->Symbol("KrypelDecrypt"));
   std::vector<char> out(kCipherBufferSize, ' ');
   EXPECT_EQ(encrypt("0004ABCD", 8, out.data()), krypel::kKrypelNoKey);
   EXPECT_EQ(decrypt("QUJD", 4, out.data()), krypel::kKrypelNoKey);
@@ -74,6 +75,17 @@ TEST(KrypelLibraryTest, WithoutAKeyEveryCallFailsAndTheBufferStaysBlank) {
   library.reset();
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
+}
+
+// The update programs read the versions of the files they manage; the cipher
+// library is one of them.
+TEST(KrypelLibraryTest, CarriesTheSuitesVersionResource) {
+  wchar_t self[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const std::string dll = (std::filesystem::path(self).parent_path() / "Krypel.dll").string();
+  std::optional<platform::FileVersion> version = platform::Win32FileVersionReader().Read(dll);
+  ASSERT_TRUE(version) << dll;
+  EXPECT_EQ(version->ToString(), MORVALEN_VERSION_TEXT);
 }
 
 TEST(KrypelLibraryTest, AMissingLibraryFailsEveryCall) {

@@ -1,0 +1,75 @@
+#include "approval/login_presenter.h"
+
+#include "approval/login_telegram.h"
+#include "approval/response_codes.h"
+#include "approval/telegram_log.h"
+#include "approval/terminal_settings.h"
+#include "approval/terminal_texts.h"
+
+namespace morvalen::approval {
+namespace {
+
+// Saves the store block into "ComInfo" (and "Print" = "1") and the business
+// number into the update programs' customer file.
+void SaveLogin(platform::FileSystem& files, const LoginResponse& r, std::string_view business_number) {
+  PutIniValue(files, kStoreSection, kStoreNameKey, r.Name, kSettingsFile);
+  PutIniValue(files, kStoreSection, kStoreNumberKey, r.Number, kSettingsFile);
+  PutIniValue(files, kStoreSection, kStoreTelephoneKey, r.Telephone, kSettingsFile);
+  PutIniValue(files, kStoreSection, kStoreAddressKey, r.Address, kSettingsFile);
+  PutIniValue(files, kStoreSection, kStorePrintKey, "1", kSettingsFile);
+  PutIniValue(files, kCustomerSection, kBusinessNumberKey, business_number, kCustomerFile);
+}
+
+}  // namespace
+
+LoginPresenter::LoginPresenter(TerminalServices& services, LoginView& view)
+    : services_(services),
+      view_(view),
+      timeout_(services.timers.Create([this] { OnUnreachable(); })),
+      connection_(services, Exchange::kLogin, {[this] { OnConnected(); }, [this] { OnUnreachable(); },
+                             [this](const ReceivedTelegram& r) { OnResponse(r); }}) {}
+
+void LoginPresenter::OnLoginClicked() {
+  view_.SetLoginEnabled(false);
+  if (view_.AuthNumber().empty()) {
+    services_.messages.Show(Ansi(text::kEnterAuthNumber), Ansi(text::kTitle), MessageIcon::kNone);
+    view_.SetLoginEnabled(true);
+    return;
+  }
+  connection_.Open();
+}
+
+void LoginPresenter::OnAuthEnter() { connection_.Open(); }
+
+void LoginPresenter::OnConnected() {
+  business_number_ = view_.BusinessNumber();
+  std::string body = BuildLoginBody(services_.files, services_.clock, business_number_, view_.AuthNumber());
+  TelegramStatus sent = connection_.Send(body, kSendPrefix);
+  if (sent == TelegramStatus::kCipherFailed) return Fail(text::kCipherMissing);
+  if (sent != TelegramStatus::kOk) return Fail(text::kServerUnreachable);
+  timeout_->Start(kLoginTimeout);
+}
+
+void LoginPresenter::OnUnreachable() { Fail(text::kServerUnreachable); }
+
+void LoginPresenter::Fail(std::string_view utf8_message) {
+  timeout_->Stop();
+  connection_.Close();
+  services_.messages.Show(Ansi(utf8_message), Ansi(text::kTitle), MessageIcon::kWarning);
+  view_.SetLoginEnabled(true);
+}
+
+void LoginPresenter::OnResponse(const ReceivedTelegram& received) {
+  timeout_->Stop();
+  if (received.status == TelegramStatus::kClosed) return Fail(text::kServerUnreachable);
+  LoginResponse response = ReadLoginResponse(received.text);
+  if (received.status != TelegramStatus::kOk || response.RespCode != kAcceptedCode) {
+    services_.messages.Show(Ansi(text::kLoginRejected), Ansi(text::kTitle), MessageIcon::kNone);
+    view_.SetLoginEnabled(true);
+    return;
+  }
+  SaveLogin(services_.files, response, business_number_);
+  view_.LoginAccepted();
+}
+
+}  // namespace morvalen::approval

@@ -1,0 +1,338 @@
+#include "approval/main_presenter.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "approval/ansi_text.h"
+#include "approval/card_inquiry.h"
+#include "approval/response_codes.h"
+#include "approval/telegram_log.h"
+#include "approval/terminal_settings.h"
+#include "approval/terminal_texts.h"
+#include "approval/tray_routines.h"
+
+namespace morvalen::approval {
+namespace {
+
+constexpr int kOtherReason = 3;  // "4 : 기타"
+constexpr size_t kAmountDigits = 10;
+
+const MainControl kCards[] = {MainControl::kCard1, MainControl::kCard2, MainControl::kCard3, MainControl::kCard4};
+
+std::vector<std::string> ChangeReasons() {
+  return {Ansi("1 : 이전 회차분 동시결제"), Ansi("2 : 포인트 잔액 사용 후 나머지 본인 부담 결제"),
+          Ansi("3 : 교육청 승인 일시 결제"), Ansi("4 : 기타")};
+}
+
+std::string WithoutCommas(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+  return text;
+}
+
+bool IsAmount(const std::string& digits) {
+  return !digits.empty() && digits.size() <= kAmountDigits &&
+         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+MainPresenter::MainPresenter(TerminalServices& services, MainView& view)
+    : services_(services),
+      view_(view),
+      time_main_(services.timers.Create([this] { OnResponseTimeout(); })),
+      sck_main_(services, Exchange::kTransaction, {[this] { OnMainConnected(); }, [this] { OnMainConnectFailed(); },
+                           [this](const ReceivedTelegram& r) { OnMainResponse(r); }}),
+      sck_main2_(services, Exchange::kTransaction, {[this] { OnAutoCancelConnected(); }, [this] { OnAutoCancelFailed(); }, {}}) {}
+
+void MainPresenter::Style(MainControl control, bool enabled, Background background, bool border) {
+  view_.SetEnabled(control, enabled);
+  view_.SetLook(control, background, border);
+}
+
+void MainPresenter::Open(bool after_login) {
+  for (MainControl card : kCards) Style(card, false, Background::kInactive, true);
+  Style(MainControl::kCare, false, Background::kInactive, true);
+  Style(MainControl::kTeacher, false, Background::kInactive, true);
+  Style(MainControl::kAmount, false, Background::kInactive, false);
+  Style(MainControl::kReason, false, Background::kInactive, true);
+  Style(MainControl::kReasonText, false, Background::kButtonFace, false);
+  view_.SetEnabled(MainControl::kChangeAmount, false);
+  Style(MainControl::kOrgApprovalNo, false, Background::kButtonFace, false);
+  Style(MainControl::kOrgAuthDate, false, Background::kButtonFace, false);
+  view_.SetEnabled(MainControl::kPay, true);
+  view_.SetText(MainControl::kStoreName, GetIniValue(services_.files, kStoreSection, kStoreNameKey, kSettingsFile));
+  type_ = TransactionType::kApproval;
+  if (after_login) view_.AddResult(Ansi(text::kStarted));
+}
+
+// The transaction inputs as they stand after opening, except the result list.
+void MainPresenter::ClearInputs() {
+  for (MainControl card : kCards) view_.SetText(card, "");
+  view_.SetItems(MainControl::kCare, {});
+  Style(MainControl::kCare, false, Background::kInactive, true);
+  view_.SetText(MainControl::kTeacher, "");
+  view_.SetText(MainControl::kAmount, "");
+  view_.SetText(MainControl::kOrgApprovalNo, "");
+  view_.SetText(MainControl::kOrgAuthDate, "");
+  view_.SetEnabled(MainControl::kChangeAmount, false);
+  Style(MainControl::kAmount, false, Background::kInactive, false);
+  view_.SetItems(MainControl::kReason, {});
+  Style(MainControl::kReason, false, Background::kInactive, true);
+  view_.SetText(MainControl::kReasonText, "");
+  Style(MainControl::kReasonText, false, Background::kButtonFace, false);
+}
+
+void MainPresenter::ResetTransaction() {
+  ClearInputs();
+  view_.ClearResults();
+}
+
+void MainPresenter::ResetAfterResponse() {
+  ClearInputs();
+  view_.SetEnabled(MainControl::kPay, true);
+}
+
+void MainPresenter::OnTypeChosen(TransactionType type) {
+  type_ = type;
+  ResetTransaction();
+  bool cancellation = type == TransactionType::kCancellation;
+  for (MainControl control : {MainControl::kOrgApprovalNo, MainControl::kOrgAuthDate}) {
+    Style(control, cancellation, cancellation ? Background::kWhite : Background::kButtonFace, cancellation);
+  }
+}
+
+void MainPresenter::OnCardReaderClicked() {
+  ResetTransaction();
+  view_.OpenCardReader();
+}
+
+void MainPresenter::OnCareSelected(int index) {
+  if (index < 0 || index >= kCareEntitlementCount) return;
+  const CareEntitlement& entry = entitlements_[static_cast<size_t>(index)];
+  view_.SetText(MainControl::kTeacher, entry.teacher_name);
+  view_.SetText(MainControl::kAmount, FormatWon(entry.amount));
+}
+
+void MainPresenter::OnChangeAmountClicked() {
+  view_.SetText(MainControl::kReasonText, "");
+  Style(MainControl::kReasonText, false, Background::kButtonFace, false);
+  Style(MainControl::kAmount, true, Background::kWhite, true);
+  view_.SetItems(MainControl::kReason, ChangeReasons());
+  Style(MainControl::kReason, true, Background::kWhite, true);
+}
+
+void MainPresenter::OnReasonSelected(int index) {
+  if (index == kOtherReason) {
+    Style(MainControl::kReasonText, true, Background::kWhite, true);
+    return;
+  }
+  view_.SetText(MainControl::kReasonText, "");
+  Style(MainControl::kReasonText, false, Background::kButtonFace, false);
+}
+
+bool MainPresenter::OnAmountKey(char key) {
+  if ((key >= '0' && key <= '9') || key == '\b') return true;
+  services_.messages.Show(Ansi(text::kDigitsOnly), Ansi(text::kDigitsOnlyTitle), MessageIcon::kNone);
+  return false;
+}
+
+void MainPresenter::OnOrgDateFocus() { view_.ShowCalendar(services_.clock.LocalNow()); }
+
+void MainPresenter::OnCalendarPicked(int year, int month, int day) {
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", year, month, day);
+  view_.SetText(MainControl::kOrgAuthDate, date);
+  view_.HideCalendar();
+}
+
+void MainPresenter::OnCalendarLostFocus() { view_.HideCalendar(); }
+
+TransactionInputs MainPresenter::CurrentInputs() {
+  TransactionInputs in;
+  in.msg_type = std::string(MessageTypeOf(type_));
+  for (MainControl card : kCards) in.card_number += view_.Text(card);
+  in.entry_mode = entry_mode_;
+  in.amount = view_.Text(MainControl::kAmount);
+  in.org_auth_date = view_.Text(MainControl::kOrgAuthDate);
+  in.org_approval_no = view_.Text(MainControl::kOrgApprovalNo);
+  int care = view_.Selection(MainControl::kCare);
+  if (care >= 0 && care < kCareEntitlementCount) {
+    in.care_code = entitlements_[static_cast<size_t>(care)].care_code;
+    in.teacher_code = entitlements_[static_cast<size_t>(care)].teacher_code;
+  }
+  in.teacher_name = view_.Text(MainControl::kTeacher);
+  in.other_reason = view_.Selection(MainControl::kReason) == kOtherReason;
+  in.reason_choice = view_.Text(MainControl::kReason);
+  in.reason_text = view_.Text(MainControl::kReasonText);
+  return in;
+}
+
+void MainPresenter::Refuse(std::string_view utf8_message) {
+  services_.messages.Show(Ansi(utf8_message), Ansi(text::kTitle), MessageIcon::kNone);
+  view_.SetEnabled(MainControl::kPay, true);
+}
+
+// The checks before anything is sent; false after telling the operator.
+bool MainPresenter::CheckBeforePay(const std::string& card_number) {
+  if (CharLen(card_number) < 16) {
+    Refuse(text::kEnterCardNumber);
+    return false;
+  }
+  std::string reason = view_.Text(MainControl::kReasonText);
+  if (view_.Selection(MainControl::kReason) == kOtherReason && type_ == TransactionType::kApproval &&
+      (reason.empty() || reason == " ")) {
+    Refuse(text::kEnterReason);
+    return false;
+  }
+  // The amount must fit its ten-digit field as digits: a longer or lettered
+  // value would reach the server cut or as letters.
+  std::string amount = WithoutCommas(view_.Text(MainControl::kAmount));
+  bool needed = type_ != TransactionType::kBalanceInquiry;
+  if ((needed || !amount.empty()) && !IsAmount(amount)) {
+    Refuse(text::kEnterAmount);
+    return false;
+  }
+  return true;
+}
+
+void MainPresenter::OnPayClicked() {
+  view_.SetEnabled(MainControl::kPay, false);
+  std::string card_number;
+  for (MainControl card : kCards) card_number += view_.Text(card);
+  if (!CheckBeforePay(card_number)) return;
+  sck_main_.Open();  // StartTransaction
+}
+
+void MainPresenter::OnMainConnected() {
+  sent_type_ = type_;
+  sent_inputs_ = CurrentInputs();
+  std::string body = BuildTransactionBody(services_.files, services_.clock, TelegramSource::kMainWindow, sent_inputs_);
+  TelegramStatus sent = sck_main_.Send(body, kSendPrefix);
+  if (sent == TelegramStatus::kCipherFailed) {
+    sck_main_.Close();
+    return Refuse(text::kCipherMissing);
+  }
+  if (sent != TelegramStatus::kOk) return OnMainConnectFailed();
+  time_main_->Start(kResponseTimeout);
+}
+
+void MainPresenter::OnMainConnectFailed() {
+  sck_main_.Close();
+  Refuse(text::kCannotConnect);
+}
+
+void MainPresenter::OnMainResponse(const ReceivedTelegram& received) {
+  // A server that closes without a word is an unanswered request: the
+  // response timer decides.
+  if (received.status == TelegramStatus::kClosed) return;
+  time_main_->Stop();
+  view_.ClearResults();
+  if (received.status != TelegramStatus::kOk) {
+    for (const std::string& line : UnreadableResultLines(sent_type_)) view_.AddResult(line);
+    ResetAfterResponse();
+    return;
+  }
+  TransactionFields fields = ReadTransactionResponse(received.text);
+  for (const std::string& line : ResultLines(sent_type_, fields, ReadBalanceBreakdown(received.text))) {
+    view_.AddResult(line);
+  }
+  if (HasReceipt(sent_type_, fields)) {
+    view_.OpenReceiptPrompt(
+        MakeReceiptData(sent_type_, fields, view_.Text(MainControl::kCare), view_.Text(MainControl::kTeacher)));
+  }
+  ResetAfterResponse();
+}
+
+void MainPresenter::OnResponseTimeout() {
+  sck_main_.Close();
+  time_main_->Stop();
+  services_.messages.Show(Ansi(text::kCannotConnect), Ansi(text::kTitle), MessageIcon::kNone);
+  if (sent_type_ == TransactionType::kApproval) sck_main2_.Open();
+  // The inputs stay as they were, so the operator may look and try again.
+  view_.SetEnabled(MainControl::kPay, true);
+}
+
+void MainPresenter::OnAutoCancelConnected() {
+  std::string body = BuildTransactionBody(services_.files, services_.clock, TelegramSource::kAutoCancel, sent_inputs_);
+  TelegramStatus sent = sck_main2_.Send(body, kSendPrefix);
+  sck_main2_.Close();
+  if (sent != TelegramStatus::kOk) OnAutoCancelFailed();
+}
+
+void MainPresenter::OnAutoCancelFailed() {
+  sck_main2_.Close();
+  view_.AddResult(Ansi("자동취소 전문을 보내지 못했습니다. 승인 여부를 확인해주세요"));
+}
+
+void MainPresenter::OnPortalClicked() {
+  std::string address = GetIniValue(services_.files, kServerSection, kPortalKey, kSettingsFile);
+  while (!address.empty() && address.back() == '/') address.pop_back();
+  if (address.empty()) {
+    services_.messages.Show(Ansi(text::kNoPortalAddress), Ansi(text::kTitle), MessageIcon::kWarning);
+    return;
+  }
+  std::vector<std::string> arguments{address + std::string(kPortalPath)};
+  services_.shell.Open({"explorer.exe", arguments, {}, 0});
+}
+
+void MainPresenter::OnLogoutClicked() {
+  sck_main_.Close();
+  sck_main2_.Close();
+  time_main_->Stop();
+  TrayIconRemove(services_.tray);
+  view_.CloseForLogout();
+}
+
+void MainPresenter::OnMinimized(std::uintptr_t window, std::uintptr_t icon) {
+  TrayIconAdd(services_.tray, window, Ansi(text::kTrayTip), icon);
+  view_.HideToTray();
+}
+
+void MainPresenter::OnTrayDoubleClick() { view_.RestoreFromTray(); }
+
+void MainPresenter::OnClosed() {
+  sck_main_.Close();
+  sck_main2_.Close();
+  time_main_->Stop();
+  TrayIconRemove(services_.tray);
+}
+
+void MainPresenter::SetCardRead(std::string_view card_number) {
+  for (int i = 0; i < 4; ++i) view_.SetText(kCards[i], AnsiMid(card_number, 1 + 4 * i, 4));
+  entry_mode_ = "0";
+}
+
+void MainPresenter::ApplyInquiry(const TransactionFields& fields, const CareEntitlements& entries) {
+  CardInquiryOutcome outcome = ReadCardInquiryOutcome(fields, entries);
+  for (const std::string& line : outcome.lines) view_.AddResult(line);
+  if (outcome.accepted) {
+    entitlements_ = outcome.entries;
+    std::vector<std::string> names;
+    for (const CareEntitlement& entry : entitlements_) names.push_back(entry.area_name);
+    view_.SetItems(MainControl::kCare, names);
+    view_.Select(MainControl::kCare, 0);
+    view_.SetText(MainControl::kTeacher, outcome.teacher);
+    view_.SetText(MainControl::kAmount, outcome.amount);
+    Style(MainControl::kCare, true, Background::kWhite, true);
+    view_.SetEnabled(MainControl::kChangeAmount, true);
+  } else {
+    Style(MainControl::kCare, false, Background::kLightGrey, true);
+    view_.SetEnabled(MainControl::kChangeAmount, false);
+  }
+  if (type_ == TransactionType::kBalanceInquiry) {
+    Style(MainControl::kCare, false, Background::kLightGrey, true);
+    view_.Select(MainControl::kCare, -1);
+    view_.SetText(MainControl::kTeacher, "");
+    view_.SetText(MainControl::kAmount, "");
+  }
+}
+
+void MainPresenter::InquiryUnreadable() {
+  for (const std::string& line : {Ansi("카드정보조회가 거절 되었습니다."), Ansi("응답메세지 : ") + Ansi(text::kUnreadableResponse)}) {
+    view_.AddResult(line);
+  }
+  Style(MainControl::kCare, false, Background::kLightGrey, true);
+  view_.SetEnabled(MainControl::kChangeAmount, false);
+}
+
+}  // namespace morvalen::approval

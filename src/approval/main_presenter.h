@@ -1,0 +1,145 @@
+#pragma once
+// The main window's rules: opening state, the transaction type, the card
+// reader, the therapy table, the amount change with its reason, the
+// cancellation inputs, paying (the exchange with its 10-second response timer
+// and the automatic cancellation on its own socket), the result lines, the
+// receipt prompt, the web portal, logout and the tray icon.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "approval/result_lines.h"
+#include "approval/telegram_connection.h"
+#include "approval/terminal_services.h"
+#include "approval/transaction_telegram.h"
+
+namespace morvalen::approval {
+
+enum class MainControl {
+  kCard1, kCard2, kCard3, kCard4,  // card number in four groups
+  kCare,                           // cmbCare1: therapy areas
+  kTeacher,                        // txtTeacher1
+  kAmount,                         // txtCare_Amount1
+  kChangeAmount,                   // Command3 "금액 변경"
+  kReason,                         // Combo1: change reasons
+  kReasonText,                     // txtreson
+  kOrgApprovalNo,                  // txtOrg_approval_no
+  kOrgAuthDate,                    // txtOrg_auth_date
+  kPay,                            // Command4 "결제하기"
+  kStoreName,                      // Text1
+};
+
+enum class Background {
+  kInactive,    // the system colour of inactive title bars
+  kButtonFace,  // the system button-face colour
+  kWhite,       // RGB(255, 255, 255)
+  kLightGrey,   // RGB(230, 230, 230)
+};
+
+// Texts are ANSI. Lists (kCare, kReason) report their selected line as text.
+class MainView {
+ public:
+  virtual ~MainView() = default;
+  virtual void SetText(MainControl control, std::string_view text) = 0;
+  virtual std::string Text(MainControl control) = 0;
+  virtual void SetEnabled(MainControl control, bool enabled) = 0;
+  virtual void SetLook(MainControl control, Background background, bool border) = 0;
+  // Replaces the lines of a list; no line is selected afterwards.
+  virtual void SetItems(MainControl control, const std::vector<std::string>& items) = 0;
+  // -1 selects no line. Does not report back as a selection by the operator.
+  virtual void Select(MainControl control, int index) = 0;
+  virtual int Selection(MainControl control) = 0;
+  virtual void ClearResults() = 0;
+  virtual void AddResult(std::string_view line) = 0;
+  virtual void ShowCalendar(const platform::LocalDateTime& today) = 0;
+  virtual void HideCalendar() = 0;
+  // Both modal: return when the window has closed.
+  virtual void OpenCardReader() = 0;
+  virtual void OpenReceiptPrompt(const ReceiptData& receipt) = 0;
+  virtual void HideToTray() = 0;
+  virtual void RestoreFromTray() = 0;
+  // Closes the main window; the login window follows.
+  virtual void CloseForLogout() = 0;
+};
+
+// What the card-reader window writes into the main window.
+class CardInquiryTarget {
+ public:
+  virtual ~CardInquiryTarget() = default;
+  // The card number read (16 bytes) and the entry mode "0", when the inquiry is sent.
+  virtual void SetCardRead(std::string_view card_number) = 0;
+  // The inquiry's answer: result lines, and the therapy table when accepted.
+  virtual void ApplyInquiry(const TransactionFields& fields, const CareEntitlements& entries) = 0;
+  // An answer that could not be read.
+  virtual void InquiryUnreadable() = 0;
+};
+
+inline constexpr std::chrono::milliseconds kResponseTimeout{10000};
+inline constexpr std::string_view kPortalPath = "/reverez/login/mng/main.han";
+// The web portal's address (scheme and host) in section "TessarinInfo".
+inline constexpr std::string_view kPortalKey = "vardo_Portal";
+
+class MainPresenter final : public CardInquiryTarget {
+ public:
+  MainPresenter(TerminalServices& services, MainView& view);
+
+  // Opening state; after a login also the line that the program started.
+  void Open(bool after_login);
+
+  void OnTypeChosen(TransactionType type);
+  void OnCardReaderClicked();
+  void OnCareSelected(int index);
+  void OnChangeAmountClicked();
+  void OnReasonSelected(int index);
+  // A character typed into the amount; false refuses it (after saying so).
+  bool OnAmountKey(char key);
+  void OnOrgDateFocus();
+  void OnCalendarPicked(int year, int month, int day);
+  void OnCalendarLostFocus();
+  void OnPayClicked();
+  void OnPortalClicked();
+  void OnLogoutClicked();
+  void OnMinimized(std::uintptr_t window, std::uintptr_t icon);
+  void OnTrayDoubleClick();
+  void OnClosed();
+
+  void SetCardRead(std::string_view card_number) override;
+  void ApplyInquiry(const TransactionFields& fields, const CareEntitlements& entries) override;
+  void InquiryUnreadable() override;
+
+  TransactionType type() const { return type_; }
+
+ private:
+  void ResetTransaction();
+  void ResetAfterResponse();
+  void ClearInputs();
+  void Style(MainControl control, bool enabled, Background background, bool border);
+  bool CheckBeforePay(const std::string& card_number);
+  void Refuse(std::string_view utf8_message);
+  TransactionInputs CurrentInputs();
+
+  void OnMainConnected();
+  void OnMainConnectFailed();
+  void OnMainResponse(const ReceivedTelegram& received);
+  void OnResponseTimeout();
+  void OnAutoCancelConnected();
+  void OnAutoCancelFailed();
+
+  TerminalServices& services_;
+  MainView& view_;
+  TransactionType type_ = TransactionType::kApproval;
+  CareEntitlements entitlements_{};
+  std::string entry_mode_;  // SendData_Morvalen_101_WCC
+  // The request in flight: what was sent, for the result lines and for the
+  // automatic cancellation of an approval that got no answer.
+  TransactionType sent_type_ = TransactionType::kApproval;
+  TransactionInputs sent_inputs_;
+  std::unique_ptr<WindowTimer> time_main_;
+  TelegramConnection sck_main_;
+  TelegramConnection sck_main2_;
+};
+
+}  // namespace morvalen::approval

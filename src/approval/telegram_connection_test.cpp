@@ -1,0 +1,82 @@
+#include "approval/telegram_connection.h"
+
+#include "approval/testing/terminal_fixture.h"
+
+namespace morvalen::approval {
+namespace {
+
+class TelegramConnectionTest : public testing::TerminalFixture {
+ public:
+  TelegramConnection connection_{services_, Exchange::kTransaction, {[this] { ++connected_; }, [this] { ++failed_; },
+                                             [this](const ReceivedTelegram& r) { received_.push_back(r); }}};
+  testing::FakeSocket& socket_ = Socket(0);
+  testing::FakeTimer& quiet_ = Timer(0);
+  int connected_ = 0, failed_ = 0;
+  std::vector<ReceivedTelegram> received_;
+};
+
+// The server's length characters are only a hint.
+TEST_F(TelegramConnectionTest, ResponseEndsByItsLengthByTheServerClosingOrByAQuietGap) {
+  const std::string plain = "0010ABCDEFGHIJ";
+  const std::string cipher = common::EncodeBase64(plain);
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::function<void(TelegramConnectionTest&)> then;
+    TelegramStatus status;
+  };
+  auto nothing = [](TelegramConnectionTest&) {};
+  auto gap = [](TelegramConnectionTest& t) { t.quiet_.Fire(); };
+  auto close = [](TelegramConnectionTest& t) { t.socket_.PeerClose(); };
+  const Case cases[] = {
+      {"whole by its length, stray bytes after it", {"00" + std::to_string(cipher.size()) + cipher + "XYZ"}, nothing,
+       TelegramStatus::kOk},
+      {"in pieces by its length", {"00", std::to_string(cipher.size()) + cipher.substr(0, 5), cipher.substr(5)},
+       nothing, TelegramStatus::kOk},
+      {"length overstated, then quiet", {"0999" + cipher}, gap, TelegramStatus::kOk},
+      {"length overstated, then closed", {"0999" + cipher}, close, TelegramStatus::kOk},
+      {"no digits in the length, then quiet", {"ABCD" + cipher}, gap, TelegramStatus::kOk},
+      {"closed without a word", {}, close, TelegramStatus::kClosed},
+      {"garbage", {"0008!!!!!!!!"}, nothing, TelegramStatus::kUndecryptable},
+      {"more than the terminal takes", {"3000" + std::string(2100, '!')}, nothing, TelegramStatus::kUndecryptable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    received_.clear();
+    connection_.Open();
+    socket_.Accept();
+    ASSERT_EQ(connection_.Send("ABC", "[ Send "), TelegramStatus::kOk);
+    for (const std::string& piece : c.pieces) socket_.Deliver(piece);
+    c.then(*this);
+    ASSERT_EQ(received_.size(), 1u);
+    EXPECT_EQ(received_[0].status, c.status);
+    if (c.status == TelegramStatus::kOk) {
+      EXPECT_EQ(received_[0].text, plain);
+    }
+    quiet_.Fire();
+    socket_.PeerClose();
+    EXPECT_EQ(received_.size(), 1u) << "handed over once";
+  }
+}
+
+TEST_F(TelegramConnectionTest, MissingOrBadPortSettingFailsTheConnectionAtOnce) {
+  for (const char* port : {"", "70a", "99999"}) {
+    Setting("TessarinInfo", "vardo_Port", port);
+    failed_ = 0;
+    connection_.Open();
+    EXPECT_EQ(failed_, 1) << port;
+    EXPECT_EQ(socket_.connects, 0) << port;
+  }
+}
+
+TEST_F(TelegramConnectionTest, FailedEncryptionIsLoggedAsNotSentAndNothingLeaves) {
+  connection_.Open();
+  socket_.Accept();
+  cipher_.failing = true;
+  EXPECT_EQ(connection_.Send("ABC", "[ Send "), TelegramStatus::kCipherFailed);
+  EXPECT_TRUE(socket_.sent.empty());
+  EXPECT_NE(LogText().find("[ Fail "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace morvalen::approval

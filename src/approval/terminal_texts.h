@@ -1,0 +1,33 @@
+#pragma once
+// The texts the terminal's windows show, in UTF-8 as written here; Ansi()
+// gives them in the code page of the data texts.
+#include <string>
+#include <string_view>
+
+namespace morvalen::approval {
+
+std::string Ansi(std::string_view utf8);
+
+namespace text {
+inline constexpr std::string_view kTitle = "바르도 승인 시스템";
+inline constexpr std::string_view kAlreadyRunning = "프로그램이 이미 실행중입니다";
+inline constexpr std::string_view kEnterAuthNumber = "인증번호를 입력해주세요";
+inline constexpr std::string_view kLoginRejected = "사업자번호 또는 인증번호를 정확히 입력해주세요";
+inline constexpr std::string_view kStarted = "프로그램이 정상적으로 실행되었습니다";
+inline constexpr std::string_view kServerUnreachable =
+    "승인 서버에 연결할 수 없습니다. 네트워크와 서버 설정을 확인한 뒤 다시 시도해주세요";
+inline constexpr std::string_view kCipherMissing =
+    "암호화 모듈(Krypel.dll)을 사용할 수 없습니다. 설치 상태를 확인해주세요";
+inline constexpr std::string_view kEnterCardNumber = "카드번호를 정확히 입력해주세요";
+inline constexpr std::string_view kEnterReason = "치료금액 변경사유를 입력해주세요";
+inline constexpr std::string_view kEnterAmount = "금액을 정확히 입력해주세요";
+inline constexpr std::string_view kDigitsOnly = "숫자만 입력하세요";
+inline constexpr std::string_view kDigitsOnlyTitle = "수정";
+inline constexpr std::string_view kCannotConnect = "연결할 수 없습니다";
+inline constexpr std::string_view kNoPortalAddress = "홈페이지 주소가 설정되어 있지 않습니다";
+inline constexpr std::string_view kUnreadableResponse = "수신한 응답전문을 해독할 수 없습니다";
+inline constexpr std::string_view kPrintErrorTitle = "Print Error!";
+inline constexpr std::string_view kTrayTip = "바르도";
+}  // namespace text
+
+}  // namespace morvalen::approval

@@ -1,0 +1,125 @@
+#include "approval/win32/login_window.h"
+
+#include <winsock2.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include "approval/login_presenter.h"
+#include "approval/win32/control_ids.h"
+#include "approval/win32/window_kit.h"
+
+namespace morvalen::approval::win32 {
+namespace {
+
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr int kBandHeight = 90;
+
+class LoginWindow final : public LoginView {
+ public:
+  explicit LoginWindow(TerminalServices& services) : presenter_(services, *this) {}
+
+  bool Run() {
+    RegisterWindowClass(kLoginClass, &LoginWindow::Procedure);
+    SIZE size{750, 700};
+    window_ = ::CreateWindowExW(0, kLoginClass, L"", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, size.cx, size.cy, nullptr,
+                                nullptr, ::GetModuleHandleW(nullptr), this);
+    if (!window_) return false;
+    ::SetForegroundWindow(window_);
+    RunModal(window_, nullptr, done_);
+    if (::IsWindow(window_)) ::DestroyWindow(window_);
+    return accepted_;
+  }
+
+  std::string BusinessNumber() override { return WindowAnsiText(text1_); }
+  std::string AuthNumber() override { return WindowAnsiText(text4_); }
+  void SetLoginEnabled(bool enabled) override { ::EnableWindow(button_, enabled); }
+  void LoginAccepted() override {
+    accepted_ = true;
+    done_ = true;
+  }
+
+ private:
+  void Create() {
+    text1_ = CreateChild(window_, L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 330, 300, 220, 26, kLoginText1);
+    ::SendMessageW(text1_, EM_LIMITTEXT, 10, 0);
+    text4_ = CreateChild(window_, L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, 330, 345, 220,
+                         26, kLoginText4);
+    ::SendMessageW(text4_, EM_SETPASSWORDCHAR, L'*', 0);
+    ::SetWindowSubclass(text4_, &LoginWindow::AuthProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+    button_ = CreateChild(window_, L"BUTTON", WideUtf8("로그인"), WS_TABSTOP | BS_PUSHBUTTON, 330, 400, 220, 40,
+                          kLoginButton);
+    CreateChild(window_, L"STATIC", L"Version: 44", SS_RIGHT, 560, 620, 150, 20, kLoginVersion);
+    ::SetFocus(text1_);
+  }
+
+  void Paint() {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(window_, &ps);
+    RECT client;
+    ::GetClientRect(window_, &client);
+    DrawTitleBand(dc, client.right, kBandHeight, WideUtf8("바르도 승인시스템"));
+    DrawCaption(dc, 190, 200, WideUtf8("가맹점 로그인"), Fonts().title);
+    DrawCaption(dc, 200, 304, WideUtf8("사업자번호 :"), Fonts().bold);
+    DrawCaption(dc, 200, 349, WideUtf8("인증번호 :"), Fonts().bold);
+    DrawCaption(dc, 190, 560, WideUtf8("시스템 문의 : 1588-0000 (평일 09:00 ~ 18:00)"), Fonts().normal);
+    ::EndPaint(window_, &ps);
+  }
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+      auto* self = static_cast<LoginWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+      self->window_ = window;
+      ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<LoginWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return ::DefWindowProcW(window, message, wparam, lparam);
+    try {
+      switch (message) {
+        case WM_CREATE:
+          self->Create();
+          return 0;
+        case WM_PAINT:
+          self->Paint();
+          return 0;
+        case WM_COMMAND:
+          if (LOWORD(wparam) == kLoginButton && HIWORD(wparam) == BN_CLICKED) self->presenter_.OnLoginClicked();
+          if (LOWORD(wparam) == kLoginText4 && HIWORD(wparam) == EN_CHANGE) {
+            ::SendMessageW(self->text4_, EM_SETPASSWORDCHAR, L'*', 0);
+          }
+          return 0;
+        case WM_CLOSE:
+          self->done_ = true;
+          return 0;
+        default:
+          break;
+      }
+    } catch (...) {
+    }
+    return ::DefWindowProcW(window, message, wparam, lparam);
+  }
+
+  static LRESULT CALLBACK AuthProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                        DWORD_PTR data) {
+    if (message == WM_CHAR && wparam == L'\r') {
+      try {
+        reinterpret_cast<LoginWindow*>(data)->presenter_.OnAuthEnter();
+      } catch (...) {
+      }
+      return 0;
+    }
+    return ::DefSubclassProc(window, message, wparam, lparam);
+  }
+
+  LoginPresenter presenter_;
+  HWND window_ = nullptr, text1_ = nullptr, text4_ = nullptr, button_ = nullptr;
+  bool done_ = false, accepted_ = false;
+};
+
+}  // namespace
+
+bool RunLoginWindow(TerminalServices& services) {
+  LoginWindow window(services);
+  return window.Run();
+}
+
+}  // namespace morvalen::approval::win32

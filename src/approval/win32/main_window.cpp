@@ -1,0 +1,352 @@
+#include "approval/win32/main_window.h"
+
+#include <winsock2.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <map>
+#include <vector>
+
+#include "approval/main_presenter.h"
+#include "approval/win32/card_reader_window.h"
+#include "approval/win32/control_ids.h"
+#include "approval/win32/receipt_window.h"
+#include "approval/win32/window_kit.h"
+#include "platform/win32/wide_text.h"
+
+namespace morvalen::approval::win32 {
+namespace {
+
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr int kBandHeight = 70;
+constexpr int kCaptionX = 30, kFieldX = 190;
+constexpr UINT kTrayMessage = WM_MOUSEMOVE;  // the tray record's callback message
+
+struct Row {
+  int y;
+  const char* caption;
+};
+// The captions of the background, each on the row of its controls.
+const Row kRows[] = {{85, "거래 구분"},       {125, "카드 입력 구분"},  {165, "카드 번호"},
+                     {205, "지원 영역"},      {260, "제공 인력"},       {300, "금 액"},
+                     {355, "변경사유"},       {395, "기타사유란"},      {435, "원거래 승인번호"},
+                     {475, "원거래 승인일자"}, {515, "결과메세지"}};
+
+COLORREF Colour(Background background) {
+  switch (background) {
+    case Background::kInactive: return ::GetSysColor(COLOR_INACTIVECAPTION);
+    case Background::kButtonFace: return ::GetSysColor(COLOR_BTNFACE);
+    case Background::kWhite: return RGB(255, 255, 255);
+    case Background::kLightGrey: return RGB(230, 230, 230);
+  }
+  return RGB(255, 255, 255);
+}
+
+class MainWindow final : public MainView {
+ public:
+  MainWindow(TerminalServices& services, bool after_login)
+      : services_(services), after_login_(after_login), presenter_(services, *this) {}
+  ~MainWindow() override {
+    for (auto& [colour, brush] : brushes_) ::DeleteObject(brush);
+  }
+
+  MainWindowEnd Run() {
+    RegisterWindowClass(kMainClass, &MainWindow::Procedure);
+    window_ = ::CreateWindowExW(0, kMainClass, L"", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, 750, 700, nullptr, nullptr,
+                                ::GetModuleHandleW(nullptr), this);
+    if (!window_) return MainWindowEnd::kClosed;
+    presenter_.Open(after_login_);
+    ::SetForegroundWindow(window_);
+    RunModal(window_, nullptr, done_);
+    if (::IsWindow(window_)) ::DestroyWindow(window_);
+    return end_;
+  }
+
+  // MainView
+  void SetText(MainControl c, std::string_view text) override { SetWindowAnsiText(Handle(c), text); }
+  std::string Text(MainControl c) override {
+    HWND h = Handle(c);
+    if (c == MainControl::kCare || c == MainControl::kReason) {
+      int index = Selection(c);
+      if (index < 0) return {};
+      int n = static_cast<int>(::SendMessageW(h, CB_GETLBTEXTLEN, index, 0));
+      std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+      ::SendMessageW(h, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+      text.resize(static_cast<size_t>(n));
+      return platform::win32::WideToAnsi(text);
+    }
+    return WindowAnsiText(h);
+  }
+  void SetEnabled(MainControl c, bool enabled) override { ::EnableWindow(Handle(c), enabled); }
+  void SetLook(MainControl c, Background background, bool border) override {
+    HWND h = Handle(c);
+    backgrounds_[h] = Colour(background);
+    if (c != MainControl::kCare && c != MainControl::kReason && c != MainControl::kChangeAmount &&
+        c != MainControl::kPay) {
+      LONG_PTR style = ::GetWindowLongPtrW(h, GWL_STYLE);
+      style = border ? (style | WS_BORDER) : (style & ~static_cast<LONG_PTR>(WS_BORDER));
+      ::SetWindowLongPtrW(h, GWL_STYLE, style);
+      ::SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    }
+    ::InvalidateRect(h, nullptr, TRUE);
+  }
+  void SetItems(MainControl c, const std::vector<std::string>& items) override {
+    HWND h = Handle(c);
+    ::SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    for (const std::string& item : items) {
+      std::wstring wide = Wide(item);
+      ::SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    }
+  }
+  void Select(MainControl c, int index) override { ::SendMessageW(Handle(c), CB_SETCURSEL, index, 0); }
+  int Selection(MainControl c) override {
+    LRESULT index = ::SendMessageW(Handle(c), CB_GETCURSEL, 0, 0);
+    return index == CB_ERR ? -1 : static_cast<int>(index);
+  }
+  void ClearResults() override { ::SendMessageW(results_, LB_RESETCONTENT, 0, 0); }
+  void AddResult(std::string_view line) override {
+    std::wstring wide = Wide(line);
+    ::SendMessageW(results_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  }
+  void ShowCalendar(const platform::LocalDateTime& today) override {
+    SYSTEMTIME day{};
+    day.wYear = static_cast<WORD>(today.year);
+    day.wMonth = static_cast<WORD>(today.month);
+    day.wDay = static_cast<WORD>(today.day);
+    ::SendMessageW(calendar_, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&day));
+    ::SetWindowPos(calendar_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  }
+  void HideCalendar() override { ::ShowWindow(calendar_, SW_HIDE); }
+  void OpenCardReader() override { RunCardReaderWindow(services_, window_, presenter_); }
+  void OpenReceiptPrompt(const ReceiptData& receipt) override { RunReceiptWindow(services_, window_, receipt); }
+  void HideToTray() override { ::ShowWindow(window_, SW_HIDE); }
+  void RestoreFromTray() override {
+    ::ShowWindow(window_, SW_RESTORE);
+    ::ShowWindow(window_, SW_SHOW);
+    ::SetForegroundWindow(window_);
+  }
+  void CloseForLogout() override {
+    end_ = MainWindowEnd::kLogout;
+    done_ = true;
+  }
+
+ private:
+  HWND Handle(MainControl c) { return controls_.at(c); }
+
+  HWND Edit(int x, int y, int w, int id, MainControl c, DWORD style = 0) {
+    HWND h = CreateChild(window_, L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | style, x, y, w, 24, id);
+    controls_[c] = h;
+    return h;
+  }
+  HWND List(int x, int y, int w, int id, MainControl c) {
+    HWND h = CreateChild(window_, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, x, y, w, 220, id);
+    controls_[c] = h;
+    return h;
+  }
+
+  void Create() {
+    const int r = kFieldX;
+    CreateChild(window_, L"BUTTON", L"", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, r, 85, 18, 20, kOption1);
+    CreateChild(window_, L"BUTTON", L"", BS_AUTORADIOBUTTON, r + 90, 85, 18, 20, kOption2);
+    CreateChild(window_, L"BUTTON", L"", BS_AUTORADIOBUTTON, r + 180, 85, 18, 20, kOption3);
+    ::CheckRadioButton(window_, kOption1, kOption3, kOption1);
+    CreateChild(window_, L"BUTTON", WideUtf8("카드리더기"), WS_TABSTOP, r, 120, 110, 28, kCommand1);
+    HWND manual = CreateChild(window_, L"BUTTON", WideUtf8("수기입력"), WS_TABSTOP, r + 120, 120, 110, 28, kCommand2);
+    ::EnableWindow(manual, FALSE);
+    const MainControl cards[] = {MainControl::kCard1, MainControl::kCard2, MainControl::kCard3, MainControl::kCard4};
+    for (int i = 0; i < 4; ++i) Edit(r + 90 * i, 163, 70, kCard1 + i, cards[i], ES_NUMBER);
+    List(r, 203, 300, kCmbCare1, MainControl::kCare);
+    Edit(r, 258, 160, kTxtTeacher1, MainControl::kTeacher);
+    HWND amount = Edit(r, 298, 160, kTxtCareAmount1, MainControl::kAmount, ES_RIGHT);
+    ::SendMessageW(amount, EM_LIMITTEXT, 13, 0);
+    ::SetWindowSubclass(amount, &MainWindow::AmountProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+    controls_[MainControl::kChangeAmount] =
+        CreateChild(window_, L"BUTTON", WideUtf8("금액 변경"), WS_TABSTOP, r + 200, 296, 100, 28, kCommand3);
+    List(r, 353, 420, kCombo1, MainControl::kReason);
+    Edit(r, 393, 420, kTxtReson, MainControl::kReasonText);
+    Edit(r, 433, 160, kTxtOrgApprovalNo, MainControl::kOrgApprovalNo);
+    HWND date = Edit(r, 473, 160, kTxtOrgAuthDate, MainControl::kOrgAuthDate);
+    ::SendMessageW(date, EM_LIMITTEXT, 8, 0);
+    results_ = CreateChild(window_, L"LISTBOX", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL, r,
+                           513, 520, 92, kLstResult);
+    controls_[MainControl::kPay] =
+        CreateChild(window_, L"BUTTON", WideUtf8("결제하기"), WS_TABSTOP | BS_DEFPUSHBUTTON, r, 615, 130, 36, kCommand4);
+    CreateChild(window_, L"BUTTON", WideUtf8("홈페이지"), WS_TABSTOP, r + 150, 615, 110, 36, kCommand6);
+    CreateChild(window_, L"BUTTON", WideUtf8("로그아웃"), WS_TABSTOP, r + 280, 615, 110, 36, kBtnLogout);
+    HWND store = CreateChild(window_, L"EDIT", L"", ES_READONLY | ES_RIGHT, 420, 24, 300, 24, kMainText1);
+    controls_[MainControl::kStoreName] = store;
+    backgrounds_[store] = RGB(42, 112, 192);
+    calendar_ = CreateChild(window_, MONTHCAL_CLASSW, L"", WS_BORDER, r + 170, 300, 250, 180, kMonthView1);
+    RECT fit{};
+    ::SendMessageW(calendar_, MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&fit));
+    if (fit.right > 0) ::SetWindowPos(calendar_, nullptr, 0, 0, fit.right, fit.bottom, SWP_NOMOVE | SWP_NOZORDER);
+    ::ShowWindow(calendar_, SW_HIDE);
+  }
+
+  void Paint() {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(window_, &ps);
+    RECT client;
+    ::GetClientRect(window_, &client);
+    DrawTitleBand(dc, client.right, kBandHeight, WideUtf8("바르도 승인시스템"));
+    for (const Row& row : kRows) DrawCaption(dc, kCaptionX, row.y + 3, WideUtf8(row.caption), Fonts().bold);
+    const int r = kFieldX;
+    DrawCaption(dc, r + 22, 87, WideUtf8("승인"), Fonts().normal);
+    DrawCaption(dc, r + 112, 87, WideUtf8("취소"), Fonts().normal);
+    DrawCaption(dc, r + 202, 87, WideUtf8("잔액조회"), Fonts().normal);
+    for (int i = 0; i < 3; ++i) DrawCaption(dc, r + 90 * i + 75, 166, L"-", Fonts().bold);
+    DrawCaption(dc, r, 232, WideUtf8("(선택시, 학습지원강사&금액이 자동선택 됩니다)"), Fonts().small,
+                RGB(90, 90, 120));
+    DrawCaption(dc, r + 166, 302, WideUtf8("원"), Fonts().normal);
+    DrawCaption(dc, r, 328, WideUtf8("(금액 변경 시, 변경사유를 입력해 주세요)"), Fonts().small, RGB(90, 90, 120));
+    DrawCaption(dc, r + 170, 437, WideUtf8("(취소거래시 입력)"), Fonts().small, RGB(90, 90, 120));
+    DrawCaption(dc, r + 170, 477, WideUtf8("(취소거래시 YYYYMMDD)"), Fonts().small, RGB(90, 90, 120));
+    ::EndPaint(window_, &ps);
+  }
+
+  HBRUSH Brush(COLORREF colour) {
+    auto found = brushes_.find(colour);
+    if (found != brushes_.end()) return found->second;
+    HBRUSH brush = ::CreateSolidBrush(colour);
+    brushes_[colour] = brush;
+    return brush;
+  }
+
+  LRESULT ControlColour(HDC dc, HWND control, bool* handled) {
+    auto found = backgrounds_.find(control);
+    *handled = found != backgrounds_.end();
+    if (!*handled) return 0;
+    ::SetBkColor(dc, found->second);
+    if (control == controls_[MainControl::kStoreName]) ::SetTextColor(dc, RGB(255, 255, 255));
+    return reinterpret_cast<LRESULT>(Brush(found->second));
+  }
+
+  void Command(int id, int code) {
+    switch (id) {
+      case kOption1: return presenter_.OnTypeChosen(TransactionType::kApproval);
+      case kOption2: return presenter_.OnTypeChosen(TransactionType::kCancellation);
+      case kOption3: return presenter_.OnTypeChosen(TransactionType::kBalanceInquiry);
+      case kCommand1: return presenter_.OnCardReaderClicked();
+      case kCommand3: return presenter_.OnChangeAmountClicked();
+      case kCommand4: return presenter_.OnPayClicked();
+      case kCommand6: return presenter_.OnPortalClicked();
+      case kBtnLogout: return presenter_.OnLogoutClicked();
+      case kCmbCare1:
+        if (code == CBN_SELCHANGE) presenter_.OnCareSelected(Selection(MainControl::kCare));
+        return;
+      case kCombo1:
+        if (code == CBN_SELCHANGE) presenter_.OnReasonSelected(Selection(MainControl::kReason));
+        return;
+      case kTxtOrgAuthDate:
+        if (code == EN_SETFOCUS) presenter_.OnOrgDateFocus();
+        return;
+      default:
+        return;
+    }
+  }
+
+  void Notify(const NMHDR* header) {
+    if (header->idFrom != kMonthView1) return;
+    if (header->code == MCN_SELECT) {
+      const auto* select = reinterpret_cast<const NMSELCHANGE*>(header);
+      presenter_.OnCalendarPicked(select->stSelStart.wYear, select->stSelStart.wMonth, select->stSelStart.wDay);
+    } else if (header->code == NM_KILLFOCUS) {
+      presenter_.OnCalendarLostFocus();
+    }
+  }
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+      auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+      self->window_ = window;
+      ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return ::DefWindowProcW(window, message, wparam, lparam);
+    try {
+      bool handled = false;
+      switch (message) {
+        case WM_CREATE:
+          self->Create();
+          return 0;
+        case WM_PAINT:
+          self->Paint();
+          return 0;
+        case WM_COMMAND:
+          self->Command(LOWORD(wparam), HIWORD(wparam));
+          return 0;
+        case WM_NOTIFY:
+          self->Notify(reinterpret_cast<const NMHDR*>(lparam));
+          return 0;
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORLISTBOX: {
+          LRESULT brush = self->ControlColour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam), &handled);
+          if (handled) return brush;
+          break;
+        }
+        case WM_SIZE:
+          if (wparam == SIZE_MINIMIZED) {
+            auto icon = reinterpret_cast<std::uintptr_t>(reinterpret_cast<HICON>(::GetClassLongPtrW(window, GCLP_HICON)));
+            self->presenter_.OnMinimized(reinterpret_cast<std::uintptr_t>(window), icon);
+          }
+          return 0;
+        case kTrayMessage:
+          // Mouse activity on the tray icon comes as this message while the
+          // window is hidden; a left double-click brings the window back.
+          if (!::IsWindowVisible(window)) {
+            if (lparam == WM_LBUTTONDBLCLK) self->presenter_.OnTrayDoubleClick();
+            return 0;
+          }
+          break;
+        case WM_CLOSE:
+          self->presenter_.OnClosed();
+          self->end_ = MainWindowEnd::kClosed;
+          self->done_ = true;
+          return 0;
+        default:
+          break;
+      }
+    } catch (...) {
+    }
+    return ::DefWindowProcW(window, message, wparam, lparam);
+  }
+
+  static LRESULT CALLBACK AmountProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                          DWORD_PTR data) {
+    if (message == WM_CHAR && wparam < 0x80) {
+      bool accepted = false;
+      try {
+        accepted = reinterpret_cast<MainWindow*>(data)->presenter_.OnAmountKey(static_cast<char>(wparam));
+      } catch (...) {
+      }
+      if (!accepted) return 0;
+    } else if (message == WM_CHAR) {
+      try {
+        reinterpret_cast<MainWindow*>(data)->presenter_.OnAmountKey('?');
+      } catch (...) {
+      }
+      return 0;
+    }
+    return ::DefSubclassProc(window, message, wparam, lparam);
+  }
+
+  TerminalServices& services_;
+  bool after_login_;
+  MainPresenter presenter_;
+  HWND window_ = nullptr, results_ = nullptr, calendar_ = nullptr;
+  std::map<MainControl, HWND> controls_;
+  std::map<HWND, COLORREF> backgrounds_;
+  std::map<COLORREF, HBRUSH> brushes_;
+  bool done_ = false;
+  MainWindowEnd end_ = MainWindowEnd::kClosed;
+};
+
+}  // namespace
+
+MainWindowEnd RunMainWindow(TerminalServices& services, bool after_login) {
+  MainWindow window(services, after_login);
+  return window.Run();
+}
+
+}  // namespace morvalen::approval::win32

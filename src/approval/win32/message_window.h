@@ -1,0 +1,32 @@
+#pragma once
+// A hidden message-only window of the UI thread that hands each message it
+// receives to the handler registered for that message number. Socket events
+// and timers reach the terminal's code through it, on the window thread.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <functional>
+#include <map>
+
+namespace morvalen::approval::win32 {
+
+class MessageWindow {
+ public:
+  using Handler = std::function<void(WPARAM, LPARAM)>;
+
+  MessageWindow();
+  ~MessageWindow();
+  MessageWindow(const MessageWindow&) = delete;
+  MessageWindow& operator=(const MessageWindow&) = delete;
+
+  HWND handle() const { return window_; }
+  void On(UINT message, Handler handler) { handlers_[message] = std::move(handler); }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+  HWND window_ = nullptr;
+  std::map<UINT, Handler> handlers_;
+};
+
+}  // namespace morvalen::approval::win32

@@ -1,0 +1,61 @@
+#include "approval/win32/win32_window_services.h"
+
+#include "platform/win32/wide_text.h"
+
+namespace morvalen::approval::win32 {
+
+class Win32TimerFactory::Timer final : public WindowTimer {
+ public:
+  Timer(Win32TimerFactory& owner, std::function<void()> on_expiry)
+      : owner_(owner), id_(owner.next_id_++), on_expiry_(std::move(on_expiry)) {
+    owner_.timers_[id_] = this;
+  }
+  ~Timer() override {
+    Stop();
+    owner_.timers_.erase(id_);
+  }
+  void Start(std::chrono::milliseconds interval) override {
+    ::SetTimer(owner_.window_.handle(), id_, static_cast<UINT>(interval.count()), nullptr);
+  }
+  void Stop() override { ::KillTimer(owner_.window_.handle(), id_); }
+  void Fire() {
+    Stop();
+    on_expiry_();
+  }
+
+ private:
+  Win32TimerFactory& owner_;
+  UINT_PTR id_;
+  std::function<void()> on_expiry_;
+};
+
+Win32TimerFactory::Win32TimerFactory() {
+  window_.On(WM_TIMER, [this](WPARAM id, LPARAM) {
+    auto found = timers_.find(id);
+    if (found != timers_.end()) found->second->Fire();
+  });
+}
+
+std::unique_ptr<WindowTimer> Win32TimerFactory::Create(std::function<void()> on_expiry) {
+  return std::make_unique<Timer>(*this, std::move(on_expiry));
+}
+
+void Win32MessageBoxes::Show(std::string_view text, std::string_view title, MessageIcon icon) {
+  UINT style = MB_OK;
+  if (icon == MessageIcon::kInformation) style |= MB_ICONINFORMATION;
+  if (icon == MessageIcon::kWarning) style |= MB_ICONWARNING;
+  if (icon == MessageIcon::kCritical) style |= MB_ICONERROR;
+  HWND owner = ::GetActiveWindow();
+  ::MessageBoxW(owner, platform::win32::AnsiToWide(text).c_str(), platform::win32::AnsiToWide(title).c_str(), style);
+}
+
+bool Win32SingleInstance::AlreadyRunning() {
+  if (mutex_ == nullptr) mutex_ = ::CreateMutexW(nullptr, FALSE, L"Local\\Morvalen.vardo2.instance");
+  return mutex_ != nullptr && ::GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+Win32SingleInstance::~Win32SingleInstance() {
+  if (mutex_) ::CloseHandle(mutex_);
+}
+
+}  // namespace morvalen::approval::win32

@@ -1,0 +1,42 @@
+#pragma once
+// Window timers, message boxes and the single-instance check of the Win32 build.
+#include <map>
+#include <memory>
+
+#include "approval/win32/message_window.h"
+#include "approval/window_ports.h"
+
+namespace morvalen::approval::win32 {
+
+// SetTimer on a hidden window; each timer fires once per Start.
+class Win32TimerFactory final : public TimerFactory {
+ public:
+  Win32TimerFactory();
+  std::unique_ptr<WindowTimer> Create(std::function<void()> on_expiry) override;
+
+  class Timer;
+
+ private:
+  friend class Timer;
+  MessageWindow window_;
+  std::map<UINT_PTR, Timer*> timers_;
+  UINT_PTR next_id_ = 1;
+};
+
+// MessageBoxW owned by the active window of the thread.
+class Win32MessageBoxes final : public MessageBoxes {
+ public:
+  void Show(std::string_view text, std::string_view title, MessageIcon icon) override;
+};
+
+// A named mutex of the session: the first copy of the program holds it.
+class Win32SingleInstance final : public SingleInstance {
+ public:
+  bool AlreadyRunning() override;
+  ~Win32SingleInstance() override;
+
+ private:
+  HANDLE mutex_ = nullptr;
+};
+
+}  // namespace morvalen::approval::win32

@@ -1,0 +1,128 @@
+#include "approval/win32/window_kit.h"
+
+#include <vector>
+
+#include "platform/win32/wide_text.h"
+
+namespace morvalen::approval::win32 {
+namespace {
+
+HFONT MakeFont(int height, int weight) {
+  return ::CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, HANGUL_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Shell Dlg");
+}
+
+// Our emblem: a blue disc with a white ring and a stylised card.
+void DrawEmblem(HDC dc, int x, int y, int size) {
+  HBRUSH disc = ::CreateSolidBrush(RGB(28, 86, 160));
+  HPEN ring = ::CreatePen(PS_SOLID, 3, RGB(255, 255, 255));
+  HGDIOBJ old_brush = ::SelectObject(dc, disc);
+  HGDIOBJ old_pen = ::SelectObject(dc, ring);
+  ::Ellipse(dc, x, y, x + size, y + size);
+  HBRUSH card = ::CreateSolidBrush(RGB(250, 204, 60));
+  ::SelectObject(dc, card);
+  ::SelectObject(dc, ::GetStockObject(NULL_PEN));
+  int cw = size * 5 / 10, ch = size * 3 / 10;
+  ::RoundRect(dc, x + (size - cw) / 2, y + (size - ch) / 2, x + (size + cw) / 2, y + (size + ch) / 2, 6, 6);
+  HBRUSH stripe = ::CreateSolidBrush(RGB(28, 86, 160));
+  RECT band{x + (size - cw) / 2, y + (size - ch) / 2 + ch / 4, x + (size + cw) / 2, y + (size - ch) / 2 + ch / 2};
+  ::FillRect(dc, &band, stripe);
+  ::SelectObject(dc, old_brush);
+  ::SelectObject(dc, old_pen);
+  ::DeleteObject(disc);
+  ::DeleteObject(ring);
+  ::DeleteObject(card);
+  ::DeleteObject(stripe);
+}
+
+}  // namespace
+
+std::wstring Wide(std::string_view ansi) { return platform::win32::AnsiToWide(ansi); }
+std::wstring WideUtf8(std::string_view utf8) { return platform::win32::Utf8ToWide(utf8); }
+
+std::string WindowAnsiText(HWND window) {
+  int n = ::GetWindowTextLengthW(window);
+  std::vector<wchar_t> text(static_cast<size_t>(n) + 1, L'\0');
+  ::GetWindowTextW(window, text.data(), n + 1);
+  return platform::win32::WideToAnsi(std::wstring_view(text.data()));
+}
+
+void SetWindowAnsiText(HWND window, std::string_view ansi) { ::SetWindowTextW(window, Wide(ansi).c_str()); }
+
+UiFonts::UiFonts()
+    : normal(MakeFont(-13, FW_NORMAL)),
+      bold(MakeFont(-13, FW_BOLD)),
+      title(MakeFont(-26, FW_BOLD)),
+      small(MakeFont(-11, FW_NORMAL)) {}
+
+UiFonts::~UiFonts() {
+  for (HFONT font : {normal, bold, title, small}) ::DeleteObject(font);
+}
+
+const UiFonts& Fonts() {
+  static UiFonts fonts;
+  return fonts;
+}
+
+void DrawTitleBand(HDC dc, int width, int height, std::wstring_view title) {
+  TRIVERTEX v[2] = {{0, 0, 0x1400, 0x3c00, 0x7800, 0}, {width, height, 0x2a00, 0x7000, 0xc000, 0}};
+  GRADIENT_RECT r{0, 1};
+  ::GradientFill(dc, v, 2, &r, 1, GRADIENT_FILL_RECT_H);
+  DrawEmblem(dc, 18, (height - 48) / 2, 48);
+  DrawCaption(dc, 80, (height - 30) / 2, title, Fonts().title, RGB(255, 255, 255));
+}
+
+void DrawCaption(HDC dc, int x, int y, std::wstring_view text, HFONT font, COLORREF colour) {
+  HGDIOBJ old = ::SelectObject(dc, font);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, colour);
+  ::TextOutW(dc, x, y, text.data(), static_cast<int>(text.size()));
+  ::SelectObject(dc, old);
+}
+
+HWND CreateChild(HWND parent, const wchar_t* kind, std::wstring_view text, DWORD style, int x, int y, int w, int h,
+                 int id, DWORD ex_style) {
+  std::wstring caption(text);
+  HWND child = ::CreateWindowExW(ex_style, kind, caption.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr),
+                                 nullptr);
+  ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(Fonts().normal), FALSE);
+  return child;
+}
+
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = procedure;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  wc.hIcon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+  if (!wc.hIcon) wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = name;
+  ::RegisterClassExW(&wc);
+}
+
+void RunModal(HWND window, HWND owner, const bool& done) {
+  if (owner) ::EnableWindow(owner, FALSE);
+  ::ShowWindow(window, SW_SHOW);
+  ::UpdateWindow(window);
+  MSG msg;
+  while (!done && ::IsWindow(window) && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  if (owner) {
+    ::EnableWindow(owner, TRUE);
+    ::SetForegroundWindow(owner);
+  }
+}
+
+SIZE OuterSize(int client_width, int client_height, DWORD style) {
+  RECT r{0, 0, client_width, client_height};
+  ::AdjustWindowRectEx(&r, style, FALSE, 0);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+}  // namespace morvalen::approval::win32

@@ -1,0 +1,45 @@
+#pragma once
+// What the terminal's views share: texts across the Win32 boundary, fonts,
+// the drawn background (title band with our emblem, captions), child
+// controls, and a modal run of a window.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace morvalen::approval::win32 {
+
+std::wstring Wide(std::string_view ansi);
+std::wstring WideUtf8(std::string_view utf8);
+std::string WindowAnsiText(HWND window);
+void SetWindowAnsiText(HWND window, std::string_view ansi);
+
+struct UiFonts {
+  UiFonts();
+  ~UiFonts();
+  UiFonts(const UiFonts&) = delete;
+  UiFonts& operator=(const UiFonts&) = delete;
+  HFONT normal = nullptr, bold = nullptr, title = nullptr, small = nullptr;
+};
+const UiFonts& Fonts();
+
+// The title band across the top of a window: our emblem and the title.
+void DrawTitleBand(HDC dc, int width, int height, std::wstring_view title);
+// A caption drawn in the background at (x, y).
+void DrawCaption(HDC dc, int x, int y, std::wstring_view text, HFONT font, COLORREF colour = RGB(40, 40, 60));
+
+HWND CreateChild(HWND parent, const wchar_t* kind, std::wstring_view text, DWORD style, int x, int y, int w, int h,
+                 int id, DWORD ex_style = 0);
+
+// Registers a window class of the terminal (once).
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure);
+
+// Shows `window` above `owner` (which is disabled meanwhile) and runs
+// messages until `done` becomes true or the window is gone.
+void RunModal(HWND window, HWND owner, const bool& done);
+
+// The outer size that gives a window of the given style the client size.
+SIZE OuterSize(int client_width, int client_height, DWORD style);
+
+}  // namespace morvalen::approval::win32

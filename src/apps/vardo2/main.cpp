@@ -1,0 +1,76 @@
+// vardo2.exe: the card approval terminal. Wires the Win32 adapters to the
+// terminal's windows: one copy only; login, then the main window until it is
+// closed (a logout returns to the login).
+#include <winsock2.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "approval/krypel_library.h"
+#include "approval/terminal_services.h"
+#include "approval/terminal_texts.h"
+#include "approval/win32/gdi_printer.h"
+#include "approval/win32/login_window.h"
+#include "approval/win32/main_window.h"
+#include "approval/win32/win32_async_socket.h"
+#include "approval/win32/win32_window_services.h"
+#include "platform/win32/win32_clock.h"
+#include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_library_loader.h"
+#include "platform/win32/win32_shell_start.h"
+#include "platform/win32/win32_tray_icon.h"
+
+namespace {
+
+using namespace morvalen;
+using namespace morvalen::approval;
+
+// The default printer; with VARDO2_RECEIPT_BITMAP set, the page goes into that
+// .bmp file instead, for looking at a receipt where there is no printer.
+std::unique_ptr<Printer> MakePrinter() {
+  const wchar_t* bitmap = _wgetenv(L"VARDO2_RECEIPT_BITMAP");
+  if (bitmap && *bitmap) return std::make_unique<approval::win32::BitmapPrinter>(bitmap);
+  return std::make_unique<approval::win32::DefaultPrinter>();
+}
+
+int Run() {
+  platform::Win32FileSystem files;
+  platform::Win32Clock clock;
+  platform::Win32LibraryLoader loader;
+  KrypelLibrary cipher(loader);
+  approval::win32::Win32AsyncSocketFactory sockets;
+  approval::win32::Win32TimerFactory timers;
+  approval::win32::Win32MessageBoxes messages;
+  std::unique_ptr<Printer> printer = MakePrinter();
+  platform::Win32ShellStart shell;
+  platform::Win32TrayIcon tray;
+  approval::win32::Win32SingleInstance instance;
+  if (instance.AlreadyRunning()) {
+    messages.Show(Ansi(text::kAlreadyRunning), Ansi(text::kTitle), MessageIcon::kWarning);
+    return 0;
+  }
+  TerminalServices services{files, clock, cipher, sockets, timers, messages, *printer, shell, tray};
+  while (approval::win32::RunLoginWindow(services)) {
+    if (approval::win32::RunMainWindow(services, true) == approval::win32::MainWindowEnd::kClosed) break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  WSADATA wsa{};
+  ::WSAStartup(MAKEWORD(2, 2), &wsa);
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_DATE_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  int code = 0;
+  try {
+    code = Run();
+  } catch (...) {
+    code = 1;
+  }
+  ::WSACleanup();
+  return code;
+}

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs vardo2_pay_bench.exe under Wine: the simulator on a free port, vardo2.exe
+# logged in (on a private Xvfb when no display is set), then the benchmark.
+#   run_pay_bench.sh <approval-server> <approval-bin> [rounds]
+set -euo pipefail
+server=$1 bin=$(cd "$2" && pwd) rounds=${3:-20}
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
+wine_run=$root/scripts/wine-run
+export WINEPREFIX=${WINEPREFIX:-$bin/../wineprefix}
+drive=$WINEPREFIX/drive_c
+work=$(mktemp -d)
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  export DISPLAY=:$((80 + RANDOM % 9))
+  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 1
+fi
+"$server" --scenario "$root/tools/approval-server/example-scenario.ini" --key-file "$bin/Krypel.ini" --port 0 \
+  >"$work/server.out" 2>&1 &
+pids+=($!)
+port=
+for _ in $(seq 100); do
+  port=$(sed -n 's/^approval-server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/server.out")
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+mkdir -p "$drive/Morvalen/Update"
+printf '[TessarinInfo]\r\nvardo_Ip=127.0.0.1\r\nvardo_Port=%s\r\nvardo_Issue_code=SPED\r\n' "$port" \
+  >"$drive/Morvalen/Vardo_setting.ini"
+"$wine_run" "$bin/vardo2.exe" >/dev/null 2>&1 &
+pids+=($!)
+drv() { "$wine_run" "$bin/vardo2_driver.exe" "$@"; }
+drv wait vardo2.Login 20000
+drv set vardo2.Login 101 1234567890
+drv set vardo2.Login 102 246810
+drv click vardo2.Login 103
+drv wait '바르도#' 10000
+MORVALEN_APPROVAL_PORT=$port "$wine_run" "$bin/vardo2_pay_bench.exe" "$rounds" | tr -d '\r'
+drv close '바르도#' || true

@@ -159,10 +159,10 @@ void LoggedCall(LogPort& log, std::int64_t handle, const char* func_name, std::s
     in.position = 0;
     work();
     out.position = 0;
-    log.LogFileWrite(handle, "L5", func_name, SizeChange(verb, file_name, size, out.Size()), "1");
+    log.LogFileWrite(handle, "L5", func_name, SizeChange(verb, file_name, size, out.Size()), kLogOk);
   } catch (const std::exception& e) {
     out.position = 0;
-    log.LogFileWrite(handle, "E1", func_name, common::ExceptionText(e), "-1");
+    log.LogFileWrite(handle, "E1", func_name, common::ExceptionText(e), kLogFail);
   }
 }
 

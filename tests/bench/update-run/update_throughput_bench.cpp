@@ -74,7 +74,6 @@ std::string FileContent(int seed) {
 double Baseline(int port) {
   platform::PosixTcpSocket socket;
   socket.Connect("127.0.0.1", port, std::chrono::seconds(5));
-  auto start = Clock::now();
   std::string pending;
   auto fill = [&] {
     platform::SocketReceive got = socket.Receive(64 * 1024, platform::kWaitForever);
@@ -90,6 +89,8 @@ double Baseline(int port) {
     return l;
   };
   line();
+  // From the response line on, as the receive loop is timed.
+  auto start = Clock::now();
   std::string out(256 * 1024, '\0');
   std::uint64_t total = 0;
   for (int f = 0; f < kFiles; ++f) {
@@ -150,6 +151,7 @@ double Engine(int port, std::int64_t& received) {
                               options);
   update.dmClientSocket().IdTCPClientConnect();
   run->UpdateProcessStatus.SEND_CODE = "R103";
+  // The block was built for the first connection: the server sends at once.
   auto start = Clock::now();
   update.dmClientSocket().IdThreadComponentRun();  // the A103 line and its whole block
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -1,0 +1,378 @@
+#include "server_host.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "common/value_encoding.h"
+#include "protocol/stream_compression.h"
+#include "quiet_log_port.h"
+
+namespace morvalen::tools {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kPollSliceMs = 200;  // how often a waiting thread looks at the stop flag
+constexpr std::size_t kReceiveChunk = 64 * 1024;
+constexpr int kChunkPauseMs = 5;
+
+std::string WithoutCr(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return std::string(line);
+}
+
+// A name the client chose, made safe to use inside our folder: its last path
+// element, without control bytes; never "." or "..".
+std::string SafeFileName(const std::string& name) {
+  std::size_t slash = name.find_last_of("/\\");
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  std::string safe;
+  for (char c : base)
+    if (static_cast<unsigned char>(c) >= 0x20 && c != ':') safe += c;
+  if (safe.empty() || safe == "." || safe == "..") return "unnamed";
+  return safe;
+}
+
+bool WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+std::optional<std::uint64_t> Digits(const std::string& text) {
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  for (char c : text)
+    if (c < '0' || c > '9') return std::nullopt;
+  return std::stoull(text);
+}
+
+// Two decimal digits of an upload selector; 0 for anything else.
+int SelectorNumber(std::string_view selector, std::size_t at) {
+  if (selector.size() < at + 2) return 0;
+  char a = selector[at], b = selector[at + 1];
+  if (a < '0' || a > '9' || b < '0' || b > '9') return 0;
+  return (a - '0') * 10 + (b - '0');
+}
+
+}  // namespace
+
+// One accepted socket with the connection's deadline: buffered line reads,
+// exact-length reads and sends that all give up at the deadline or on Stop().
+class UpdateServerHost::Connection {
+ public:
+  enum class Status { kOk, kClosed, kDeadline, kTooLong, kStopped };
+
+  Connection(int fd, Clock::time_point deadline, const std::atomic<bool>& stopping)
+      : fd_(fd), deadline_(deadline), stopping_(stopping) {}
+
+  // One line without its LF (a CR stays); kTooLong past kMaxLineBytes.
+  Status ReadLine(std::string& line) {
+    for (;;) {
+      std::size_t lf = buffer_.find('\n', scanned_);
+      if (lf > kMaxLineBytes && lf != std::string::npos) return Status::kTooLong;
+      if (lf != std::string::npos) {
+        line = buffer_.substr(0, lf);
+        buffer_.erase(0, lf + 1);
+        scanned_ = 0;
+        return Status::kOk;
+      }
+      scanned_ = buffer_.size();
+      if (buffer_.size() > kMaxLineBytes) return Status::kTooLong;
+      if (Status s = Fill(); s != Status::kOk) return s;
+    }
+  }
+
+  Status ReadExact(std::uint64_t count, std::string& out) {
+    out.clear();
+    out.reserve(static_cast<std::size_t>(count));
+    while (out.size() < count) {
+      if (buffer_.empty()) {
+        if (Status s = Fill(); s != Status::kOk) return s;
+      }
+      std::size_t take = std::min<std::uint64_t>(count - out.size(), buffer_.size());
+      out.append(buffer_, 0, take);
+      buffer_.erase(0, take);
+    }
+    scanned_ = 0;
+    return Status::kOk;
+  }
+
+  Status Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (Status s = Wait(POLLOUT); s != Status::kOk) return s;
+      ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+      if (n <= 0) return Status::kClosed;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return Status::kOk;
+  }
+
+  std::int64_t RemainingMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+  }
+  const std::string& unread() const { return buffer_; }
+
+ private:
+  Status Wait(short events) {
+    for (;;) {
+      if (stopping_) return Status::kStopped;
+      std::int64_t left = RemainingMs();
+      if (left <= 0) return Status::kDeadline;
+      pollfd p{fd_, events, 0};
+      int rc = ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left, kPollSliceMs)));
+      if (rc > 0) return Status::kOk;
+      if (rc < 0 && errno != EINTR) return Status::kClosed;
+    }
+  }
+
+  Status Fill() {
+    if (Status s = Wait(POLLIN); s != Status::kOk) return s;
+    char chunk[kReceiveChunk];
+    ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+    if (n < 0 && errno == EINTR) return Status::kOk;
+    if (n <= 0) return stopping_ ? Status::kStopped : Status::kClosed;
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+    return Status::kOk;
+  }
+
+  int fd_;
+  Clock::time_point deadline_;
+  const std::atomic<bool>& stopping_;
+  std::string buffer_;
+  std::size_t scanned_ = 0;  // bytes of buffer_ known to hold no LF
+};
+
+UpdateServerHost::UpdateServerHost(Scenario scenario, ServerOptions options, Record& record)
+    : server_(std::move(scenario)), options_(std::move(options)), record_(record) {}
+
+UpdateServerHost::~UpdateServerHost() {
+  Stop();
+  if (listen_fd_ >= 0) ::close(listen_fd_);
+}
+
+bool UpdateServerHost::Listen() {
+  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listen_fd_ < 0) return false;
+  int one = 1;
+  ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(options_.port));
+  socklen_t len = sizeof address;
+  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), len) != 0 || ::listen(listen_fd_, 128) != 0 ||
+      ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &len) != 0)
+    return false;
+  port_ = ntohs(address.sin_port);
+  return true;
+}
+
+void UpdateServerHost::Stop() {
+  std::lock_guard lock(mutex_);
+  stopping_ = true;
+  if (listen_fd_ >= 0) ::shutdown(listen_fd_, SHUT_RDWR);  // wakes the accepting poll
+  for (int fd : open_fds_) ::shutdown(fd, SHUT_RDWR);
+  changed_.notify_all();
+}
+
+void UpdateServerHost::Run() {
+  std::map<std::thread::id, std::thread> threads;
+  auto reap = [&] {
+    std::vector<std::thread::id> done;
+    {
+      std::lock_guard lock(mutex_);
+      done.swap(finished_);
+    }
+    for (std::thread::id id : done) {
+      threads.at(id).join();
+      threads.erase(id);
+    }
+  };
+  while (!stopping_) {
+    reap();
+    pollfd p{listen_fd_, POLLIN, 0};
+    if (::poll(&p, 1, kPollSliceMs) <= 0) continue;
+    int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    std::uint64_t id = next_id_++;
+    {
+      std::unique_lock lock(mutex_);
+      if (stopping_ || open_fds_.size() >= static_cast<std::size_t>(options_.max_connections)) {
+        lock.unlock();
+        record_.Write(id, "open");
+        record_.Write(id, "answer", "ServerFull (connection limit)");
+        std::string line = server_.ServerFullLine();
+        ::send(fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        record_.Write(id, "close", "connection limit");
+        ::close(fd);
+        continue;
+      }
+      open_fds_.insert(fd);
+    }
+    std::thread worker([this, fd, id] {
+      Serve(fd, id);
+      std::lock_guard lock(mutex_);
+      open_fds_.erase(fd);
+      ::close(fd);
+      finished_.push_back(std::this_thread::get_id());
+      changed_.notify_all();
+    });
+    std::thread::id tid = worker.get_id();
+    threads.emplace(tid, std::move(worker));
+  }
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return open_fds_.empty(); });
+  }
+  reap();
+  for (auto& [id, thread] : threads) thread.join();
+}
+
+bool UpdateServerHost::Pause(std::int64_t ms) {
+  std::unique_lock lock(mutex_);
+  return !changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping_.load(); });
+}
+
+void UpdateServerHost::Serve(int fd, std::uint64_t id) {
+  using Status = Connection::Status;
+  record_.Write(id, "open");
+  Connection connection(fd, Clock::now() + std::chrono::milliseconds(options_.deadline_ms), stopping_);
+  int uploads = 0;
+  bool stalled = false;  // a stall fault: the server reads on but sends nothing
+  std::string reason;
+  for (;;) {
+    std::string line;
+    Status status = connection.ReadLine(line);
+    if (status != Status::kOk) {
+      if (!connection.unread().empty()) record_.Write(id, "unterminated", EscapeBytes(connection.unread()));
+      reason = status == Status::kClosed     ? "by the client"
+               : status == Status::kDeadline ? "deadline"
+               : status == Status::kTooLong  ? "line longer than " + std::to_string(kMaxLineBytes) + " bytes"
+                                             : "server stopped";
+      break;
+    }
+    record_.Write(id, "line", EscapeBytes(line));
+    std::string text = WithoutCr(line);
+    if (text.rfind("\x02" "F104", 0) == 0) {
+      if (!ReceiveUpload(connection, id, ++uploads, text)) return;
+      continue;
+    }
+    std::optional<Request> request = ParseRequest(text);
+    if (!request || stalled) {
+      record_.Write(id, "ignored", stalled ? "(stalled)" : "");
+      continue;
+    }
+    Answer answer = server_.Respond(*request);
+    const Fault* fault = answer.fault;
+    if (fault != nullptr && fault->delay_ms && !Pause(std::min<std::int64_t>(*fault->delay_ms, connection.RemainingMs()))) {
+      reason = "server stopped";
+      break;
+    }
+    if (fault != nullptr && fault->silent) {
+      record_.Write(id, "answer", "none (silent)");
+      continue;
+    }
+    if (fault != nullptr && fault->close) {
+      reason = "instead of answering";
+      break;
+    }
+    record_.Write(id, "answer", fault != nullptr && fault->server_full ? "ServerFull" : answer.Summary());
+    Deliver(connection, id, answer);
+    bool cut = fault != nullptr && (fault->cut || fault->cut_block);
+    if (cut && fault->stall) {
+      stalled = true;
+      record_.Write(id, "stalled", "after " + std::to_string(answer.BytesToSend()) + " bytes");
+    } else if (cut || (fault != nullptr && fault->server_full)) {
+      reason = cut ? "cut after " + std::to_string(answer.BytesToSend()) + " bytes" : "after ServerFull";
+      break;
+    }
+  }
+  record_.Write(id, "close", reason);
+}
+
+void UpdateServerHost::Deliver(Connection& connection, std::uint64_t id, const Answer& answer) {
+  const Fault* fault = answer.fault;
+  std::uint64_t left = answer.BytesToSend();
+  std::size_t chunk = fault != nullptr && fault->chunk ? *fault->chunk : 0;
+  for (std::size_t i = 0; i < answer.bytes.pieces() && left > 0; ++i) {
+    std::string_view piece = answer.bytes.piece(i).substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(left, answer.bytes.piece(i).size())));
+    left -= piece.size();
+    while (!piece.empty()) {
+      std::size_t n = chunk == 0 ? piece.size() : std::min(chunk, piece.size());
+      if (connection.Send(piece.substr(0, n)) != Connection::Status::kOk) {
+        record_.Write(id, "send", "failed");
+        return;
+      }
+      piece.remove_prefix(n);
+      if (chunk != 0 && !Pause(kChunkPauseMs)) return;
+    }
+  }
+}
+
+// The parts announced by "F104" + selector: for each, identity, name and size
+// lines and that many bytes. False when the connection is to be closed.
+bool UpdateServerHost::ReceiveUpload(Connection& connection, std::uint64_t id, int number,
+                                     std::string_view announcement) {
+  using Status = Connection::Status;
+  std::string_view selector = announcement.substr(5);
+  if (!selector.empty() && selector.back() == '\x03') selector.remove_suffix(1);
+  std::vector<std::string> parts;
+  if (SelectorNumber(selector, 0) != 0) parts.push_back("file");
+  if (SelectorNumber(selector, 2) != 0) parts.push_back("folder");
+  std::filesystem::path folder;
+  if (!options_.uploads.empty()) {
+    folder = std::filesystem::path(options_.uploads) / (std::to_string(id) + "." + std::to_string(number));
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+  }
+  auto fail = [&](const std::string& reason) {
+    record_.Write(id, "close", reason);
+    return false;
+  };
+  for (const std::string& part : parts) {
+    std::string lines[3];  // identity, name, size
+    for (std::string& line : lines) {
+      Status s = connection.ReadLine(line);
+      if (s != Status::kOk) return fail("during the upload");
+      record_.Write(id, "line", EscapeBytes(line));
+      line = WithoutCr(line);
+    }
+    std::optional<std::uint64_t> size = Digits(lines[2]);
+    if (!size) return fail("upload size is not a number");
+    if (*size > options_.max_upload_bytes) return fail("upload part larger than " + std::to_string(options_.max_upload_bytes) + " bytes");
+    std::string data;
+    if (connection.ReadExact(*size, data) != Status::kOk) return fail("during the upload data");
+    std::optional<std::string> decoded = common::DecodeBase64(lines[1], common::Base64Mode::kLenient);
+    std::string name = SafeFileName(decoded.value_or(""));
+    std::string event = std::to_string(number) + " " + part + " name=" + EscapeBytes(decoded.value_or(lines[1])) +
+                        " size=" + std::to_string(*size);
+    if (!folder.empty()) {
+      std::filesystem::path stored = folder / (part == "file" ? name + ".gz" : name);
+      event += WriteFile(stored, data) ? " stored=" + stored.string() : " store-failed";
+      if (part == "file") {
+        QuietLogPort log;
+        protocol::MemoryStream in{std::move(data), 0}, out;
+        protocol::IdDeCompressStream(log, 0, name, in, out, static_cast<std::int64_t>(*size),
+                                     options_.max_upload_bytes);
+        if (!log.failed() && WriteFile(folder / name, out.data)) event += " unpacked=" + (folder / name).string();
+        else event += " unpack-failed";
+      }
+    }
+    record_.Write(id, "upload", event);
+  }
+  return true;
+}
+
+}  // namespace morvalen::tools

@@ -42,6 +42,11 @@ struct TdmClientSocket::ItemTotals {
   std::int64_t files = 0;  // files received
   std::int64_t bytes = 0;  // their decompressed sizes
   std::int64_t ini = 0;    // INI items applied
+  // The two streams of the item in hand. They are emptied after each item
+  // and freed with the transfer; keeping their room from one file to the
+  // next spares the system handing out fresh pages for every file, while
+  // memory stays at the largest file held twice.
+  protocol::MemoryStream compressed, plain;
 };
 
 void TdmClientSocket::ReceiveLog(std::string_view log_type, protocol::LogResult result, std::string_view message) {
@@ -168,8 +173,8 @@ void TdmClientSocket::ReceiveFileItem(int k, std::int64_t announced, std::int64_
   window_.SetLabel(ProgressLabel::kFileCount, common::GroupThousands(k) + " / " + common::GroupThousands(announced));
   window_.SetFilePath(path);
 
-  protocol::MemoryStream compressed;
-  protocol::MemoryStream plain;
+  protocol::MemoryStream& compressed = totals.compressed;
+  protocol::MemoryStream& plain = totals.plain;
   auto finish = [&] {
     const std::int64_t got = static_cast<std::int64_t>(plain.Size());
     run_.DownloadTotal += got;
@@ -179,8 +184,10 @@ void TdmClientSocket::ReceiveFileItem(int k, std::int64_t announced, std::int64_
     });
     ++totals.files;
     totals.bytes += got;
-    compressed = {};
-    plain = {};
+    compressed.data.clear();
+    compressed.position = 0;
+    plain.data.clear();
+    plain.position = 0;
   };
   try {
     IdTCPClientWorkBegin(compressed_size);
@@ -189,7 +196,6 @@ void TdmClientSocket::ReceiveFileItem(int k, std::int64_t announced, std::int64_
     IdTCPClientWorkEnd();
     protocol::IdDeCompressStream(file_log_, 0, FileNamePart(path), compressed, plain, compressed_size,
                                  static_cast<std::uint64_t>(size));
-    compressed = {};  // the compressed copy is not needed for applying
     window_.ReadFileProcess(proc_type, &plain, path, size, total, ocx_reg);
   } catch (...) {
     finish();

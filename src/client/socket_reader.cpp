@@ -44,19 +44,15 @@ std::string SocketReader::ReadLn(std::chrono::milliseconds idle_limit) {
 void SocketReader::ReadExact(std::uint64_t count, std::string& out, std::chrono::milliseconds idle_limit,
                              const Progress& progress) {
   std::uint64_t received = 0;
-  auto take = [&](std::string_view bytes) {
-    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), count - received));
-    if (out.capacity() - out.size() < n) {
-      // Doubling, but never past the announced size.
-      std::uint64_t wanted = std::max<std::uint64_t>(out.size() + n, 2 * out.capacity());
-      out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(wanted, out.size() + (count - received))));
-    }
-    out.append(bytes.data(), n);
-    received += n;
-    return n;
-  };
+  // Room is reserved for the announced size up to kReserveLimit (address
+  // space only: pages are used as bytes arrive); beyond it the buffer grows
+  // by doubling as bytes arrive, never past the announced size.
+  out.reserve(out.size() + static_cast<std::size_t>(std::min<std::uint64_t>(count, kReserveLimit)));
   if (Buffered() > 0 && count > 0) {
-    start_ += take(std::string_view(buffer_).substr(start_));
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(Buffered(), count));
+    out.append(buffer_, start_, n);
+    start_ += n;
+    received = n;
     if (start_ == buffer_.size()) {
       buffer_.clear();
       start_ = 0;
@@ -65,11 +61,19 @@ void SocketReader::ReadExact(std::uint64_t count, std::string& out, std::chrono:
   }
   while (received < count) {
     if (socket_ == nullptr) throw ConnectionClosed();
-    platform::SocketReceive got = socket_->Receive(kReadChunk, idle_limit);
-    if (got.status == platform::SocketReceive::Status::kTimeout) throw ReadTimedOut();
-    if (got.status == platform::SocketReceive::Status::kClosed) throw ConnectionClosed();
-    std::size_t used = take(got.bytes);
-    if (used < got.bytes.size()) buffer_.append(got.bytes, used, std::string::npos);  // belongs to what follows
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count - received, kExactChunk));
+    const std::size_t used = out.size();
+    if (out.capacity() - used < want) {
+      std::uint64_t grown = std::max<std::uint64_t>(used + want, 2 * static_cast<std::uint64_t>(out.capacity()));
+      out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(grown, used + (count - received))));
+    }
+    out.resize(used + want);
+    std::size_t got = 0;
+    platform::SocketReceive::Status status = socket_->ReceiveInto(out.data() + used, want, idle_limit, got);
+    out.resize(used + got);
+    if (status == platform::SocketReceive::Status::kTimeout) throw ReadTimedOut();
+    if (status == platform::SocketReceive::Status::kClosed) throw ConnectionClosed();
+    received += got;
     if (progress) progress(static_cast<std::int64_t>(received));
   }
 }

@@ -35,8 +35,11 @@ class LineTooLong : public std::runtime_error {
 // No line of this protocol comes near this; a peer that sends more without a
 // line feed is not followed further.
 inline constexpr std::size_t kMaxLineBytes = 1 << 20;
-// Bytes asked from the socket per call.
+// Bytes asked from the socket per call for lines, and for exact reads.
 inline constexpr std::size_t kReadChunk = 64 * 1024;
+inline constexpr std::size_t kExactChunk = 1024 * 1024;
+// Exact reads reserve the announced size up to this much at once.
+inline constexpr std::uint64_t kReserveLimit = 256ull * 1024 * 1024;
 
 class SocketReader {
  public:
@@ -50,8 +53,8 @@ class SocketReader {
   }
 
   std::string ReadLn(std::chrono::milliseconds idle_limit);
-  // Appends exactly `count` bytes to out. Memory grows with what arrives, never
-  // beyond `count`, so an announced size that never comes costs nothing.
+  // Appends exactly `count` bytes to out, received straight into it. Memory
+  // in use grows with what arrives, never beyond `count`.
   void ReadExact(std::uint64_t count, std::string& out, std::chrono::milliseconds idle_limit,
                  const Progress& progress);
 

@@ -15,11 +15,15 @@ class PieceSocket final : public platform::TcpSocket {
   explicit PieceSocket(std::deque<std::string> pieces) : pieces_(std::move(pieces)) {}
   bool Connect(std::string_view, int, std::chrono::milliseconds) override { return true; }
   bool Send(std::string_view) override { return true; }
-  platform::SocketReceive Receive(std::size_t, std::chrono::milliseconds) override {
+  platform::SocketReceive Receive(std::size_t max, std::chrono::milliseconds) override {
     if (pieces_.empty()) return {};
     std::string piece = std::move(pieces_.front());
     pieces_.pop_front();
     if (piece == "<wait>") return {platform::SocketReceive::Status::kTimeout, {}};
+    if (piece.size() > max) {  // at most max, as the port promises
+      pieces_.push_front(piece.substr(max));
+      piece.resize(max);
+    }
     return {platform::SocketReceive::Status::kData, std::move(piece)};
   }
   void Close() override {}
@@ -65,14 +69,14 @@ TEST(SocketReaderTest, EndAndStallAreErrors) {
   EXPECT_EQ(data, "DA");
 }
 
-TEST(SocketReaderTest, HugeAnnouncedSizeReservesOnlyWhatArrives) {
+TEST(SocketReaderTest, HugeAnnouncedSizeIsNotReservedBeyondTheLimit) {
   PieceSocket socket({"abc"});
   SocketReader reader;
   reader.Attach(&socket);
   std::string data;
   EXPECT_THROW(reader.ReadExact(std::uint64_t{1} << 50, data, platform::kWaitForever, nullptr), ConnectionClosed);
   EXPECT_EQ(data, "abc");
-  EXPECT_LT(data.capacity(), 1u << 20);
+  EXPECT_LE(data.capacity(), kReserveLimit);
 }
 
 TEST(SocketReaderTest, LineWithoutEndIsCutOffAtTheLimit) {

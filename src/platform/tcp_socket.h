@@ -8,6 +8,7 @@
 // ends the connection so that a Receive waiting in another thread returns
 // kClosed at once. Close() frees the handle and requires that no other thread
 // is inside Receive or Send any more.
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -54,6 +55,15 @@ class TcpSocket {
   // Waits up to `timeout` and returns what has arrived (at most `max` bytes);
   // kClosed when the peer closed, the connection failed or was shut down.
   virtual SocketReceive Receive(std::size_t max, std::chrono::milliseconds timeout) = 0;
+  // As Receive, straight into the caller's buffer (no copy): kData with
+  // `received` set to the bytes stored (1..max).
+  virtual SocketReceive::Status ReceiveInto(char* buffer, std::size_t max, std::chrono::milliseconds timeout,
+                                            std::size_t& received) {
+    SocketReceive got = Receive(max, timeout);
+    received = got.bytes.size();
+    std::copy(got.bytes.begin(), got.bytes.end(), buffer);
+    return got.status;
+  }
   virtual void Close() = 0;
   // Any thread: ends the connection in both directions and wakes a waiting Receive.
   virtual void Shutdown() {}

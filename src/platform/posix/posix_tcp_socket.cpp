@@ -106,17 +106,27 @@ bool PosixTcpSocket::Send(std::string_view bytes) {
 }
 
 SocketReceive PosixTcpSocket::Receive(std::size_t max, std::chrono::milliseconds timeout) {
-  const int fd = fd_;
-  if (fd < 0) return {};
-  if (!WaitFor(fd, POLLIN, timeout)) return {SocketReceive::Status::kTimeout, {}};
   std::string bytes(max, '\0');
+  std::size_t received = 0;
+  SocketReceive::Status status = ReceiveInto(bytes.data(), max, timeout, received);
+  if (status != SocketReceive::Status::kData) return {status, {}};
+  bytes.resize(received);
+  return {status, std::move(bytes)};
+}
+
+SocketReceive::Status PosixTcpSocket::ReceiveInto(char* buffer, std::size_t max, std::chrono::milliseconds timeout,
+                                                  std::size_t& received) {
+  received = 0;
+  const int fd = fd_;
+  if (fd < 0) return SocketReceive::Status::kClosed;
+  if (!WaitFor(fd, POLLIN, timeout)) return SocketReceive::Status::kTimeout;
   ssize_t n;
   do {
-    n = ::recv(fd, bytes.data(), bytes.size(), 0);
+    n = ::recv(fd, buffer, max, 0);
   } while (n < 0 && errno == EINTR);
-  if (n <= 0) return {};
-  bytes.resize(static_cast<size_t>(n));
-  return {SocketReceive::Status::kData, std::move(bytes)};
+  if (n <= 0) return SocketReceive::Status::kClosed;
+  received = static_cast<std::size_t>(n);
+  return SocketReceive::Status::kData;
 }
 
 void PosixTcpSocket::Shutdown() {

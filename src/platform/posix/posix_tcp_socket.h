@@ -15,6 +15,8 @@ class PosixTcpSocket final : public TcpSocket {
   bool Connect(std::string_view host, int port, std::chrono::milliseconds timeout) override;
   bool Send(std::string_view bytes) override;
   SocketReceive Receive(std::size_t max, std::chrono::milliseconds timeout) override;
+  SocketReceive::Status ReceiveInto(char* buffer, std::size_t max, std::chrono::milliseconds timeout,
+                                    std::size_t& received) override;
   void Close() override;
   void Shutdown() override;
   SocketError LastConnectError() const override { return last_error_; }

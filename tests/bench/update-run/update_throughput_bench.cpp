@@ -53,14 +53,17 @@ std::string FileContent(int seed) {
     block += client::testing::UpdateFile("C:\\Morvalen\\file" + std::to_string(f) + ".bin", FileContent(f));
   std::string line = client::testing::Answer("A103", "SW131", {{"UPDATE_COUNT", std::to_string(kFiles)},
                                                                {"UPDATE_SIZE", std::to_string(kFiles * kFileBytes)}});
-  for (int connection = 0; connection < 2; ++connection) {
-    int peer = ::accept(listener, nullptr, nullptr);
-    std::string all = line + block;
-    for (std::size_t at = 0; at < all.size();) {
-      ssize_t n = ::send(peer, all.data() + at, all.size() - at, MSG_NOSIGNAL);
-      if (n <= 0) break;
+  auto send_all = [](int peer, const std::string& bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+      ssize_t n = ::send(peer, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+      if (n <= 0) return;
       at += static_cast<std::size_t>(n);
     }
+  };
+  for (int connection = 0; connection < 2; ++connection) {
+    int peer = ::accept(listener, nullptr, nullptr);
+    send_all(peer, line);
+    send_all(peer, block);
     char c;
     while (::recv(peer, &c, 1, 0) > 0) {
     }

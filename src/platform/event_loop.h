@@ -3,8 +3,11 @@
 //
 // The main thread runs Run(); window updates, timer events and everything the
 // receive thread hands over are carried out there, one at a time. Another
-// thread reaches the main thread through Post (carried out later, in order)
-// or Invoke (carried out in order, the caller waiting until it is done).
+// thread reaches the main thread through Post (carried out later, in the
+// order posted) or Invoke (the caller waits until it is done, so one
+// thread's invokes run in their order). An Invoke may run before tasks posted
+// earlier (Win32 delivers sent messages first): a thread that needs its
+// changes in order hands all of them over with Invoke.
 //
 // Timers behave like window timers: while enabled a timer fires every
 // interval on the main thread; enabling a disabled timer or changing the

@@ -12,27 +12,27 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(PosixEventLoopTest, InvokeRunsOnTheLoopThreadInOrderWithPostsAndWaits) {
+TEST(PosixEventLoopTest, InvokeRunsOnTheLoopThreadAndWaitsPostsKeepTheirOrder) {
   PosixEventLoop loop;
   std::vector<std::string> order;  // touched on the loop thread only
   const std::thread::id main = std::this_thread::get_id();
   std::thread worker([&] {
     loop.Post([&] { order.push_back("post 1"); });
+    loop.Post([&] { order.push_back("post 2"); });
     bool ran = false;
     EXPECT_TRUE(loop.Invoke([&] {
       EXPECT_EQ(std::this_thread::get_id(), main);
-      order.push_back("invoke");
       ran = true;
     }));
     EXPECT_TRUE(ran) << "Invoke returns after the task has run";
     loop.Post([&] {
-      order.push_back("post 2");
+      order.push_back("post 3");
       loop.Quit();
     });
   });
   loop.Run();
   worker.join();
-  EXPECT_EQ(order, (std::vector<std::string>{"post 1", "invoke", "post 2"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"post 1", "post 2", "post 3"}));
 }
 
 TEST(PosixEventLoopTest, TimerFiresWhileEnabledAndRestartsWhenEnabledAgain) {

@@ -38,7 +38,7 @@ int main() {
     const double ideal = exchanges * 250.0;
     const double ratio = wall / ideal;
     worst = std::max(worst, ratio);
-    std::printf("run %d: %d exchanges, connect to last request answered %.0f ms, ideal %.0f ms, ratio %.3f\n", i + 1,
+    std::printf("run %d: %d exchanges, first connection attempt to R301 at the server %.0f ms, ideal %.0f ms, ratio %.3f\n", i + 1,
                 exchanges, wall, ideal, ratio);
   }
   std::printf("worst ratio %.3f (goal <= 1.1): %s\n", worst, worst <= 1.1 ? "met" : "NOT met");

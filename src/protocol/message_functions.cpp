@@ -21,7 +21,7 @@ void FillData(LogPort& log, int Width, std::string_view Value, char PadChar, std
     }
   } catch (const std::exception& e) {
     Result.assign(Value);
-    MessageLogWrite(log, 0, "E1", "pMessage.FillData", "-1", common::ExceptionText(e), true);
+    MessageLogWrite(log, 0, "E1", "pMessage.FillData", kLogFail, common::ExceptionText(e), true);
   }
 }
 
@@ -40,7 +40,7 @@ bool CreateResultCode(LogPort& log, std::int64_t SocketHandle, std::string_view 
     Code = std::string(Kind) + std::string(Side) + MsgType[1] + MsgType[3] + digits;
     return true;
   } catch (const std::exception& e) {
-    log.LogFileWrite(SocketHandle, "E1", "pMessage.CreateResultCode", common::ExceptionText(e), "-1");
+    log.LogFileWrite(SocketHandle, "E1", "pMessage.CreateResultCode", common::ExceptionText(e), kLogFail);
     return false;
   }
 }
@@ -53,19 +53,19 @@ bool CreateResultMsg(LogPort& log, std::int64_t SocketHandle, std::string_view C
     Text = std::move(found->text);
     return found->success;
   } catch (const std::exception& e) {
-    log.LogFileWrite(SocketHandle, "E1", "pMessage.CreateResultMsg", common::ExceptionText(e), "-1");
+    log.LogFileWrite(SocketHandle, "E1", "pMessage.CreateResultMsg", common::ExceptionText(e), kLogFail);
     return false;
   }
 }
 
 bool MessageLogWrite(LogPort& log, std::int64_t SocketHandle, std::string_view LogType,
-                     std::string_view FuncName, std::string_view ResultCode, std::string_view LogMsg,
+                     std::string_view FuncName, LogResult ResultCode, std::string_view LogMsg,
                      bool LogWrite) {
   try {
     log.LogWriteDisplay(SocketHandle, LogType, FuncName, ResultCode, LogMsg, LogWrite);
     return true;
   } catch (const std::exception& e) {
-    log.LogFileWrite(SocketHandle, "E1", "pMessage.MessageLogWrite", common::ExceptionText(e), "-1");
+    log.LogFileWrite(SocketHandle, "E1", "pMessage.MessageLogWrite", common::ExceptionText(e), kLogFail);
     return false;
   }
 }

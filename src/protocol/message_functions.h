@@ -30,7 +30,7 @@ bool CreateResultMsg(LogPort& log, std::int64_t SocketHandle, std::string_view C
 // Passes the line unchanged to the window's log panel. False, with an "E1"
 // line in the log file, when that failed.
 bool MessageLogWrite(LogPort& log, std::int64_t SocketHandle, std::string_view LogType,
-                     std::string_view FuncName, std::string_view ResultCode, std::string_view LogMsg,
+                     std::string_view FuncName, LogResult ResultCode, std::string_view LogMsg,
                      bool LogWrite);
 
 }  // namespace morvalen::protocol

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "protocol/testing/recording_log.h"
 
 namespace morvalen::protocol {
@@ -66,7 +68,7 @@ TEST(CreateResultCodeTest, ShortMessageTypeIsLoggedAndFails) {
 
 TEST(MessageLogWriteTest, PassesTheLineUnchangedToTheWindow) {
   testing::RecordingLog log;
-  EXPECT_TRUE(MessageLogWrite(log, 1, "L2", "dSocket.IdThreadComponentRun", "1", "Recv(206): x", true));
+  EXPECT_TRUE(MessageLogWrite(log, 1, "L2", "dSocket.IdThreadComponentRun", kLogOk, "Recv(206): x", true));
   ASSERT_EQ(log.lines.size(), 1u);
   const testing::LoggedLine& line = log.lines[0];
   EXPECT_TRUE(line.displayed);
@@ -75,6 +77,34 @@ TEST(MessageLogWriteTest, PassesTheLineUnchangedToTheWindow) {
   EXPECT_EQ(line.func, "dSocket.IdThreadComponentRun");
   EXPECT_EQ(line.result, "1");
   EXPECT_EQ(line.msg, "Recv(206): x");
+}
+
+}  // namespace
+}  // namespace morvalen::protocol
+
+namespace morvalen::protocol {
+namespace {
+
+// A message and a result code in each other's place must not compile: both
+// operations take them, in opposite orders.
+static_assert(!std::is_invocable_v<decltype(&LogPort::LogFileWrite), LogPort&, std::int64_t, std::string_view,
+                                   std::string_view, LogResult, std::string_view>);
+static_assert(!std::is_invocable_v<decltype(&LogPort::LogWriteDisplay), LogPort&, std::int64_t, std::string_view,
+                                   std::string_view, std::string_view, LogResult, bool>);
+static_assert(!std::is_convertible_v<const char*, LogResult>);
+
+TEST(DisplayMessageTest, EveryLineBreakBecomesOneBlank) {
+  const struct {
+    const char* message;
+    const char* shown;
+  } cases[] = {
+      {"Socket Error # 10061\r\nConnection refused.", "Socket Error # 10061 Connection refused."},
+      {"a\r\n\r\nb", "a  b"},
+      {"lone\rCR and lone\nLF stay", "lone\rCR and lone\nLF stay"},
+      {"ends\r\n", "ends "},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DisplayMessage(c.message), c.shown) << c.message;
 }
 
 }  // namespace

@@ -265,7 +265,7 @@ int CreateRequestMsg(UpdateRun& run, const RequestEnvironment& env, std::int64_t
     }
     return 1;
   } catch (const std::exception& e) {
-    MessageLogWrite(env.log, SocketHandle, "E1", "pMessage.CreateRequestMsg", "-1", common::ExceptionText(e),
+    MessageLogWrite(env.log, SocketHandle, "E1", "pMessage.CreateRequestMsg", kLogFail, common::ExceptionText(e),
                     true);
     return 0;
   }

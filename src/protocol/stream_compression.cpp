@@ -124,11 +124,23 @@ void Inflate(const std::string& in, std::string& out, std::uint64_t announced) {
     // Room for one byte more than the limit allows, which tells an overflow.
     std::uint64_t left = limit - (used - start);
     std::uint64_t wanted = left >= kOutputChunk ? kOutputChunk : left + 1;
-    std::size_t room = GrowOutput(out, static_cast<std::size_t>(wanted));
-    zs->next_out = reinterpret_cast<Bytef*>(out.data() + used);
-    zs->avail_out = static_cast<uInt>(room);
-    rc = inflate(zs, Z_NO_FLUSH);
-    out.resize(used + room - zs->avail_out);
+    if (out.capacity() == used) {
+      // The reserved output is full, as it is when the announced size was
+      // right and only the end of the stream is left: finish into a small
+      // scratch buffer instead of growing the output to twice its size.
+      char scratch[4096];
+      zs->next_out = reinterpret_cast<Bytef*>(scratch);
+      zs->avail_out = static_cast<uInt>(std::min<std::uint64_t>(sizeof scratch, wanted));
+      const uInt offered = zs->avail_out;
+      rc = inflate(zs, Z_NO_FLUSH);
+      out.append(scratch, offered - zs->avail_out);
+    } else {
+      std::size_t room = GrowOutput(out, static_cast<std::size_t>(wanted));
+      zs->next_out = reinterpret_cast<Bytef*>(out.data() + used);
+      zs->avail_out = static_cast<uInt>(room);
+      rc = inflate(zs, Z_NO_FLUSH);
+      out.resize(used + room - zs->avail_out);
+    }
     consumed += slice - zs->avail_in;
 
     if (out.size() - start > limit) {
@@ -159,10 +171,10 @@ void LoggedCall(LogPort& log, std::int64_t handle, const char* func_name, std::s
     in.position = 0;
     work();
     out.position = 0;
-    log.LogFileWrite(handle, "L5", func_name, SizeChange(verb, file_name, size, out.Size()), "1");
+    log.LogFileWrite(handle, "L5", func_name, SizeChange(verb, file_name, size, out.Size()), kLogOk);
   } catch (const std::exception& e) {
     out.position = 0;
-    log.LogFileWrite(handle, "E1", func_name, common::ExceptionText(e), "-1");
+    log.LogFileWrite(handle, "E1", func_name, common::ExceptionText(e), kLogFail);
   }
 }
 

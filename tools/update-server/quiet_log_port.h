@@ -8,11 +8,11 @@ namespace morvalen::tools {
 class QuietLogPort final : public protocol::LogPort {
  public:
   void LogFileWrite(std::int64_t, std::string_view log_type, std::string_view, std::string_view,
-                    std::string_view) override {
+                    protocol::LogResult) override {
     if (log_type == "E1") failed_ = true;
   }
-  void LogWriteDisplay(std::int64_t, std::string_view log_type, std::string_view, std::string_view, std::string_view,
-                       bool) override {
+  void LogWriteDisplay(std::int64_t, std::string_view log_type, std::string_view, protocol::LogResult,
+                       std::string_view, bool) override {
     if (log_type == "E1") failed_ = true;
   }
   bool failed() const { return failed_; }

@@ -13,13 +13,13 @@ class ErrorOutputLog final : public protocol::LogPort {
  public:
   explicit ErrorOutputLog(std::FILE* err) : err_(err) {}
   void LogFileWrite(std::int64_t, std::string_view log_type, std::string_view func_name, std::string_view log_msg,
-                    std::string_view) override {
+                    protocol::LogResult) override {
     if (!log_type.empty() && log_type.front() == 'E')
       PrintLine(err_, std::string(func_name) + ": " + platform::AnsiToUtf8(log_msg));
   }
   void LogWriteDisplay(std::int64_t handle, std::string_view log_type, std::string_view func_name,
-                       std::string_view result_code, std::string_view log_msg, bool) override {
-    LogFileWrite(handle, log_type, func_name, log_msg, result_code);
+                       protocol::LogResult result_code, std::string_view log_msg, bool) override {
+    LogFileWrite(handle, log_type, func_name, protocol::DisplayMessage(log_msg), result_code);
   }
 
  private:

@@ -23,19 +23,42 @@ bool WaitFor(int fd, short events, std::chrono::milliseconds timeout) {
   return rc > 0;
 }
 
-// Non-blocking connect bounded by the time-out; the socket is blocking again afterwards.
-bool ConnectWithin(int fd, const addrinfo& address, std::chrono::milliseconds timeout) {
+// The Windows Sockets number of a connect errno, so that both builds word
+// their failures alike.
+int WindowsSocketsCode(int error) {
+  switch (error) {
+    case ECONNREFUSED: return kConnectionRefused;
+    case ETIMEDOUT: return kConnectionTimedOut;
+    case EHOSTUNREACH: return 10065;
+    case ENETUNREACH: return 10051;
+    case ENETDOWN: return 10050;
+    case EHOSTDOWN: return 10064;
+    case EADDRNOTAVAIL: return 10049;
+    case EACCES: return 10013;
+    case ECONNRESET: return 10054;
+    default: return 10000 + error;
+  }
+}
+
+// Non-blocking connect bounded by the time-out; the socket is blocking again
+// afterwards. 0 when connected, else the errno of the failure.
+int ConnectWithin(int fd, const addrinfo& address, std::chrono::milliseconds timeout) {
   int flags = ::fcntl(fd, F_GETFL, 0);
   ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  int rc = ::connect(fd, address.ai_addr, address.ai_addrlen);
-  if (rc != 0 && errno == EINPROGRESS && WaitFor(fd, POLLOUT, timeout)) {
-    int error = 0;
-    socklen_t len = sizeof error;
-    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
-    rc = error == 0 ? 0 : -1;
+  int error = 0;
+  if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
+    error = errno;
+    if (error == EINPROGRESS) {
+      if (WaitFor(fd, POLLOUT, timeout)) {
+        socklen_t len = sizeof error;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
+      } else {
+        error = ETIMEDOUT;
+      }
+    }
   }
   ::fcntl(fd, F_SETFL, flags);
-  return rc == 0;
+  return error;
 }
 
 }  // namespace
@@ -46,11 +69,19 @@ bool PosixTcpSocket::Connect(std::string_view host, int port, std::chrono::milli
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  if (::getaddrinfo(std::string(host).c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return false;
+  if (::getaddrinfo(std::string(host).c_str(), std::to_string(port).c_str(), &hints, &found) != 0) {
+    last_error_ = MakeSocketError(kHostNotFound);
+    return false;
+  }
+  int error = 0;
   for (addrinfo* a = found; a != nullptr && fd_ < 0; a = a->ai_next) {
     int fd = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
-    if (fd < 0) continue;
-    if (ConnectWithin(fd, *a, timeout)) {
+    if (fd < 0) {
+      error = errno;
+      continue;
+    }
+    error = ConnectWithin(fd, *a, timeout);
+    if (error == 0) {
       int one = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       fd_ = fd;
@@ -59,35 +90,53 @@ bool PosixTcpSocket::Connect(std::string_view host, int port, std::chrono::milli
     }
   }
   ::freeaddrinfo(found);
+  if (fd_ < 0) last_error_ = MakeSocketError(WindowsSocketsCode(error));
   return fd_ >= 0;
 }
 
 bool PosixTcpSocket::Send(std::string_view bytes) {
-  while (fd_ >= 0 && !bytes.empty()) {
-    ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  const int fd = fd_;
+  while (fd >= 0 && !bytes.empty()) {
+    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-  return fd_ >= 0;
+  return fd >= 0;
 }
 
 SocketReceive PosixTcpSocket::Receive(std::size_t max, std::chrono::milliseconds timeout) {
-  if (fd_ < 0) return {};
-  if (!WaitFor(fd_, POLLIN, timeout)) return {SocketReceive::Status::kTimeout, {}};
   std::string bytes(max, '\0');
+  std::size_t received = 0;
+  SocketReceive::Status status = ReceiveInto(bytes.data(), max, timeout, received);
+  if (status != SocketReceive::Status::kData) return {status, {}};
+  bytes.resize(received);
+  return {status, std::move(bytes)};
+}
+
+SocketReceive::Status PosixTcpSocket::ReceiveInto(char* buffer, std::size_t max, std::chrono::milliseconds timeout,
+                                                  std::size_t& received) {
+  received = 0;
+  const int fd = fd_;
+  if (fd < 0) return SocketReceive::Status::kClosed;
+  if (!WaitFor(fd, POLLIN, timeout)) return SocketReceive::Status::kTimeout;
   ssize_t n;
   do {
-    n = ::recv(fd_, bytes.data(), bytes.size(), 0);
+    n = ::recv(fd, buffer, max, 0);
   } while (n < 0 && errno == EINTR);
-  if (n <= 0) return {};
-  bytes.resize(static_cast<size_t>(n));
-  return {SocketReceive::Status::kData, std::move(bytes)};
+  if (n <= 0) return SocketReceive::Status::kClosed;
+  received = static_cast<std::size_t>(n);
+  return SocketReceive::Status::kData;
+}
+
+void PosixTcpSocket::Shutdown() {
+  const int fd = fd_;
+  if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
 void PosixTcpSocket::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  const int fd = fd_.exchange(-1);
+  if (fd >= 0) ::close(fd);
 }
 
 }  // namespace morvalen::platform

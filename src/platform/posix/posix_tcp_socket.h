@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+
 #include "platform/tcp_socket.h"
 
 namespace morvalen::platform {
@@ -13,10 +15,16 @@ class PosixTcpSocket final : public TcpSocket {
   bool Connect(std::string_view host, int port, std::chrono::milliseconds timeout) override;
   bool Send(std::string_view bytes) override;
   SocketReceive Receive(std::size_t max, std::chrono::milliseconds timeout) override;
+  SocketReceive::Status ReceiveInto(char* buffer, std::size_t max, std::chrono::milliseconds timeout,
+                                    std::size_t& received) override;
   void Close() override;
+  void Shutdown() override;
+  SocketError LastConnectError() const override { return last_error_; }
 
  private:
-  int fd_ = -1;
+  // Read by Shutdown from any thread.
+  std::atomic<int> fd_{-1};
+  SocketError last_error_;
 };
 
 class PosixSocketFactory final : public SocketFactory {

@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+
 #include "platform/tcp_socket.h"
 #include "platform/win32/unique_resource.h"
 
@@ -9,10 +11,16 @@ class Win32TcpSocket final : public TcpSocket {
   bool Connect(std::string_view host, int port, std::chrono::milliseconds timeout) override;
   bool Send(std::string_view bytes) override;
   SocketReceive Receive(std::size_t max, std::chrono::milliseconds timeout) override;
-  void Close() override { socket_.reset(); }
+  void Close() override;
+  void Shutdown() override;
+  SocketError LastConnectError() const override { return last_error_; }
 
  private:
   win32::UniqueSocket socket_;
+  // The handle as Shutdown reads it from another thread, and whether it did.
+  std::atomic<SOCKET> shared_{INVALID_SOCKET};
+  std::atomic<bool> shut_down_{false};
+  SocketError last_error_;
 };
 
 // Starts Winsock for as long as it lives.

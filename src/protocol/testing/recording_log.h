@@ -16,14 +16,14 @@ struct LoggedLine {
 class RecordingLog final : public LogPort {
  public:
   void LogFileWrite(std::int64_t handle, std::string_view log_type, std::string_view func_name,
-                    std::string_view log_msg, std::string_view result_code) override {
+                    std::string_view log_msg, LogResult result_code) override {
     lines.push_back({handle, std::string(log_type), std::string(func_name), std::string(log_msg),
-                     std::string(result_code), false});
+                     std::string(result_code.text()), false});
   }
   void LogWriteDisplay(std::int64_t handle, std::string_view log_type, std::string_view func_name,
-                       std::string_view result_code, std::string_view log_msg, bool) override {
+                       LogResult result_code, std::string_view log_msg, bool) override {
     lines.push_back({handle, std::string(log_type), std::string(func_name), std::string(log_msg),
-                     std::string(result_code), true});
+                     std::string(result_code.text()), true});
   }
 
   std::vector<LoggedLine> lines;

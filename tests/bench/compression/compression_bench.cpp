@@ -31,10 +31,10 @@ constexpr double kMB = 1024.0 * 1024.0;
 class NullLog final : public protocol::LogPort {
  public:
   void LogFileWrite(std::int64_t, std::string_view, std::string_view, std::string_view log_msg,
-                    std::string_view) override {
+                    protocol::LogResult) override {
     last = log_msg;
   }
-  void LogWriteDisplay(std::int64_t, std::string_view, std::string_view, std::string_view, std::string_view,
+  void LogWriteDisplay(std::int64_t, std::string_view, std::string_view, protocol::LogResult, std::string_view,
                        bool) override {}
   std::string last;
 };

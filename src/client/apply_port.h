@@ -1,0 +1,60 @@
+#pragma once
+// Where received files and script items are applied (ReadFileProcess,
+// ReadIniProcess), and where the upload before an update result is written
+// (IdTCPClientWriteFile). The receive loop and the sender call them; the
+// programs plug in the real operations, tests a recording stand-in.
+#include <cstdint>
+#include <string_view>
+
+#include "protocol/memory_stream.h"
+
+namespace morvalen::client {
+
+class ApplyPort {
+ public:
+  virtual ~ApplyPort() = default;
+  // Called on the receive thread. ProcType "Update" or "Script"; ReadStream
+  // is the decompressed file at position 0, or null for a deletion order;
+  // the stream belongs to the caller and is freed after the call. Result 1,
+  // or 0 after an error; the receive loop does not use it.
+  virtual int ReadFileProcess(std::string_view ProcType, const protocol::MemoryStream* ReadStream,
+                              std::string_view FilePath, std::int64_t FileSize, std::int64_t FileSizeALL,
+                              bool OCXReg) = 0;
+  // Called on the receive thread. 1 when the INI value was written (the item
+  // counts as applied), 0 otherwise.
+  virtual int ReadIniProcess(std::string_view FilePath, std::string_view FieldGroup, std::string_view FieldName,
+                             std::string_view FieldValue) = 0;
+};
+
+// The connection as the upload sees it: lines end in CR LF, raw bytes go out
+// unchanged. False when the connection failed.
+class UploadChannel {
+ public:
+  virtual ~UploadChannel() = default;
+  virtual void ClearOutput() = 0;
+  virtual bool WriteLine(std::string_view line) = 0;
+  virtual bool WriteRaw(std::string_view bytes) = 0;
+  // The line as the upload logs it: "Send(" + length "000" + "): " + text.
+  virtual void LogSent(std::string_view text) = 0;
+};
+
+class FileUploader {
+ public:
+  virtual ~FileUploader() = default;
+  // The upload before an R104 (Tollex only), on the main thread; the R104
+  // telegram is written afterwards whatever the result. 1 when every part
+  // was written, 0 after an error.
+  virtual int IdTCPClientWriteFile(std::string_view GetFileCode, std::string_view UpdateCode,
+                                   std::string_view DeviceCode, UploadChannel& channel) = 0;
+};
+
+// Until the upload of files and folders is built: the announcement line
+// only (STX "F104" selector ETX), so that the server always finds the line
+// before the R104 it expects; the parts are not sent.
+class AnnouncementOnlyUploader final : public FileUploader {
+ public:
+  int IdTCPClientWriteFile(std::string_view GetFileCode, std::string_view, std::string_view,
+                           UploadChannel& channel) override;
+};
+
+}  // namespace morvalen::client

@@ -1,0 +1,361 @@
+// The receive step of the connection: one response line per step, and after
+// A103 and A203 the data block that follows it.
+#include <exception>
+
+#include "client/client_socket.h"
+#include "client/run_text.h"
+#include "common/exception_text.h"
+#include "common/managed_programs.h"
+#include "common/value_encoding.h"
+#include "protocol/response_numbers.h"
+#include "protocol/response_splitter.h"
+#include "protocol/stream_compression.h"
+
+namespace morvalen::client {
+namespace {
+
+constexpr std::string_view kFuncRun = "dSocket.IdThreadComponentRun";
+constexpr std::int64_t kReceiveHandle = 1;
+
+// The largest file (compressed or not) a block may announce: 2 GiB. A size
+// line beyond it, negative or not a number fails the item before anything is
+// allocated; the progress bars take 32-bit positions anyway.
+constexpr std::int64_t kMaxItemBytes = std::int64_t{1} << 31;
+
+// A size line of a data block that is not a number within the bounds.
+class BadSizeLine : public std::runtime_error {
+ public:
+  explicit BadSizeLine(const std::string& line) : std::runtime_error("'" + line + "' is not a valid size") {}
+};
+
+std::int64_t Announced(const protocol::TResponse_Buffer& buffer, std::string_view name) {
+  for (const protocol::FieldLayout& field : protocol::kResponseLayout)
+    if (field.name == name) return protocol::AlignedNumber(std::string_view(buffer.data() + field.offset, field.width)).value_or(0);
+  return 0;
+}
+
+std::int32_t Low32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+
+}  // namespace
+
+struct TdmClientSocket::ItemTotals {
+  std::int64_t files = 0;  // files received
+  std::int64_t bytes = 0;  // their decompressed sizes
+  std::int64_t ini = 0;    // INI items applied
+  // The two streams of the item in hand. They are emptied after each item
+  // and freed with the transfer; keeping their room from one file to the
+  // next spares the system handing out fresh pages for every file, while
+  // memory stays at the largest file held twice.
+  protocol::MemoryStream compressed, plain;
+};
+
+void TdmClientSocket::ReceiveLog(std::string_view log_type, protocol::LogResult result, std::string_view message) {
+  IdTCPClientLogWrite(kReceiveHandle, log_type, kFuncRun, result, message, true);
+}
+
+void TdmClientSocket::ItemLog(std::string_view label, int k, std::string_view text) {
+  ReceiveLog("L5", protocol::kLogOk, std::string(label) + "(" + ThreeDigits(k) + "): " + std::string(text));
+}
+
+std::string TdmClientSocket::StepName() const {
+  const std::string& code = run_.UpdateDefaultInfo().PROGRAM_CODE;
+  std::optional<std::int64_t> number = common::ParseInteger(common::Trim(code));
+  int index = number && *number >= 0 && *number < common::kProgramSlots ? static_cast<int>(*number) : 99;
+  return Quoted(common::ProgramName(index));
+}
+
+std::string TdmClientSocket::ReadBlockLine() { return reader_.ReadLn(BlockStallLimit()); }
+
+std::int64_t TdmClientSocket::ReadSizeLine() {
+  std::string line = ReadBlockLine();
+  std::optional<std::int64_t> size = protocol::AlignedNumber(common::Trim(line));
+  if (!size || *size > kMaxItemBytes) throw BadSizeLine(line);
+  return *size;
+}
+
+void TdmClientSocket::ShowAllSize(std::int64_t total, std::int64_t max) {
+  window_.SetLabel(ProgressLabel::kAllSize, ByteCount(total) + " / " + Bytes(max));
+}
+
+void TdmClientSocket::IdThreadComponentRun() {
+  if (!connected_) return;
+  std::string line;
+  try {
+    line = reader_.ReadLn(platform::kWaitForever);
+  } catch (const std::exception&) {
+    ConnectionLost();
+    return;
+  }
+  protocol::TUpdateProcessStatus& status = run_.UpdateProcessStatus;
+  status.RECV_FLAG = true;
+  status.RECV_CODE = line.size() > 1 ? line.substr(1, 4) : std::string();
+  try {
+    ReceiveLog("L2", protocol::kLogOk, "Recv(" + ThreeDigits(static_cast<std::int64_t>(line.size())) + "): " + line);
+    if (status.RECV_CODE == "A103") {
+      UpdateTransfer(line);
+    } else if (status.RECV_CODE == "A203") {
+      ScriptTransfer(line);
+    } else {
+      window_.ReadStreamProcess(line);
+      return;
+    }
+    IdTCPClientBufferClear();
+    window_.EnableProcessTimer();
+  } catch (const std::exception& e) {
+    const bool connection_failed = dynamic_cast<const ConnectionClosed*>(&e) == nullptr &&
+                                   (dynamic_cast<const ReadTimedOut*>(&e) || dynamic_cast<const LineTooLong*>(&e));
+    if (connected_ && dynamic_cast<const ConnectionClosed*>(&e) == nullptr)
+      ReceiveLog("E1", protocol::kLogFail, common::ExceptionText(e) + ", " + line);
+    // A stalled or unreadable stream cannot be read on: it ends like a lost one.
+    if (connection_failed || dynamic_cast<const ConnectionClosed*>(&e)) ConnectionLost();
+  }
+}
+
+void TdmClientSocket::UpdateTransfer(const std::string& line) {
+  const int i = run_.config.CurProgramCode;
+  if (!protocol::IsProgramSlot(i)) throw std::out_of_range("program code " + std::to_string(i));
+  protocol::TUpdateResultStatus& slot = run_.UpdateResultStatus[i];
+  slot.UpdateComplete = false;
+  slot.UpdateSuccess = false;
+  if (window_.ReadStreamProcess(line) != 1) return;
+
+  const std::int64_t announced = Announced(run_.ResponseBuffer, "UPDATE_COUNT");
+  const std::int64_t total = Announced(run_.ResponseBuffer, "UPDATE_SIZE");
+  const std::string& code = run_.UpdateDefaultInfo().PROGRAM_CODE;
+  window_.ProcStepDisplay(7, Ansi("파일 다운로드 중  ") + StepName());
+  ReceiveLog("L1", protocol::kLogOk,
+             "Update Process[07] - Download File Progress(" + code + "), Server File Count = " + Files(announced) +
+                 ", Size = " + Bytes(total));
+  run_.DownloadTotal = 0;
+  window_.SetProgress(ProgressBarId::kAll, total, 0);
+  ItemTotals totals;
+  for (std::int64_t k = 1; k <= announced; ++k) {
+    const int item = static_cast<int>(k);
+    const std::string path = common::DecodeString(log_writer_, ReadBlockLine());
+    ItemLog("Download File Path", item, path);
+    ItemLog("Download File Name", item, FileNamePart(path));
+    const std::string reg = ReadBlockLine();
+    const bool ocx = common::ParseInteger(common::Trim(reg)).value_or(0) == 1;
+    ItemLog("Register File Stat", item, ocx ? "True" : "False");
+    ReceiveFileItem(item, announced, total, "Update", path, ocx, totals, false);
+  }
+  slot.UpdateComplete = true;
+  slot.UpdateFileCount = static_cast<std::int32_t>(totals.files);
+  slot.UpdateFileSize = totals.bytes;
+  if (totals.bytes == total) {
+    slot.UpdateSizeError = false;
+    slot.UpdateSizeErrorCode.clear();
+    slot.UpdateSizeErrorMsg.clear();
+    window_.ProcStepDisplay(7, Ansi("파일 다운로드 완료  ") + StepName());
+    ReceiveLog("L1", protocol::kLogOk,
+               "Update Process[07] - Download File Complete(" + code + "), Update File Count = " + Files(totals.files) +
+                   ", Size = " + Bytes(totals.bytes));
+  } else {
+    slot.UpdateSizeError = true;
+    window_.ProcStepDisplay(7, Ansi("파일 다운로드 에러  ") + StepName());
+    ReceiveLog("E1", protocol::kLogFail,
+               "Update Process[07] - Download File Error(" + code + "), Update File Count = " + Files(totals.files) +
+                   ", Size = " + Bytes(totals.bytes));
+  }
+}
+
+// Sizes, data, decompression and hand-over of one file (steps 5.3 to 5.7
+// of the update transfer; also the file items of scripts).
+void TdmClientSocket::ReceiveFileItem(int k, std::int64_t announced, std::int64_t total, std::string_view proc_type,
+                                      const std::string& path, bool ocx_reg, ItemTotals& totals, bool script) {
+  const std::int64_t size = ReadSizeLine();
+  ItemLog(script ? "Original Script File Size" : "Original File Size", k, Bytes(size));
+  const std::int64_t compressed_size = ReadSizeLine();
+  ItemLog(script ? "Compress Script File Size" : "Compress File Size", k, Bytes(compressed_size));
+
+  run_.DownloadFileProgress = 0;
+  window_.SetProgress(ProgressBarId::kNow, compressed_size, 0);
+  window_.SetLabel(ProgressLabel::kFileCount, common::GroupThousands(k) + " / " + common::GroupThousands(announced));
+  window_.SetFilePath(path);
+
+  protocol::MemoryStream& compressed = totals.compressed;
+  protocol::MemoryStream& plain = totals.plain;
+  auto finish = [&] {
+    const std::int64_t got = static_cast<std::int64_t>(plain.Size());
+    run_.DownloadTotal += got;
+    window_.WithBars([&](const SocketWindow::Bars& bars) {
+      window_.SetProgressPosition(ProgressBarId::kAll, run_.DownloadTotal);
+      ShowAllSize(run_.DownloadTotal, bars.all_max);
+    });
+    ++totals.files;
+    totals.bytes += got;
+    compressed.data.clear();
+    compressed.position = 0;
+    plain.data.clear();
+    plain.position = 0;
+  };
+  try {
+    IdTCPClientWorkBegin(compressed_size);
+    reader_.ReadExact(static_cast<std::uint64_t>(compressed_size), compressed.data, BlockStallLimit(),
+                      [this](std::int64_t received) { IdTCPClientWork(received); });
+    IdTCPClientWorkEnd();
+    protocol::IdDeCompressStream(file_log_, 0, FileNamePart(path), compressed, plain, compressed_size,
+                                 static_cast<std::uint64_t>(size));
+    window_.ReadFileProcess(proc_type, &plain, path, size, total, ocx_reg);
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void TdmClientSocket::ScriptTransfer(const std::string& line) {
+  const int i = run_.config.CurProgramCode;
+  if (!protocol::IsProgramSlot(i)) throw std::out_of_range("program code " + std::to_string(i));
+  protocol::TUpdateResultStatus& slot = run_.UpdateResultStatus[i];
+  slot.ScriptComplete = false;
+  if (window_.ReadStreamProcess(line) != 1) return;
+
+  const std::int64_t items = Announced(run_.ResponseBuffer, "REMARK_02");
+  const std::int64_t files_announced = Announced(run_.ResponseBuffer, "SCRIPT_COUNT");
+  const std::int64_t total = Announced(run_.ResponseBuffer, "SCRIPT_SIZE");
+  const std::int64_t ini_announced = items - files_announced;
+  const std::string& code = run_.UpdateDefaultInfo().PROGRAM_CODE;
+  window_.ProcStepDisplay(11, Ansi("스크립트 다운로드 중  ") + StepName());
+  ReceiveLog("L1", protocol::kLogOk,
+             "Update Process[11] - Download Script Progress(" + code + "), Script Count = " + std::to_string(items) +
+                 ", Ini Count = " + std::to_string(ini_announced) + ", File Count = " + Files(files_announced) +
+                 ", Size = " + Bytes(total));
+  run_.DownloadTotal = 0;
+  window_.SetProgress(ProgressBarId::kAll, total + ini_announced, 0);
+  ItemTotals totals;
+  for (std::int64_t k = 1; k <= items; ++k) {
+    const int item = static_cast<int>(k);
+    const std::int64_t type = common::ParseInteger(common::Trim(ReadBlockLine())).value_or(9);
+    ItemLog("Download Script Type", item, std::to_string(type));
+    if (type == 0) {
+      const std::string path = common::DecodeString(log_writer_, ReadBlockLine());
+      const std::string group = common::DecodeString(log_writer_, ReadBlockLine());
+      const std::string field = common::DecodeString(log_writer_, ReadBlockLine());
+      const std::string value = common::DecodeString(log_writer_, ReadBlockLine());
+      ItemLog("Download Script Ini Path", item, path);
+      ItemLog("Download Script Ini Name", item, FileNamePart(path));
+      ItemLog("Download Script Ini Group", item, group);
+      ItemLog("Download Script Ini Field", item, field);
+      ItemLog("Download Script Ini Value", item, value);
+      run_.DownloadFileProgress = 0;
+      window_.SetProgress(ProgressBarId::kNow, 1, 0);
+      window_.SetLabel(ProgressLabel::kFileCount, common::GroupThousands(k) + " / " + common::GroupThousands(items));
+      window_.SetFilePath(path);
+      if (window_.ReadIniProcess(path, group, field, value) == 1) {
+        run_.DownloadFileProgress = 1;
+        ++run_.DownloadTotal;
+        ++totals.ini;
+        window_.WithBars([&](const SocketWindow::Bars& bars) {
+          window_.SetProgressPosition(ProgressBarId::kNow, 1);
+          window_.SetProgressPosition(ProgressBarId::kAll, run_.DownloadTotal);
+          ShowAllSize(run_.DownloadTotal, bars.all_max);
+        });
+      }
+    } else if (type == 1) {
+      const std::string path = common::DecodeString(log_writer_, ReadBlockLine());
+      ItemLog("Download Script File Path", item, path);
+      if (path == "E") continue;
+      const bool deletion = path.rfind("(DEL)", 0) == 0;
+      ItemLog("Download Script File Name", item, FileNamePart(deletion ? std::string_view(path).substr(5) : path));
+      if (deletion && !run_.IsTollink()) {
+        run_.DownloadFileProgress = 0;
+        window_.SetProgress(ProgressBarId::kNow, 1, 0);
+        window_.SetLabel(ProgressLabel::kFileCount, common::GroupThousands(k) + " / " + common::GroupThousands(items));
+        window_.SetFilePath(path);
+        auto finish = [&] {
+          window_.WithBars([&](const SocketWindow::Bars& bars) {
+            window_.SetProgressPosition(ProgressBarId::kNow, 1);
+            window_.SetProgressPosition(ProgressBarId::kAll, run_.DownloadTotal);
+            ShowAllSize(run_.DownloadTotal, bars.all_max);
+          });
+          ++totals.files;
+        };
+        try {
+          window_.ReadFileProcess("Script", nullptr, path, 0, total, true);
+        } catch (...) {
+          finish();
+          throw;
+        }
+        finish();
+      } else {
+        ReceiveFileItem(item, items, total, "Script", path, true, totals, true);
+      }
+    }
+  }
+  slot.ScriptComplete = true;
+  slot.ScriptIniCount = static_cast<std::int32_t>(totals.ini);
+  slot.ScriptFileCount = static_cast<std::int32_t>(totals.files);
+  slot.ScriptFileSize = totals.bytes;
+  const std::string counts = ", Script Count = " + std::to_string(items) + ", Ini Count = " + std::to_string(totals.ini) +
+                             ", File Count = " + Files(totals.files) + ", Size = " + Bytes(totals.bytes);
+  if (totals.ini == ini_announced && totals.files == files_announced && totals.bytes == total) {
+    slot.ScriptIniError = false;
+    slot.ScriptSizeError = false;
+    slot.ScriptIniErrorCode.clear();
+    slot.ScriptIniErrorMsg.clear();
+    slot.ScriptSizeErrorCode.clear();
+    slot.ScriptSizeErrorMsg.clear();
+    window_.ProcStepDisplay(11, Ansi("스크립트 다운로드 완료  ") + StepName());
+    ReceiveLog("L1", protocol::kLogOk, "Update Process[11] - Download Script Complete(" + code + ")" + counts);
+  } else if (totals.ini == ini_announced) {
+    slot.ScriptSizeError = true;
+    window_.ProcStepDisplay(11, Ansi("스크립트 파일 다운로드 에러  ") + StepName());
+    ReceiveLog("L1", protocol::kLogOk, "Update Process[11] - Download Script File Error(" + code + ")" + counts);
+  } else {
+    slot.ScriptIniError = true;
+    window_.ProcStepDisplay(11, Ansi("스크립트 설정 다운로드 에러  ") + StepName());
+    ReceiveLog("L1", protocol::kLogOk, "Update Process[11] - Download Script Ini Error(" + code + ")" + counts);
+  }
+}
+
+void TdmClientSocket::IdTCPClientWorkBegin(std::int64_t AWorkCountMax) {
+  const std::string& recv = run_.UpdateProcessStatus.RECV_CODE;
+  if (recv != "A103" && recv != "A203") return;
+  try {
+    window_.WithBars([&](const SocketWindow::Bars& bars) {
+      if (bars.now_max != 0) window_.SetLabel(ProgressLabel::kNowSize, "0 / " + Bytes(AWorkCountMax));
+      if (bars.all_max != 0) window_.SetLabel(ProgressLabel::kAllSize, "0 / " + Bytes(bars.all_max));
+    });
+  } catch (const std::exception& e) {
+    IdTCPClientLogWrite(0, "E1", "dSocket.IdTCPClientWorkBegin", protocol::kLogFail, common::ExceptionText(e), true);
+  }
+}
+
+void TdmClientSocket::IdTCPClientWork(std::int64_t AWorkCount) {
+  const std::string& recv = run_.UpdateProcessStatus.RECV_CODE;
+  if (recv != "A103" && recv != "A203") return;
+  try {
+    const std::int64_t download_total = run_.DownloadTotal;
+    window_.WithBars([&](const SocketWindow::Bars& bars) {
+      if (bars.now_max != 0) {
+        window_.SetProgressPosition(ProgressBarId::kNow, AWorkCount);
+        window_.SetLabel(ProgressLabel::kNowSize, ByteCount(Low32(AWorkCount)) + " / " + Bytes(bars.now_max));
+      }
+      if (bars.all_max != 0) {
+        const std::int64_t position = AWorkCount + download_total;
+        window_.SetProgressPosition(ProgressBarId::kAll, position);
+        window_.SetLabel(ProgressLabel::kAllSize, ByteCount(Low32(position)) + " / " + Bytes(bars.all_max));
+      }
+    });
+  } catch (const std::exception& e) {
+    IdTCPClientLogWrite(0, "E1", "dSocket.IdTCPClientWork", protocol::kLogFail, common::ExceptionText(e), true);
+  }
+}
+
+void TdmClientSocket::IdTCPClientWorkEnd() {
+  const std::string& recv = run_.UpdateProcessStatus.RECV_CODE;
+  if (recv != "A103" && recv != "A203") return;
+  try {
+    window_.WithBars([&](const SocketWindow::Bars& bars) {
+      if (bars.now_max != 0) {
+        window_.SetProgressPosition(ProgressBarId::kNow, bars.now_max);
+        window_.SetLabel(ProgressLabel::kNowSize, ByteCount(bars.now_max) + " / " + Bytes(bars.now_max));
+      }
+    });
+  } catch (const std::exception& e) {
+    IdTCPClientLogWrite(0, "E1", "dSocket.IdTCPClientWorkEnd", protocol::kLogFail, common::ExceptionText(e), true);
+  }
+}
+
+}  // namespace morvalen::client

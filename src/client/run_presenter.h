@@ -1,0 +1,39 @@
+#pragma once
+// What the update run asks of the main window. The window (or a recording
+// fake in tests) implements it; the run calls it on the main thread only.
+#include <cstdint>
+#include <string_view>
+
+namespace morvalen::client {
+
+enum class ProgressBarId { kAll, kNow };                // ProgressBar_All, ProgressBar_Now
+enum class ProgressLabel { kAllSize, kNowSize, kFileCount };  // lblAll_Size, lblNow_Size, lblFileCount
+
+class RunPresenter {
+ public:
+  virtual ~RunPresenter() = default;
+  // edtProgress and its hint (the text ProcStepDisplay composed).
+  virtual void ShowStepText(std::string_view text) = 0;
+  // One line of the log panel mLog.
+  virtual void AppendLogLine(std::string_view line) = 0;
+  virtual void SetProgressBar(ProgressBarId bar, std::int32_t max, std::int32_t position) = 0;
+  virtual void SetLabel(ProgressLabel label, std::string_view text) = 0;
+  // edtFilePath.
+  virtual void SetFilePath(std::string_view text) = 0;
+  // An information box with Yes and No; true for Yes.
+  virtual bool AskYesNo(std::string_view text) = 0;
+  // An error box with OK.
+  virtual void ShowError(std::string_view text) = 0;
+  virtual bool IsMinimised() = 0;
+  // Shows the window, sets it to normal and brings the application to the front.
+  virtual void ShowNormal() = 0;
+  // Closes the main window, which ends the program.
+  virtual void CloseWindow() = 0;
+  // The server confirmed the end of communication (UPDATE_CLOSE) and the
+  // run's last tick came: re-execution and the result report follow here
+  // (Tollex: ResultExecute when ReExecute is on, then ResultMessage;
+  // Tollink: ResultMessage).
+  virtual void RunFinished() = 0;
+};
+
+}  // namespace morvalen::client

@@ -1,0 +1,81 @@
+#include "client/socket_reader.h"
+
+#include <algorithm>
+
+namespace morvalen::client {
+
+void SocketReader::Fill(std::chrono::milliseconds idle_limit) {
+  if (socket_ == nullptr) throw ConnectionClosed();
+  platform::SocketReceive got = socket_->Receive(kReadChunk, idle_limit);
+  if (got.status == platform::SocketReceive::Status::kTimeout) throw ReadTimedOut();
+  if (got.status == platform::SocketReceive::Status::kClosed) throw ConnectionClosed();
+  if (start_ > 0 && start_ == buffer_.size()) {
+    buffer_.clear();
+    start_ = 0;
+  }
+  buffer_ += got.bytes;
+}
+
+std::string SocketReader::ReadLn(std::chrono::milliseconds idle_limit) {
+  std::size_t searched = start_;
+  for (;;) {
+    std::size_t lf = buffer_.find('\n', searched);
+    if (lf != std::string::npos) {
+      std::size_t end = lf > start_ && buffer_[lf - 1] == '\r' ? lf - 1 : lf;
+      std::string line = buffer_.substr(start_, end - start_);
+      start_ = lf + 1;
+      if (start_ == buffer_.size()) {
+        buffer_.clear();
+        start_ = 0;
+      }
+      return line;
+    }
+    if (buffer_.size() - start_ > kMaxLineBytes) throw LineTooLong();
+    searched = buffer_.size();
+    if (start_ > 0) {  // keep only the line in the making
+      buffer_.erase(0, start_);
+      searched -= start_;
+      start_ = 0;
+    }
+    Fill(idle_limit);
+  }
+}
+
+void SocketReader::ReadExact(std::uint64_t count, std::string& out, std::chrono::milliseconds idle_limit,
+                             const Progress& progress) {
+  std::uint64_t received = 0;
+  // Room is reserved for the announced size up to kReserveLimit (address
+  // space only: pages are used as bytes arrive); beyond it the buffer grows
+  // by doubling as bytes arrive, never past the announced size.
+  out.reserve(out.size() + static_cast<std::size_t>(std::min<std::uint64_t>(count, kReserveLimit)));
+  if (Buffered() > 0 && count > 0) {
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(Buffered(), count));
+    out.append(buffer_, start_, n);
+    start_ += n;
+    received = n;
+    if (start_ == buffer_.size()) {
+      buffer_.clear();
+      start_ = 0;
+    }
+    if (progress) progress(static_cast<std::int64_t>(received));
+  }
+  while (received < count) {
+    if (socket_ == nullptr) throw ConnectionClosed();
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count - received, kExactChunk));
+    const std::size_t used = out.size();
+    if (out.capacity() - used < want) {
+      std::uint64_t grown = std::max<std::uint64_t>(used + want, 2 * static_cast<std::uint64_t>(out.capacity()));
+      out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(grown, used + (count - received))));
+    }
+    out.resize(used + want);
+    std::size_t got = 0;
+    platform::SocketReceive::Status status = socket_->ReceiveInto(out.data() + used, want, idle_limit, got);
+    out.resize(used + got);
+    if (status == platform::SocketReceive::Status::kTimeout) throw ReadTimedOut();
+    if (status == platform::SocketReceive::Status::kClosed) throw ConnectionClosed();
+    received += got;
+    if (progress) progress(static_cast<std::int64_t>(received));
+  }
+}
+
+}  // namespace morvalen::client

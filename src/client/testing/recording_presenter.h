@@ -1,0 +1,58 @@
+#pragma once
+// A main window that records what the run asked of it, for tests. Called on
+// the main thread only; read it after the loop has stopped.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "client/run_presenter.h"
+#include "platform/text_codec.h"
+
+namespace morvalen::client::testing {
+
+class RecordingPresenter final : public RunPresenter {
+ public:
+  // UTF-8 forms of the texts shown (the run gives ANSI code-page bytes).
+  std::vector<std::string> steps, log_lines, file_paths, errors, questions;
+  bool answer_yes = true;
+  bool minimised = false;
+  int shown_normal = 0, closed = 0, finished = 0;
+  std::int32_t bars[2][2] = {};  // [bar][max, position]
+  // Called when the run has finished or the window was closed.
+  std::function<void()> on_end;
+
+  void ShowStepText(std::string_view text) override { steps.push_back(platform::AnsiToUtf8(text)); }
+  void AppendLogLine(std::string_view line) override { log_lines.push_back(platform::AnsiToUtf8(line)); }
+  void SetProgressBar(ProgressBarId bar, std::int32_t max, std::int32_t position) override {
+    bars[static_cast<int>(bar)][0] = max;
+    bars[static_cast<int>(bar)][1] = position;
+  }
+  void SetLabel(ProgressLabel, std::string_view) override {}
+  void SetFilePath(std::string_view text) override { file_paths.push_back(platform::AnsiToUtf8(text)); }
+  bool AskYesNo(std::string_view text) override {
+    questions.push_back(platform::AnsiToUtf8(text));
+    return answer_yes;
+  }
+  void ShowError(std::string_view text) override {
+    errors.push_back(platform::AnsiToUtf8(text));
+    if (on_end) on_end();
+  }
+  bool IsMinimised() override { return minimised; }
+  void ShowNormal() override { ++shown_normal; }
+  void CloseWindow() override {
+    ++closed;
+    if (on_end) on_end();
+  }
+  void RunFinished() override {
+    ++finished;
+    if (on_end) on_end();
+  }
+
+  bool HasLog(std::string_view part) const {
+    for (const std::string& line : log_lines)
+      if (line.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+}  // namespace morvalen::client::testing

@@ -1,0 +1,141 @@
+#pragma once
+// The update run of the main window (frmClient): the check timer that opens
+// the connection, the run timer tmrProcess with UpdateProcess and
+// WriteStreamProcess, the response handling ReadStreamProcess with
+// ErrorProcess and SplitMessage, the confirmation of StartUpdateMsg, and the
+// display operations ProcStepDisplay and LogWriteDisplay. Window changes go
+// to the RunPresenter, always on the main thread; calls from the receive
+// thread are handed over through the event loop and waited for.
+//
+// Tollex and Tollink are one code path: each difference is a branch on
+// run.IsTollink().
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "client/apply_port.h"
+#include "client/client_socket.h"
+#include "client/run_presenter.h"
+#include "common/ini_access.h"
+#include "common/log_writer.h"
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "platform/file_system.h"
+#include "platform/file_version_reader.h"
+#include "platform/tcp_socket.h"
+#include "protocol/log_port.h"
+#include "protocol/system_values.h"
+#include "protocol/update_run.h"
+
+namespace morvalen::client {
+
+// Ends a running managed program before its files are replaced
+// (StartUpdateMsg): finds its window by class or title and ends its process.
+class RunningPrograms {
+ public:
+  virtual ~RunningPrograms() = default;
+  virtual void EndProgram(int program_code) = 0;
+};
+
+struct ClientPorts {
+  platform::EventLoop& loop;
+  platform::SocketFactory& sockets;
+  platform::FileSystem& files;
+  const platform::FileVersionReader& versions;
+  const platform::Clock& clock;
+  common::LogWriter& log;
+  common::IniAccess& ini;
+  protocol::SystemValues& system;
+  RunPresenter& presenter;
+  ApplyPort& apply;
+  FileUploader& uploader;
+  RunningPrograms& programs;
+};
+
+class UpdateClient final : public SocketWindow {
+ public:
+  // The run's configuration (run.config) is loaded; the main thread is the
+  // one that runs ports.loop.
+  UpdateClient(protocol::UpdateRun& run, ClientPorts ports, ConnectionOptions options = {});
+  ~UpdateClient() override;
+
+  // Resets the run records and the connection record.
+  int Program_Initialize();
+  // Loads the server settings into the connection record.
+  int Program_Display();
+  // Arms tmrCheck with the start delay (Tollex DelayClient, Tollink
+  // DelayConnect): when it fires the connection opens and the run starts.
+  void Start();
+  // Program end: timers off, connection closed, receive thread joined.
+  void Program_Finalization();
+
+  void tmrCheckTimer();
+  void tmrProcessTimer();
+  int UpdateProcess(bool& TimerRedo);
+  int WriteStreamProcess(int CheckResult);
+  int StartUpdateMsg(int Idx);
+  int ErrorProcess(int ErrIndex);
+  static int SplitMessage(std::string_view ResultMsg, std::string_view PosVal, std::string& SplitStr);
+
+  // SocketWindow
+  int ProcStepDisplay(int Index, std::string_view ProcStr) override;
+  int LogWriteDisplay(std::int64_t SocketHandle, std::string_view LogType, std::string_view FuncName,
+                      protocol::LogResult ResultCode, std::string_view LogMsg, bool LogWrite) override;
+  int ReadStreamProcess(std::string_view ReadStream) override;
+  int ReadFileProcess(std::string_view ProcType, const protocol::MemoryStream* ReadStream, std::string_view FilePath,
+                      std::int64_t FileSize, std::int64_t FileSizeALL, bool OCXReg) override;
+  int ReadIniProcess(std::string_view FilePath, std::string_view FieldGroup, std::string_view FieldName,
+                     std::string_view FieldValue) override;
+  void EnableProcessTimer() override;
+  void SetProgress(ProgressBarId bar, std::int64_t max, std::int64_t position) override;
+  void SetProgressPosition(ProgressBarId bar, std::int64_t position) override;
+  void WithBars(const std::function<void(const Bars&)>& change) override;
+  void SetLabel(ProgressLabel label, std::string_view text) override;
+  void SetFilePath(std::string_view text) override;
+
+  // The log as the protocol functions write to it: the daily log directly,
+  // displayed lines through LogWriteDisplay.
+  protocol::LogPort& Log() { return log_port_; }
+
+  TdmClientSocket& dmClientSocket() { return *socket_; }
+  platform::Timer& tmrProcess() { return *tmrProcess_; }
+  platform::Timer& tmrCheck() { return *tmrCheck_; }
+
+ private:
+  void OnMain(const std::function<void()>& change);
+  void StepLog(int step, std::string_view type, protocol::LogResult result, std::string_view suffix);
+  std::string ProgramDisplayName() const;
+  void ConnectFailure();
+  void ShowSkipped(std::string_view code, std::string_view text, std::string_view detail);
+  int HandleResponse(std::string_view line, bool& enable_timer);
+  void HandleA102(const protocol::TResponse_AnsiStr& fields, bool success, const std::string& code,
+                  const std::string& text);
+  void HandleA202(const protocol::TResponse_AnsiStr& fields, bool success, const std::string& code,
+                  const std::string& text);
+  void HandleA104();
+  void SetExecuteDelay(std::string_view key, std::string_view label, std::int64_t& current, std::int64_t wanted);
+  protocol::TUpdateResultStatus& CurrentResult();
+
+  class ClientLog final : public protocol::LogPort {
+   public:
+    explicit ClientLog(UpdateClient& client) : client_(client) {}
+    void LogFileWrite(std::int64_t handle, std::string_view log_type, std::string_view func_name,
+                      std::string_view log_msg, protocol::LogResult result_code) override;
+    void LogWriteDisplay(std::int64_t handle, std::string_view log_type, std::string_view func_name,
+                         protocol::LogResult result_code, std::string_view log_msg, bool log_write) override;
+
+   private:
+    UpdateClient& client_;
+  };
+
+  protocol::UpdateRun& run_;
+  ClientPorts ports_;
+  ClientLog log_port_{*this};
+  std::unique_ptr<platform::Timer> tmrCheck_;
+  std::unique_ptr<platform::Timer> tmrProcess_;
+  std::unique_ptr<TdmClientSocket> socket_;
+  Bars bars_;  // main thread
+};
+
+}  // namespace morvalen::client

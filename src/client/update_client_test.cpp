@@ -1,0 +1,306 @@
+// Whole update runs against a scripted loopback server: real sockets, the
+// posix event loop with its timers, the receive thread; recording window.
+#include "client/update_client.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "client/testing/scripted_server.h"
+#include "client/testing/test_run.h"
+
+namespace morvalen::client {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Answer;
+using testing::ScriptedServer;
+using testing::TestRun;
+using Types = std::vector<std::string>;
+
+std::string U(std::string_view utf8) { return std::string(utf8); }
+
+bool Contains(const std::vector<std::string>& lines, std::string_view part) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+// The answers of a server with updates: two files for the program, and a
+// script of one INI item, one file and one deletion.
+ScriptedServer::Reply WithUpdates(const std::string& request) {
+  const std::string type = request.substr(1, 4);
+  if (type == "R102") return {Answer("A102", "SW121", {{"UPDATE_ID", "77"}, {"REMARK_01", "vardo2.exe"}, {"REMARK_03", "0000"}})};
+  if (type == "R103") {
+    std::string block = testing::UpdateFile("C:\\Morvalen\\vardo2.exe", "new program bytes") +
+                        testing::UpdateFile("C:\\Morvalen\\card.ocx", std::string(5000, 'x'), true);
+    return {Answer("A103", "SW131", {{"UPDATE_COUNT", "0002"}, {"UPDATE_SIZE", "5017"}}) + block};
+  }
+  if (type == "R202") return {Answer("A202", "SW221", {{"SCRIPT_ID", "S9"}, {"REMARK_02", "3"}})};
+  if (type == "R203") {
+    std::string block = "0\r\n" + testing::Encoded("C:\\Morvalen\\Vardo_setting.ini") + "\r\n" +
+                        testing::Encoded("Server") + "\r\n" + testing::Encoded("Port") + "\r\n" +
+                        testing::Encoded("9100") + "\r\n" + "1\r\n" + testing::Encoded("C:\\Morvalen\\a.txt") +
+                        "\r\n" + testing::FileData("abc") + "1\r\n" + testing::Encoded("(DEL)C:\\Morvalen\\old.dll") +
+                        "\r\n";
+    return {Answer("A203", "SW231", {{"REMARK_02", "3"}, {"SCRIPT_COUNT", "2"}, {"SCRIPT_SIZE", "3"}}) + block};
+  }
+  return testing::NothingToUpdate(request);
+}
+
+TEST(UpdateRunTest, NothingToUpdateWalksEveryStepAndEndsWithTheServersConfirmation) {
+  ScriptedServer server(testing::NothingToUpdate);
+  TestRun t(common::ProgramVariant::kTollex, server.port());
+  ASSERT_TRUE(t.RunToEnd());
+  EXPECT_EQ(t.presenter.finished, 1);
+  EXPECT_EQ(server.Types(), (Types{"R102", "F104", "R104", "R202", "R204", "R301"}));
+  for (const std::string& line : server.Lines())
+    if (line.substr(1, 1) == "R") {
+      EXPECT_EQ(line.size(), 150u) << line;
+    }
+  EXPECT_EQ(server.Lines()[1], "\x02" "F104\x03") << "an empty selector still announces the upload";
+  const Types& steps = t.presenter.steps;
+  EXPECT_EQ(steps.front(), U("  [01] 업데이트 서버 연결 중..."));
+  EXPECT_TRUE(Contains(steps, U("  [05] 업데이트 정보 요청  \"바르도\"")));
+  EXPECT_TRUE(Contains(steps, U("  [06] 업데이트 진행 중지  \"바르도\" -> ")));
+  EXPECT_EQ(steps.back(), U("  [13] 업데이트 통신 완료"));
+  EXPECT_TRUE(t.presenter.HasLog("Update Process[01] - Update Server Connected(OK)"));
+  EXPECT_TRUE(t.run->UpdateProcessStatus.UPDATE_CLOSE);
+  EXPECT_TRUE(t.run->UpdateResultStatus[6].UpdateAlready);
+  EXPECT_EQ(t.presenter.file_paths.front().substr(0, 8), "SW129 - ");
+}
+
+TEST(UpdateRunTest, UpdateFilesAndScriptItemsReachTheApplyOperationsAndTheirCountsTheServer) {
+  ScriptedServer server(WithUpdates);
+  TestRun t(common::ProgramVariant::kTollex, server.port());
+  ASSERT_TRUE(t.RunToEnd());
+  EXPECT_EQ(server.Types(), (Types{"R102", "R103", "R104", "R202", "R203", "R204", "R301"}))
+      << "selector 0000: no upload";
+  const auto& files = t.apply.files;
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_EQ(files[0].proc_type, "Update");
+  EXPECT_EQ(files[0].path, "C:\\Morvalen\\vardo2.exe");
+  EXPECT_EQ(files[0].content, "new program bytes");
+  EXPECT_FALSE(files[0].ocx);
+  EXPECT_TRUE(files[1].ocx);
+  EXPECT_EQ(files[1].content.size(), 5000u);
+  EXPECT_EQ(files[1].total, 5017);
+  EXPECT_EQ(files[2].proc_type, "Script");
+  EXPECT_EQ(files[2].content, "abc");
+  EXPECT_EQ(files[3].path, "(DEL)C:\\Morvalen\\old.dll");
+  EXPECT_FALSE(files[3].has_stream);
+  ASSERT_EQ(t.apply.inis.size(), 1u);
+  EXPECT_EQ(t.apply.inis[0].value, "9100");
+
+  const protocol::TUpdateResultStatus& result = t.run->UpdateResultStatus[6];
+  EXPECT_TRUE(result.UpdateComplete);
+  EXPECT_FALSE(result.UpdateSizeError);
+  EXPECT_EQ(result.UpdateFileCount, 2);
+  EXPECT_EQ(result.UpdateFileSize, 5017);
+  EXPECT_TRUE(result.ScriptComplete);
+  EXPECT_EQ(result.ScriptIniCount, 1);
+  EXPECT_EQ(result.ScriptFileCount, 2);
+  const std::string r104 = server.Lines()[2];
+  EXPECT_EQ(r104.substr(50, 5), "CW141");
+  EXPECT_EQ(r104.substr(55, 12), std::string(10, ' ') + "77");
+  EXPECT_EQ(r104.substr(109, 20), std::string(19, ' ') + "2");
+  EXPECT_EQ(r104.substr(129, 20), std::string(16, ' ') + "5017");
+  const std::string r204 = server.Lines()[5];
+  EXPECT_EQ(r204.substr(50, 5), "CW241");
+  EXPECT_TRUE(Contains(t.presenter.steps, U("  [07] 파일 다운로드 완료  \"바르도\"")));
+  EXPECT_TRUE(Contains(t.presenter.steps, U("  [11] 스크립트 다운로드 완료  \"바르도\"")));
+}
+
+TEST(UpdateRunTest, TwoProgramsRunTheProgramStepsTwiceAndTheChecksOnce) {
+  ScriptedServer server(testing::NothingToUpdate);
+  TestRun t(common::ProgramVariant::kTollex, server.port());
+  t.SetPrograms({"6", "7"});
+  ASSERT_TRUE(t.RunToEnd());
+  EXPECT_EQ(server.Types(), (Types{"R102", "F104", "R104", "R202", "R204", "R102", "F104", "R104", "R202", "R204",
+                                   "R301"}));
+  EXPECT_EQ(server.Lines()[5].substr(25, 5), "    7");
+  EXPECT_EQ(std::count_if(t.presenter.steps.begin(), t.presenter.steps.end(),
+                          [](const std::string& s) { return s.find("[04]") != std::string::npos; }),
+            1);
+}
+
+TEST(UpdateRunTest, MissingDeviceCodeIsAskedForAndStored) {
+  ScriptedServer server(testing::NothingToUpdate);
+  TestRun t(common::ProgramVariant::kTollex, server.port());
+  t.run->config.UpdateDefaultInfo.DEVICE_CODE.clear();
+  ASSERT_TRUE(t.RunToEnd());
+  ASSERT_GE(server.Types().size(), 2u);
+  EXPECT_EQ(server.Types()[0], "R101");
+  EXPECT_EQ(server.Types()[1], "R102");
+  EXPECT_EQ(server.Lines()[1].substr(15, 10), "0000000042");
+  EXPECT_NE(t.drive.files.ReadFile(t.run->config.ConfigFilePath).value_or("").find("DeviceCode=0000000042"),
+            std::string::npos);
+}
+
+TEST(UpdateRunTest, WrongUpdateCodeEndsTheRunAtOnceWithItsCode) {
+  ScriptedServer server(testing::NothingToUpdate);
+  TestRun t(common::ProgramVariant::kTollex, server.port());
+  t.run->config.UpdateDefaultInfo.UPDATE_CODE = "123456789";
+  ASSERT_TRUE(t.RunToEnd());
+  EXPECT_EQ(server.Types(), (Types{"R301"}));
+  EXPECT_EQ(server.Lines()[0].substr(50, 5), "CW314");
+  EXPECT_EQ(t.run->UpdateResultStatus[0].UpdateErrorCode, "CW314");
+}
+
+// Failures the server causes: each ends the run through R301 with its code.
+TEST(UpdateRunTest, RejectedAnswersEndTheRunWithTheirErrorCode) {
+  const struct {
+    const char* name;
+    std::string answer;  // to R102
+    const char* code;
+    const char* step;
+  } cases[] = {
+      {"type mismatch", Answer("A104", "SW141"), "CW31A", "  [99] 업데이트 진행 불가  \"전문타입 불일치\""},
+      {"database error", Answer("A102", "SW12F"), "CW31F", "  [99] 업데이트 진행 불가  \"데이터베이스 서버 에러\""},
+  };
+  for (const auto& c : cases) {
+    for (auto variant : {common::ProgramVariant::kTollex, common::ProgramVariant::kTollink}) {
+      ScriptedServer server([&](const std::string& request) -> ScriptedServer::Reply {
+        if (request.substr(1, 4) == "R102") return {c.answer};
+        return testing::NothingToUpdate(request);
+      });
+      TestRun t(variant, server.port());
+      ASSERT_TRUE(t.RunToEnd()) << c.name;
+      EXPECT_EQ(server.Types(), (Types{"R102", "R301"})) << c.name;
+      EXPECT_EQ(server.Lines().back().substr(50, 5), c.code) << c.name;
+      EXPECT_TRUE(Contains(t.presenter.steps, c.step)) << c.name;
+      const int slot = variant == common::ProgramVariant::kTollink ? 0 : 6;
+      EXPECT_TRUE(t.run->UpdateResultStatus[slot].UpdateError) << c.name;
+      EXPECT_EQ(t.run->UpdateResultStatus[slot].UpdateOn, false) << c.name;
+    }
+  }
+}
+
+TEST(UpdateRunTest, UnreachableServerMakesSixAttemptsAndShowsTheRefusal) {
+  int port;
+  {
+    ScriptedServer gone(testing::NothingToUpdate);
+    port = gone.port();
+  }
+  TestRun t(common::ProgramVariant::kTollex, port);
+  t.run->config.MessageOutput = true;
+  ASSERT_TRUE(t.RunToEnd());
+  for (int attempt = 0; attempt <= 5; ++attempt)
+    EXPECT_TRUE(t.presenter.HasLog("Socket Connecting...(" + std::to_string(attempt) + ")")) << attempt;
+  EXPECT_FALSE(t.presenter.HasLog("Socket Connecting...(6)"));
+  EXPECT_EQ(t.presenter.steps.back(), U("  [01] 업데이트 서버 연결 실패  5 / 5"));
+  ASSERT_EQ(t.presenter.errors.size(), 1u);
+  EXPECT_NE(t.presenter.errors[0].find("- EIdSocketError          \r\n- Socket Error # 10061 Connection refused."),
+            std::string::npos)
+      << t.presenter.errors[0];
+  EXPECT_NE(t.presenter.errors[0].find(U("시스템 관리자에게 문의하십시오. (5)")), std::string::npos);
+  EXPECT_TRUE(t.run->ClientInfo.ConnectFail);
+}
+
+TEST(UpdateRunTest, FullServerEndsTheRunWithTheAdviceToTryLater) {
+  ScriptedServer server([](const std::string&) -> ScriptedServer::Reply { return {"\x02ServerFull\x03\r\n", true}; });
+  TestRun t(common::ProgramVariant::kTollex, server.port());
+  t.run->config.MessageOutput = true;
+  ASSERT_TRUE(t.RunToEnd());
+  ASSERT_EQ(t.presenter.errors.size(), 1u);
+  EXPECT_NE(t.presenter.errors[0].find(U("잠시 후 다시 시도해 주세요. (5)")), std::string::npos);
+  EXPECT_NE(t.presenter.errors[0].find("Maximum Connection Limit Exceeded"), std::string::npos);
+}
+
+TEST(UpdateRunTest, ConnectionLostInTheMiddleOfAFileAbandonsTheDownload) {
+  ScriptedServer server([](const std::string& request) -> ScriptedServer::Reply {
+    if (request.substr(1, 4) == "R103") {
+      std::string file = testing::UpdateFile("C:\\Morvalen\\vardo2.exe", std::string(100000, 'q'));
+      return {Answer("A103", "SW131", {{"UPDATE_COUNT", "1"}, {"UPDATE_SIZE", "100000"}}) +
+                  file.substr(0, file.size() / 2),
+              true};
+    }
+    if (request.substr(1, 4) == "R102") return {Answer("A102", "SW121", {{"UPDATE_ID", "5"}})};
+    return testing::NothingToUpdate(request);
+  });
+  TestRun t(common::ProgramVariant::kTollex, server.port());
+  EXPECT_FALSE(t.RunToEnd(1500ms)) << "no reconnection: the run waits for the user";
+  EXPECT_TRUE(t.presenter.HasLog("Socket Disconnected!!"));
+  EXPECT_FALSE(t.run->UpdateResultStatus[6].UpdateComplete);
+  EXPECT_TRUE(t.apply.files.empty()) << "nothing of a cut file is applied";
+  EXPECT_FALSE(t.client->dmClientSocket().Connected());
+}
+
+TEST(UpdateRunTest, BlockThatStallsIsGivenUpLikeALostConnection) {
+  ScriptedServer server([](const std::string& request) -> ScriptedServer::Reply {
+    if (request.substr(1, 4) == "R103")
+      return {Answer("A103", "SW131", {{"UPDATE_COUNT", "1"}, {"UPDATE_SIZE", "10"}}) + testing::Encoded("C:\\x") + "\r\n"};
+    if (request.substr(1, 4) == "R102") return {Answer("A102", "SW121", {{"UPDATE_ID", "5"}})};
+    return testing::NothingToUpdate(request);
+  });
+  TestRun t(common::ProgramVariant::kTollex, server.port());
+  ConnectionOptions options;
+  options.block_stall_limit = 200ms;
+  EXPECT_FALSE(t.RunToEnd(1500ms, options));
+  EXPECT_TRUE(t.presenter.HasLog("Read timed out."));
+  EXPECT_TRUE(t.presenter.HasLog("Socket Disconnected!!"));
+}
+
+// Size lines that are not numbers, negative or absurd fail their item before
+// anything is allocated or applied; the rest of the block is then read as
+// responses, which ends the run through the message-type check.
+TEST(UpdateRunTest, BadSizeLinesFailTheItemAndTheRunEnds) {
+  for (const char* size : {"abc", "-5", "1000000000000000", "12 34"}) {
+    ScriptedServer server([&](const std::string& request) -> ScriptedServer::Reply {
+      if (request.substr(1, 4) == "R103")
+        return {Answer("A103", "SW131", {{"UPDATE_COUNT", "1"}, {"UPDATE_SIZE", "3"}}) + testing::Encoded("C:\\x") +
+                "\r\n0\r\n3\r\n" + size + "\r\nabc\r\n"};
+      if (request.substr(1, 4) == "R102") return {Answer("A102", "SW121", {{"UPDATE_ID", "5"}})};
+      return testing::NothingToUpdate(request);
+    });
+    TestRun t(common::ProgramVariant::kTollex, server.port());
+    ASSERT_TRUE(t.RunToEnd()) << size;
+    EXPECT_TRUE(t.presenter.HasLog("is not a valid size")) << size;
+    EXPECT_TRUE(t.apply.files.empty()) << size;
+    EXPECT_FALSE(t.run->UpdateResultStatus[6].UpdateComplete) << size;
+    EXPECT_EQ(server.Lines().back().substr(50, 5), "CW31A") << size;
+  }
+}
+
+TEST(UpdateRunTest, TollinkRunsTheUpdateStepsOnlyAndNeverUploads) {
+  ScriptedServer server(testing::NothingToUpdate);
+  TestRun t(common::ProgramVariant::kTollink, server.port());
+  ASSERT_TRUE(t.RunToEnd());
+  EXPECT_EQ(server.Types(), (Types{"R102", "R104", "R301"}));
+  EXPECT_EQ(server.Lines()[0].substr(55, 12), std::string(7, ' ') + "00020") << "attempts 00, limit 20";
+  EXPECT_EQ(t.presenter.steps.back(), U("  [13] 업데이트 연결 확인"));
+}
+
+TEST(UpdateRunTest, TollinkTakesDeletionItemsAsFilesWithData) {
+  ScriptedServer server([](const std::string& request) -> ScriptedServer::Reply {
+    if (request.substr(1, 4) == "R102") return {Answer("A102", "SW121", {{"UPDATE_ID", "1"}})};
+    if (request.substr(1, 4) == "R103")
+      return {Answer("A103", "SW131", {{"UPDATE_COUNT", "1"}, {"UPDATE_SIZE", "2"}}) +
+              testing::UpdateFile("C:\\Morvalen\\Update\\Tollex.exe", "MZ")};
+    return testing::NothingToUpdate(request);
+  });
+  TestRun t(common::ProgramVariant::kTollink, server.port());
+  ASSERT_TRUE(t.RunToEnd());
+  EXPECT_EQ(server.Types(), (Types{"R102", "R103", "R104", "R301"}));
+  ASSERT_EQ(t.apply.files.size(), 1u);
+  EXPECT_EQ(t.apply.files[0].content, "MZ");
+}
+
+TEST(ConnectFailMessageTest, OneLine) {
+  EXPECT_EQ(OneLineMessage("Socket Error # 10061\r\nConnection refused."), "Socket Error # 10061 Connection refused.");
+  EXPECT_EQ(OneLineMessage("a\\r\\nb\\Nc"), "a b c");
+  EXPECT_EQ(OneLineMessage("a    b"), "a  b") << "each pair once";
+}
+
+TEST(SplitMessageTest, KeepsTheDetailAfterTheFirstDash) {
+  const struct {
+    const char* text;
+    const char* split;
+  } cases[] = {{"A - B - C", "B - C"}, {"ABC", "BC"}, {"", ""}, {"A-", ""}};
+  for (const auto& c : cases) {
+    std::string split;
+    EXPECT_EQ(UpdateClient::SplitMessage(c.text, "-", split), 1);
+    EXPECT_EQ(split, c.split) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace morvalen::client

@@ -1,0 +1,226 @@
+// Whole update runs of Tollex and Tollink against the update-server
+// simulator (tools/update-server), natively: real sockets, the receive
+// thread, the posix event loop and its timers, the recording window. Short
+// time-outs; no test waits out the real defaults.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+
+#include "client/testing/test_run.h"
+#include "scenario.h"
+#include "server_host.h"
+
+namespace morvalen {
+namespace {
+
+using namespace std::chrono_literals;
+using Variant = common::ProgramVariant;
+
+// The simulator with a scenario, serving on a thread of its own.
+class Simulator {
+ public:
+  explicit Simulator(const std::string& scenario_text) {
+    std::string error;
+    auto scenario = tools::ParseScenario(scenario_text, ".", error);
+    EXPECT_TRUE(scenario) << error;
+    tools::ServerOptions options;
+    options.port = 0;
+    options.deadline_ms = 30000;
+    host_ = std::make_unique<tools::UpdateServerHost>(scenario ? *scenario : tools::Scenario{}, options, record_);
+    EXPECT_TRUE(host_->Listen());
+    thread_ = std::thread([this] { host_->Run(); });
+  }
+  ~Simulator() { Stop(); }
+  void Stop() {
+    if (!thread_.joinable()) return;
+    host_->Stop();
+    thread_.join();
+  }
+  int port() const { return host_->port(); }
+  // Message types of the request lines received, in order ("F104" for an upload announcement).
+  std::vector<std::string> Requests() {
+    std::vector<std::string> types;
+    std::istringstream lines(out_.str());
+    std::string line;
+    const std::string marker = " line \\x02";
+    while (std::getline(lines, line)) {
+      std::size_t at = line.find(marker);
+      if (at != std::string::npos) types.push_back(line.substr(at + marker.size(), 4));
+    }
+    return types;
+  }
+  std::string RecordText() const { return out_.str(); }
+
+ private:
+  std::ostringstream out_;
+  tools::Record record_{&out_};
+  std::unique_ptr<tools::UpdateServerHost> host_;
+  std::thread thread_;
+};
+
+using Types = std::vector<std::string>;
+
+struct RunCase {
+  const char* name;
+  Variant variant;
+  std::string scenario;
+  Types requests;  // as the simulator received them
+};
+
+std::string Program(Variant variant) { return variant == Variant::kTollink ? "0" : "6"; }
+
+void RunAndCheck(const RunCase& c, client::testing::TestRun& t, Simulator& sim) {
+  ASSERT_TRUE(t.RunToEnd()) << c.name;
+  sim.Stop();
+  EXPECT_EQ(t.presenter.finished, 1) << c.name;
+  EXPECT_EQ(sim.Requests(), c.requests) << c.name << "\n" << sim.RecordText();
+}
+
+TEST(UpdateRunAgainstSimulatorTest, CompleteRunsOfBothVariants) {
+  const std::string files = "file1 = C:\\Morvalen\\a.exe | 0 | random:300000\n"
+                            "file2 = C:\\Morvalen\\b.ocx | 1 | text:control\n";
+  const std::string script = "item1 = ini | C:\\Morvalen\\Vardo_setting.ini | Server | Port | 9100\n"
+                             "item2 = file | C:\\Morvalen\\Help\\notes.txt | text:notes\n"
+                             "item3 = delete | C:\\Morvalen\\old.dll\n"
+                             "item4 = skip\n";
+  const RunCase cases[] = {
+      {"Tollex, nothing to update", Variant::kTollex, "", {"R102", "F104", "R104", "R202", "R204", "R301"}},
+      {"Tollink, nothing to update", Variant::kTollink, "", {"R102", "R104", "R301"}},
+      {"Tollex, one program updated", Variant::kTollex, "[Program 6]\nupdate_id = 1001\nget_code = 0000\n" + files,
+       {"R102", "R103", "R104", "R202", "R204", "R301"}},
+      {"Tollink, Tollex updated", Variant::kTollink, "[Program 0]\nupdate_id = 1001\n" + files,
+       {"R102", "R103", "R104", "R301"}},
+      {"Tollex, scripts", Variant::kTollex, "[Program 6]\nscript_id = 2001\n" + script,
+       {"R102", "F104", "R104", "R202", "R203", "R204", "R301"}},
+  };
+  for (const RunCase& c : cases) {
+    Simulator sim(c.scenario);
+    client::testing::TestRun t(c.variant, sim.port());
+    RunAndCheck(c, t, sim);
+    const int slot = c.variant == Variant::kTollink ? 0 : 6;
+    const protocol::TUpdateResultStatus& result = t.run->UpdateResultStatus[slot];
+    EXPECT_FALSE(result.UpdateError) << c.name;
+    if (c.scenario.find("file1") != std::string::npos) {
+      EXPECT_TRUE(result.UpdateComplete) << c.name;
+      EXPECT_FALSE(result.UpdateSizeError) << c.name;
+      EXPECT_EQ(result.UpdateFileCount, 2) << c.name;
+      EXPECT_EQ(result.UpdateFileSize, 300007) << c.name;
+      ASSERT_EQ(t.apply.files.size(), 2u) << c.name;
+      EXPECT_TRUE(t.apply.files[1].ocx) << c.name;
+      EXPECT_EQ(t.apply.files[1].content, "control") << c.name;
+    }
+    if (c.scenario.find("item1") != std::string::npos) {
+      EXPECT_TRUE(result.ScriptComplete) << c.name;
+      EXPECT_EQ(result.ScriptIniCount, 1) << c.name;
+      EXPECT_EQ(result.ScriptFileCount, 2) << c.name << ": the file and the deletion; the skipped item is not counted";
+      ASSERT_EQ(t.apply.inis.size(), 1u);
+      EXPECT_EQ(t.apply.inis[0].value, "9100");
+    }
+  }
+}
+
+TEST(UpdateRunAgainstSimulatorTest, TwoProgramsAreHandledOneAfterTheOther) {
+  Simulator sim("[Program 6]\nupdate_id = 1\nget_code = 0000\nfile1 = C:\\Morvalen\\vardo2.exe | 0 | text:six\n"
+                "[Program 7]\nupdate_id = 2\nget_code = 0000\nfile1 = C:\\Morvalen\\tuvik2.exe | 0 | text:seven\n");
+  client::testing::TestRun t(Variant::kTollex, sim.port());
+  t.SetPrograms({"6", "7"});
+  RunAndCheck({"two programs", Variant::kTollex, "",
+               {"R102", "R103", "R104", "R202", "R204", "R102", "R103", "R104", "R202", "R204", "R301"}},
+              t, sim);
+  ASSERT_EQ(t.apply.files.size(), 2u);
+  EXPECT_EQ(t.apply.files[0].content, "six");
+  EXPECT_EQ(t.apply.files[1].content, "seven");
+}
+
+TEST(UpdateRunAgainstSimulatorTest, DeviceCodeAndUpdateCodeBranches) {
+  {
+    Simulator sim("[Server]\ndevice_code = 0000004711\n");
+    client::testing::TestRun t(Variant::kTollex, sim.port());
+    t.run->config.UpdateDefaultInfo.DEVICE_CODE.clear();
+    RunAndCheck({"no device code", Variant::kTollex, "", {"R101", "R102", "F104", "R104", "R202", "R204", "R301"}}, t,
+                sim);
+    EXPECT_EQ(t.run->config.UpdateDefaultInfo.DEVICE_CODE, "0000004711");
+  }
+  for (Variant variant : {Variant::kTollex, Variant::kTollink}) {
+    Simulator sim("");
+    client::testing::TestRun t(variant, sim.port());
+    t.run->config.UpdateDefaultInfo.UPDATE_CODE = "123456789";
+    RunAndCheck({"update code of 9 characters", variant, "", {"R301"}}, t, sim);
+    EXPECT_EQ(t.run->UpdateResultStatus[0].UpdateErrorCode, "CW314");
+  }
+}
+
+// Each failure the server can cause ends the run through R301 with the code
+// that names it; the server full and the unreachable server end it as a
+// failed connection.
+TEST(UpdateRunAgainstSimulatorTest, ServerFailuresEndTheRunWithTheirCodes) {
+  const struct {
+    const char* name;
+    const char* fault;
+    const char* code;
+  } cases[] = {
+      {"type mismatch", "R102 = type A104", "CW31A"},
+      {"database error", "R102 = db-error", "CW31F"},
+  };
+  for (const auto& c : cases) {
+    for (Variant variant : {Variant::kTollex, Variant::kTollink}) {
+      Simulator sim(std::string("[Faults]\n") + c.fault + "\n");
+      client::testing::TestRun t(variant, sim.port());
+      RunAndCheck({c.name, variant, "", {"R102", "R301"}}, t, sim);
+      const int slot = std::stoi(Program(variant));
+      EXPECT_EQ(t.run->UpdateResultStatus[slot].UpdateErrorCode, c.code) << c.name;
+      EXPECT_NE(sim.RecordText().find(std::string(c.code)), std::string::npos) << c.name;
+    }
+  }
+}
+
+TEST(UpdateRunAgainstSimulatorTest, FullServerEndsAsAFailedConnection) {
+  for (Variant variant : {Variant::kTollex, Variant::kTollink}) {
+    Simulator sim("[Faults]\nR102 = server-full\n");
+    client::testing::TestRun t(variant, sim.port());
+    t.run->config.MessageOutput = true;
+    ASSERT_TRUE(t.RunToEnd());
+    ASSERT_EQ(t.presenter.errors.size(), 1u);
+    EXPECT_NE(t.presenter.errors[0].find("Maximum Connection Limit Exceeded"), std::string::npos);
+    EXPECT_TRUE(t.run->ClientInfo.ConnectFail);
+  }
+}
+
+TEST(UpdateRunAgainstSimulatorTest, UnreachableServerIsTriedSixTimesByTollexAndTwentyOneByTollink) {
+  int port;
+  {
+    Simulator gone("");
+    port = gone.port();
+  }
+  for (Variant variant : {Variant::kTollex, Variant::kTollink}) {
+    client::testing::TestRun t(variant, port);
+    t.run->ClientInfo.ConnectTimeOut = 20;  // retries every 520 ms
+    t.run->config.MessageOutput = true;
+    ASSERT_TRUE(t.RunToEnd(30s));
+    const int attempts = variant == Variant::kTollink ? 21 : 6;
+    int connecting = 0;
+    for (const std::string& line : t.presenter.log_lines)
+      if (line.find("Socket Connecting...(") != std::string::npos) ++connecting;
+    EXPECT_EQ(connecting, attempts);
+    ASSERT_EQ(t.presenter.errors.size(), 1u);
+    EXPECT_NE(t.presenter.errors[0].find(variant == Variant::kTollink ? "(20)" : "(5)"), std::string::npos);
+    EXPECT_NE(t.presenter.errors[0].find("Socket Error # 10061 Connection refused."), std::string::npos);
+  }
+}
+
+TEST(UpdateRunAgainstSimulatorTest, ConnectionLostInTheMiddleOfAFile) {
+  for (Variant variant : {Variant::kTollex, Variant::kTollink}) {
+    const std::string program = Program(variant);
+    Simulator sim("[Program " + program + "]\nupdate_id = 1\nget_code = 0000\n"
+                  "file1 = C:\\Morvalen\\big.bin | 0 | random:200000\n[Faults]\nR103 = cut-block 5000\n");
+    client::testing::TestRun t(variant, sim.port());
+    EXPECT_FALSE(t.RunToEnd(1500ms)) << "the run waits for the user after a lost connection";
+    EXPECT_TRUE(t.presenter.HasLog("Socket Disconnected!!"));
+    EXPECT_FALSE(t.run->UpdateResultStatus[std::stoi(program)].UpdateComplete);
+    EXPECT_TRUE(t.apply.files.empty());
+  }
+}
+
+}  // namespace
+}  // namespace morvalen

@@ -1,0 +1,60 @@
+#include "platform/win32/win32_tcp_socket.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace morvalen::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A port on loopback that nobody listens on.
+int FreePort() {
+  SOCKET s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  int len = sizeof address;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &len);
+  ::closesocket(s);
+  return ntohs(address.sin_port);
+}
+
+TEST(Win32TcpSocketTest, RefusedConnectionGivesTheWindowsText) {
+  Win32SocketFactory sockets;
+  auto socket = sockets.CreateSocket();
+  ASSERT_FALSE(socket->Connect("127.0.0.1", FreePort(), 2000ms));
+  EXPECT_EQ(socket->LastConnectError().class_name, "EIdSocketError");
+  EXPECT_EQ(socket->LastConnectError().message, "Socket Error # 10061\r\nConnection refused.");
+}
+
+TEST(Win32TcpSocketTest, ShutdownWakesAReceiveThatWaitsForever) {
+  Win32SocketFactory sockets;
+  SOCKET listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::listen(listener, 1);
+  int len = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &len);
+  auto socket = sockets.CreateSocket();
+  ASSERT_TRUE(socket->Connect("127.0.0.1", ntohs(address.sin_port), 2000ms));
+  SOCKET peer = ::accept(listener, nullptr, nullptr);
+  std::thread closer([&] {
+    std::this_thread::sleep_for(100ms);
+    socket->Shutdown();
+  });
+  auto start = std::chrono::steady_clock::now();
+  SocketReceive got = socket->Receive(100, kWaitForever);
+  closer.join();
+  EXPECT_EQ(got.status, SocketReceive::Status::kClosed);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3000ms);
+  ::closesocket(peer);
+  ::closesocket(listener);
+}
+
+}  // namespace
+}  // namespace morvalen::platform

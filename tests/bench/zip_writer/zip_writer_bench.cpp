@@ -30,9 +30,10 @@ constexpr double kMB = 1024.0 * 1024.0;
 
 class SilentLog final : public protocol::LogPort {
  public:
-  void LogFileWrite(std::int64_t, std::string_view, std::string_view, std::string_view, std::string_view) override {}
-  void LogWriteDisplay(std::int64_t, std::string_view, std::string_view, std::string_view, std::string_view,
-                       bool) override {}
+  void LogFileWrite(std::int64_t, std::string_view, std::string_view, std::string_view,
+                    morvalen::protocol::LogResult) override {}
+  void LogWriteDisplay(std::int64_t, std::string_view, std::string_view, morvalen::protocol::LogResult,
+                       std::string_view, bool) override {}
 };
 
 struct Figures {

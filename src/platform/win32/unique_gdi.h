@@ -1,5 +1,5 @@
 #pragma once
-// Owners of GDI objects and windows, and a scope guard that restores a
+// Owners of GDI objects (windows: unique_resource.h), and a scope guard that restores a
 // device context's previous object.
 #include "platform/win32/unique_resource.h"
 
@@ -16,13 +16,6 @@ using UniqueFont = UniqueResource<GdiObjectTraits<HFONT>>;
 using UniqueBrush = UniqueResource<GdiObjectTraits<HBRUSH>>;
 using UniquePen = UniqueResource<GdiObjectTraits<HPEN>>;
 using UniqueBitmap = UniqueResource<GdiObjectTraits<HBITMAP>>;
-
-struct WindowTraits {
-  using Handle = HWND;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle h) { ::DestroyWindow(h); }
-};
-using UniqueWindow = UniqueResource<WindowTraits>;
 
 struct MemoryDcTraits {
   using Handle = HDC;

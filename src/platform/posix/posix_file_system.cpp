@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <optional>
 
@@ -222,16 +223,42 @@ bool PosixFileSystem::CreateDirectories(std::string_view path) {
   return fs::is_directory(host, ec);
 }
 
+namespace {
+
+// The error of this thread's last failed remove or rename, kept apart from
+// errno so that calls in between do not change the answer.
+thread_local int t_last_failure = 0;
+
+bool Failed(const std::error_code& ec) {
+  t_last_failure = ec.value();
+  return false;
+}
+
+}  // namespace
+
 bool PosixFileSystem::RemoveFile(std::string_view path) {
   std::error_code ec;
   fs::path host = HostPath(path);
-  return fs::is_regular_file(host, ec) && fs::remove(host, ec);
+  if (!fs::is_regular_file(host, ec)) return Failed(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
+  return fs::remove(host, ec) || Failed(ec);
 }
 
 bool PosixFileSystem::RenameFile(std::string_view from, std::string_view to) {
   std::error_code ec;
   fs::rename(HostPath(from), HostPath(to), ec);
-  return !ec;
+  return !ec || Failed(ec);
+}
+
+FileSystem::FailureKind PosixFileSystem::LastFailureKind() const {
+  switch (t_last_failure) {
+    case EBUSY:
+    case ETXTBSY:
+    case EACCES:
+    case EPERM:
+      return FailureKind::kBusy;
+    default:
+      return FailureKind::kOther;
+  }
 }
 
 bool PosixFileSystem::Copy(std::string_view from, std::string_view to) {

@@ -23,6 +23,7 @@ class Win32FileSystem final : public FileSystem {
   std::vector<DirEntry> ListDirectory(std::string_view folder,
                                       std::string_view mask) const override;
   std::string FullPath(std::string_view path) const override;
+  FailureKind LastFailureKind() const override;
 };
 
 }  // namespace morvalen::platform

@@ -1,0 +1,89 @@
+#pragma once
+// A file system that passes everything to another one, except the faults a
+// test arms: a rename or delete of a path that is "held by another process"
+// a number of times, one that fails for good, and a disk that fills up after
+// a number of bytes.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace morvalen::client::testing {
+
+class FaultyFileSystem final : public platform::FileSystem {
+ public:
+  explicit FaultyFileSystem(platform::FileSystem& inner) : inner_(inner) {}
+
+  // The next `times` renames from (or deletes of) path fail as held; -1: always.
+  void HoldFor(std::string path, int times) { held_[std::move(path)] = times; }
+  // Renames from path fail with an error that is not a lock.
+  void Break(std::string path) { broken_[std::move(path)] = true; }
+  // Writes stop after this many more bytes: the file keeps what fitted.
+  void FillDiskAfter(std::uint64_t bytes) { space_ = bytes; }
+  int busy_failures = 0;
+
+  bool FileExists(std::string_view path) const override { return inner_.FileExists(path); }
+  bool DirectoryExists(std::string_view path) const override { return inner_.DirectoryExists(path); }
+  std::optional<std::uint64_t> FileSize(std::string_view path) const override { return inner_.FileSize(path); }
+  std::optional<platform::FileTime> LastWriteTime(std::string_view path) const override {
+    return inner_.LastWriteTime(path);
+  }
+  bool SetLastWriteTime(std::string_view path, platform::FileTime time) override {
+    return inner_.SetLastWriteTime(path, time);
+  }
+  std::optional<std::string> ReadFile(std::string_view path) const override { return inner_.ReadFile(path); }
+  bool WriteFile(std::string_view path, std::string_view bytes) override {
+    if (space_ && bytes.size() > *space_) {
+      inner_.WriteFile(path, bytes.substr(0, *space_));
+      space_ = 0;
+      return Fail(FailureKind::kOther);
+    }
+    if (space_) *space_ -= bytes.size();
+    return inner_.WriteFile(path, bytes);
+  }
+  bool AppendFile(std::string_view path, std::string_view bytes) override { return inner_.AppendFile(path, bytes); }
+  AppendResult AppendIfNotLarger(std::string_view path, std::string_view bytes, std::uint64_t limit) override {
+    return inner_.AppendIfNotLarger(path, bytes, limit);
+  }
+  bool CreateDirectories(std::string_view path) override { return inner_.CreateDirectories(path); }
+  bool RemoveFile(std::string_view path) override {
+    if (Faulted(path, false)) return false;
+    return inner_.RemoveFile(path) || Fail(FailureKind::kOther);
+  }
+  bool RenameFile(std::string_view from, std::string_view to) override {
+    if (Faulted(from, true)) return false;
+    return inner_.RenameFile(from, to) || Fail(FailureKind::kOther);
+  }
+  bool Copy(std::string_view from, std::string_view to) override { return inner_.Copy(from, to); }
+  std::vector<platform::DirEntry> ListDirectory(std::string_view folder, std::string_view mask) const override {
+    return inner_.ListDirectory(folder, mask);
+  }
+  std::string FullPath(std::string_view path) const override { return inner_.FullPath(path); }
+  FailureKind LastFailureKind() const override { return last_; }
+
+ private:
+  bool Fail(FailureKind kind) {
+    last_ = kind;
+    return false;
+  }
+  bool Faulted(std::string_view path, bool renaming) {
+    auto held = held_.find(std::string(path));
+    if (held != held_.end() && held->second != 0) {
+      if (held->second > 0) --held->second;
+      ++busy_failures;
+      return !Fail(FailureKind::kBusy);
+    }
+    if (renaming && broken_.count(std::string(path))) return !Fail(FailureKind::kOther);
+    return false;
+  }
+
+  platform::FileSystem& inner_;
+  std::map<std::string, int> held_;
+  std::map<std::string, bool> broken_;
+  std::optional<std::uint64_t> space_;
+  FailureKind last_ = FailureKind::kOther;
+};
+
+}  // namespace morvalen::client::testing

@@ -1,5 +1,6 @@
 #include "platform/posix/posix_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
@@ -103,12 +104,17 @@ fs::path PosixFileSystem::ResolveWithoutCase(const fs::path& base, const std::ve
     std::string name = AnsiToUtf8(ansi);
     fs::path exact = host / name;
     std::error_code ec;
-    if (!fs::exists(exact, ec) && fs::is_directory(host, ec)) {
-      for (const auto& entry : fs::directory_iterator(host, ec)) {
-        if (SameNameIgnoringCase(entry.path().filename().string(), name)) {
-          exact = entry.path();
-          break;
+    if (!fs::exists(exact, ec)) {
+      // Names are compared as the directory gives them, without building a
+      // path per entry: a new file's name is looked for in every call.
+      if (DIR* dir = ::opendir(host.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+          if (SameNameIgnoringCase(entry->d_name, name)) {
+            exact = host / entry->d_name;
+            break;
+          }
         }
+        ::closedir(dir);
       }
     }
     host = exact;

@@ -156,6 +156,8 @@ TEST_F(FileApplyTest, InstalledFileSurvivesEveryFailure) {
          t.files.FillDiskAfter(0);
        },
        0, "old", "E1", "Write Error"},
+      {"read-only installed file: its backup loses the attribute and goes at once",
+       [&](Fixture& t) { t.files.MarkReadOnly(backup); }, 1, "new content", "", ""},
       {"backup of an earlier run beside an intact file",
        [&](Fixture& t) { t.files.WriteFile(backup, "older"); }, 1, "new content", "", ""},
   };
@@ -175,6 +177,9 @@ TEST_F(FileApplyTest, InstalledFileSurvivesEveryFailure) {
       EXPECT_TRUE(t.log.lines.empty()) << c.name;
     }
     EXPECT_LE(t.slept.count(), 2100) << c.name;
+    if (!*c.logged_type) {
+      EXPECT_EQ(t.slept.count(), 0) << c.name;
+    }
   }
 }
 

@@ -17,6 +17,13 @@ bool PatientFiles::Rename(std::string_view from, std::string_view to) {
 }
 
 bool PatientFiles::Remove(std::string_view path) {
+  // A read-only file (a backup of a read-only installed file) cannot be
+  // deleted however long one waits: its attribute goes first.
+  if (files_.RemoveFile(path)) return true;
+  if (files_.LastFailureKind() == platform::FileSystem::FailureKind::kBusy && files_.ClearReadOnly(path) &&
+      files_.RemoveFile(path)) {
+    return true;
+  }
   return Retry("Delete", path, [&] { return files_.RemoveFile(path); });
 }
 

@@ -67,6 +67,9 @@ class FileSystem {
   // right after the failed call.
   enum class FailureKind { kBusy, kOther };
   virtual FailureKind LastFailureKind() const { return FailureKind::kOther; }
+  // Clears the read-only attribute that keeps a file from being deleted; true
+  // only when the file had it and has it no more.
+  virtual bool ClearReadOnly(std::string_view) { return false; }
 };
 
 }  // namespace morvalen::platform

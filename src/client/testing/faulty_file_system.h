@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/file_system.h"
@@ -20,6 +21,8 @@ class FaultyFileSystem final : public platform::FileSystem {
   void HoldFor(std::string path, int times) { held_[std::move(path)] = times; }
   // Renames from path fail with an error that is not a lock.
   void Break(std::string path) { broken_[std::move(path)] = true; }
+  // Deletes of path fail as access denied until its read-only attribute is cleared.
+  void MarkReadOnly(std::string path) { read_only_.insert(std::move(path)); }
   // Writes stop after this many more bytes: the file keeps what fitted.
   void FillDiskAfter(std::uint64_t bytes) { space_ = bytes; }
   int busy_failures = 0;
@@ -50,6 +53,7 @@ class FaultyFileSystem final : public platform::FileSystem {
   bool CreateDirectories(std::string_view path) override { return inner_.CreateDirectories(path); }
   bool RemoveFile(std::string_view path) override {
     if (Faulted(path, false)) return false;
+    if (read_only_.count(std::string(path))) return Fail(FailureKind::kBusy);
     return inner_.RemoveFile(path) || Fail(FailureKind::kOther);
   }
   bool RenameFile(std::string_view from, std::string_view to) override {
@@ -62,6 +66,7 @@ class FaultyFileSystem final : public platform::FileSystem {
   }
   std::string FullPath(std::string_view path) const override { return inner_.FullPath(path); }
   FailureKind LastFailureKind() const override { return last_; }
+  bool ClearReadOnly(std::string_view path) override { return read_only_.erase(std::string(path)) > 0; }
 
  private:
   bool Fail(FailureKind kind) {
@@ -82,6 +87,7 @@ class FaultyFileSystem final : public platform::FileSystem {
   platform::FileSystem& inner_;
   std::map<std::string, int> held_;
   std::map<std::string, bool> broken_;
+  std::set<std::string> read_only_;
   std::optional<std::uint64_t> space_;
   FailureKind last_ = FailureKind::kOther;
 };

@@ -129,6 +129,13 @@ bool Win32FileSystem::RenameFile(std::string_view from, std::string_view to) {
          Failed();
 }
 
+bool Win32FileSystem::ClearReadOnly(std::string_view path) {
+  const std::wstring wide = AnsiToWide(path);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) return false;
+  return ::SetFileAttributesW(wide.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}) != 0;
+}
+
 FileSystem::FailureKind Win32FileSystem::LastFailureKind() const {
   switch (t_last_failure) {
     case ERROR_SHARING_VIOLATION:

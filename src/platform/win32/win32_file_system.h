@@ -24,6 +24,7 @@ class Win32FileSystem final : public FileSystem {
                                       std::string_view mask) const override;
   std::string FullPath(std::string_view path) const override;
   FailureKind LastFailureKind() const override;
+  bool ClearReadOnly(std::string_view path) override;
 };
 
 }  // namespace morvalen::platform

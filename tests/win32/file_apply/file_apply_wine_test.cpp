@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -171,17 +170,16 @@ TEST_F(FileApplyWineTest, ReadOnlyFileIsReplaced) {
   os.files.WriteFile(path, "old content");
   ASSERT_TRUE(::SetFileAttributesW(AnsiToWide(path).c_str(), FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(::GetFileAttributesW(AnsiToWide(path).c_str()) & FILE_ATTRIBUTE_READONLY);
-  const int result = Write(path, "new content");
-  const std::string now = Read(path);
-  EXPECT_TRUE(now == "old content" || now == "new content") << now;
-  EXPECT_EQ(result, now == "new content" ? 1 : 0) << log.All();
-  std::printf("read-only file: result %d, content \"%s\", log:\n%s", result, now.c_str(), log.All().c_str());
-  // What could not be removed is named in the log.
-  if (os.files.FileExists(folder.path() + "setting_BackUpFile.dat")) {
-    EXPECT_TRUE(log.Has("Delete")) << log.All();
-    ::SetFileAttributesW(AnsiToWide(folder.path() + "setting_BackUpFile.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
-  }
-  ::SetFileAttributesW(AnsiToWide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(Write(path, "new content"), 1) << log.All();
+  EXPECT_EQ(Read(path), "new content");
+  // The backup, read-only like the file it was, is gone without waiting.
+  EXPECT_FALSE(os.files.FileExists(folder.path() + "setting_BackUpFile.dat")) << log.All();
+  EXPECT_TRUE(log.lines.empty()) << log.All();
+  // A deletion order for a read-only file.
+  os.files.WriteFile(folder.path() + "old.dll", "old");
+  ASSERT_TRUE(::SetFileAttributesW(AnsiToWide(folder.path() + "old.dll").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(apply.ReadFileProcess("Script", nullptr, "(DEL)" + folder.path() + "old.dll", 0, 0, true), 1);
+  EXPECT_FALSE(os.files.FileExists(folder.path() + "old.dll")) << log.All();
 }
 
 // Registration through the control's own entry, and through the system's

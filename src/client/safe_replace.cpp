@@ -20,15 +20,15 @@ bool PatientFiles::Remove(std::string_view path) {
   // A read-only file (a backup of a read-only installed file) cannot be
   // deleted however long one waits: its attribute goes first.
   if (files_.RemoveFile(path)) return true;
-  if (files_.LastFailureKind() == platform::FileSystem::FailureKind::kBusy && files_.ClearReadOnly(path) &&
-      files_.RemoveFile(path)) {
-    return true;
+  if (files_.LastFailureKind() == platform::FileSystem::FailureKind::kBusy && files_.ClearReadOnly(path)) {
+    if (files_.RemoveFile(path)) return true;
   }
-  return Retry("Delete", path, [&] { return files_.RemoveFile(path); });
+  return Retry("Delete", path, [&] { return files_.RemoveFile(path); }, true);
 }
 
-bool PatientFiles::Retry(std::string_view what, std::string_view path, const std::function<bool()>& attempt) {
-  if (attempt()) return true;
+bool PatientFiles::Retry(std::string_view what, std::string_view path, const std::function<bool()>& attempt,
+                         bool first_failed) {
+  if (!first_failed && attempt()) return true;
   std::chrono::milliseconds waited{0};
   std::size_t tries = 0;
   bool done = false;

@@ -37,7 +37,9 @@ class PatientFiles {
   platform::FileSystem& files() { return files_; }
 
  private:
-  bool Retry(std::string_view what, std::string_view path, const std::function<bool()>& attempt);
+  // first_failed: the caller's own first attempt has just failed.
+  bool Retry(std::string_view what, std::string_view path, const std::function<bool()>& attempt,
+             bool first_failed = false);
 
   platform::FileSystem& files_;
   protocol::LogPort& log_;

@@ -1,7 +1,7 @@
 // Applying a script through FileApply (INI edits of existing files; files
 // written beside the installed ones, checked and swapped in) against the
 // plain way (the same INI writes; each file written over the installed one)
-// on the same drive, in alternating rounds. Goal: at most twice the time.
+// on the same drive, in alternating rounds, best round of each. Goal: at most twice the time.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,7 +22,7 @@ namespace {
 constexpr int kIniItems = 1000;
 constexpr int kFiles = 500;
 constexpr int kIniFiles = 10;
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 constexpr double kGoal = 2.0;
 
 std::string IniPath(int i) { return "C:\\Morvalen\\Ini\\setting" + std::to_string(i % kIniFiles) + ".ini"; }
@@ -87,16 +87,16 @@ int main() {
     times[0].push_back(seconds(applied_ini, round));
     times[1].push_back(seconds(applied_files, round));
   }
-  double median[4];
+  double best[4];
   for (int k = 0; k < 4; ++k) {
     std::sort(times[k].begin(), times[k].end());
-    median[k] = times[k][kRounds / 2];
+    best[k] = times[k][0];  // best round: the machine is shared, noise only adds
   }
-  const double a = median[0] + median[1], p = median[2] + median[3];
+  const double a = best[0] + best[1], p = best[2] + best[3];
   const double ratio = a / p;
-  std::printf("script of %d INI edits and %d small files, median of %d rounds\n", kIniItems, kFiles, kRounds);
-  std::printf("  applied (safe replacement): %8.3f s  (INI %.3f s, files %.3f s)\n", a, median[0], median[1]);
-  std::printf("  plain copy, same INI writes: %8.3f s  (INI %.3f s, files %.3f s)\n", p, median[2], median[3]);
+  std::printf("script of %d INI edits and %d small files, best of %d alternating rounds\n", kIniItems, kFiles, kRounds);
+  std::printf("  applied (safe replacement): %8.3f s  (INI %.3f s, files %.3f s)\n", a, best[0], best[1]);
+  std::printf("  plain copy, same INI writes: %8.3f s  (INI %.3f s, files %.3f s)\n", p, best[2], best[3]);
   std::printf("  ratio %.2fx, goal <= %.1fx: %s\n", ratio, kGoal, ratio <= kGoal ? "met" : "NOT met");
   return ratio <= kGoal ? 0 : 1;
 }

@@ -76,6 +76,16 @@ class FileSystem {
 
   // The absolute Windows form of a path (relative paths against the current folder).
   virtual std::string FullPath(std::string_view path) const = 0;
+
+  // Why the last failed call of this thread failed: kBusy when another
+  // process holds the file (sharing or lock violation, access denied), which
+  // often passes within a second or two; kOther for everything else. Ask
+  // right after the failed call.
+  enum class FailureKind { kBusy, kOther };
+  virtual FailureKind LastFailureKind() const { return FailureKind::kOther; }
+  // Clears the read-only attribute that keeps a file from being deleted; true
+  // only when the file had it and has it no more.
+  virtual bool ClearReadOnly(std::string_view) { return false; }
 };
 
 }  // namespace morvalen::platform

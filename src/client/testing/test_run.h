@@ -3,6 +3,7 @@
 // loop, sockets, threads and timers; a temporary C:\ drive; the recording
 // window and apply stand-ins. Short time-outs.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -58,6 +59,7 @@ struct TestRun {
   // at most `limit`. False when the limit ran out.
   bool RunToEnd(std::chrono::milliseconds limit = std::chrono::seconds(20), ConnectionOptions options = {}) {
     client = std::make_unique<UpdateClient>(*run, ports(), options);
+    if (on_client) on_client(*client);
     bool ended = false;
     presenter.on_end = [&] {
       ended = true;
@@ -74,7 +76,9 @@ struct TestRun {
   }
 
   ClientPorts ports() {
-    return {loop, sockets, drive.files, versions, clock, log, ini, system, presenter, apply, uploader, programs};
+    return {loop,      sockets, drive.files, versions,
+            clock,     log,     ini,         system,
+            presenter, real_apply ? *real_apply : apply, real_uploader ? *real_uploader : uploader, programs};
   }
 
   platform::testing::TempDrive drive;
@@ -89,6 +93,11 @@ struct TestRun {
   RecordingApply apply;
   AnnouncementOnlyUploader uploader;
   NoRunningPrograms programs;
+  // The real operations in place of the recording ones, when a test sets them;
+  // on_client plugs them into the window once it exists.
+  ApplyPort* real_apply = nullptr;
+  FileUploader* real_uploader = nullptr;
+  std::function<void(UpdateClient&)> on_client;
   std::unique_ptr<protocol::UpdateRun> run = std::make_unique<protocol::UpdateRun>();
   std::unique_ptr<UpdateClient> client;
 };

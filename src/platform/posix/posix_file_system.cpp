@@ -1,5 +1,6 @@
 #include "platform/posix/posix_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
@@ -106,12 +107,17 @@ fs::path PosixFileSystem::ResolveWithoutCase(const fs::path& base, const std::ve
     std::string name = AnsiToUtf8(ansi);
     fs::path exact = host / name;
     std::error_code ec;
-    if (!fs::exists(exact, ec) && fs::is_directory(host, ec)) {
-      for (const auto& entry : fs::directory_iterator(host, ec)) {
-        if (SameNameIgnoringCase(entry.path().filename().string(), name)) {
-          exact = entry.path();
-          break;
+    if (!fs::exists(exact, ec)) {
+      // Names are compared as the directory gives them, without building a
+      // path per entry: a new file's name is looked for in every call.
+      if (DIR* dir = ::opendir(host.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+          if (SameNameIgnoringCase(entry->d_name, name)) {
+            exact = host / entry->d_name;
+            break;
+          }
         }
+        ::closedir(dir);
       }
     }
     host = exact;
@@ -285,16 +291,42 @@ bool PosixFileSystem::CreateDirectories(std::string_view path) {
   return fs::is_directory(host, ec);
 }
 
+namespace {
+
+// The error of this thread's last failed remove or rename, kept apart from
+// errno so that calls in between do not change the answer.
+thread_local int t_last_failure = 0;
+
+bool Failed(const std::error_code& ec) {
+  t_last_failure = ec.value();
+  return false;
+}
+
+}  // namespace
+
 bool PosixFileSystem::RemoveFile(std::string_view path) {
   std::error_code ec;
   fs::path host = HostPath(path);
-  return fs::is_regular_file(host, ec) && fs::remove(host, ec);
+  if (!fs::is_regular_file(host, ec)) return Failed(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
+  return fs::remove(host, ec) || Failed(ec);
 }
 
 bool PosixFileSystem::RenameFile(std::string_view from, std::string_view to) {
   std::error_code ec;
   fs::rename(HostPath(from), HostPath(to), ec);
-  return !ec;
+  return !ec || Failed(ec);
+}
+
+FileSystem::FailureKind PosixFileSystem::LastFailureKind() const {
+  switch (t_last_failure) {
+    case EBUSY:
+    case ETXTBSY:
+    case EACCES:
+    case EPERM:
+      return FailureKind::kBusy;
+    default:
+      return FailureKind::kOther;
+  }
 }
 
 bool PosixFileSystem::Copy(std::string_view from, std::string_view to) {

@@ -42,6 +42,7 @@ class PosixFileSystem final : public FileSystem {
   std::vector<DirEntry> ListDirectory(std::string_view folder,
                                       std::string_view mask) const override;
   std::string FullPath(std::string_view path) const override;
+  FailureKind LastFailureKind() const override;
 
  private:
   int OpenForAppend(std::string_view path) const;

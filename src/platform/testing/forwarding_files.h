@@ -38,6 +38,8 @@ class ForwardingFiles : public FileSystem {
     return disk_.ListDirectory(folder, mask);
   }
   std::string FullPath(std::string_view path) const override { return disk_.FullPath(path); }
+  FailureKind LastFailureKind() const override { return disk_.LastFailureKind(); }
+  bool ClearReadOnly(std::string_view path) override { return disk_.ClearReadOnly(path); }
 
  protected:
   FileSystem& disk_;

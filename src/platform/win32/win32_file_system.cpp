@@ -166,13 +166,46 @@ bool Win32FileSystem::CreateDirectories(std::string_view path) {
   return DirectoryExists(path);
 }
 
+namespace {
+
+// This thread's error of the last failed delete or rename, taken at once so
+// that calls in between do not change it.
+thread_local DWORD t_last_failure = ERROR_SUCCESS;
+
+bool Failed() {
+  t_last_failure = ::GetLastError();
+  return false;
+}
+
+}  // namespace
+
 bool Win32FileSystem::RemoveFile(std::string_view path) {
-  return ::DeleteFileW(AnsiToWide(path).c_str()) != 0;
+  return ::DeleteFileW(AnsiToWide(path).c_str()) != 0 || Failed();
 }
 
 bool Win32FileSystem::RenameFile(std::string_view from, std::string_view to) {
   return ::MoveFileExW(AnsiToWide(from).c_str(), AnsiToWide(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0 ||
+         Failed();
+}
+
+bool Win32FileSystem::ClearReadOnly(std::string_view path) {
+  const std::wstring wide = AnsiToWide(path);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) return false;
+  return ::SetFileAttributesW(wide.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}) != 0;
+}
+
+FileSystem::FailureKind Win32FileSystem::LastFailureKind() const {
+  switch (t_last_failure) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_USER_MAPPED_FILE:
+      return FailureKind::kBusy;
+    default:
+      return FailureKind::kOther;
+  }
 }
 
 bool Win32FileSystem::Copy(std::string_view from, std::string_view to) {

@@ -27,6 +27,8 @@ class Win32FileSystem final : public FileSystem {
   std::vector<DirEntry> ListDirectory(std::string_view folder,
                                       std::string_view mask) const override;
   std::string FullPath(std::string_view path) const override;
+  FailureKind LastFailureKind() const override;
+  bool ClearReadOnly(std::string_view path) override;
 };
 
 }  // namespace morvalen::platform

@@ -31,9 +31,9 @@ constexpr double kMB = 1024.0 * 1024.0;
 class SilentLog final : public protocol::LogPort {
  public:
   void LogFileWrite(std::int64_t, std::string_view, std::string_view, std::string_view,
-                    morvalen::protocol::LogResult) override {}
-  void LogWriteDisplay(std::int64_t, std::string_view, std::string_view, morvalen::protocol::LogResult,
-                       std::string_view, bool) override {}
+                    protocol::LogResult) override {}
+  void LogWriteDisplay(std::int64_t, std::string_view, std::string_view, protocol::LogResult, std::string_view,
+                       bool) override {}
 };
 
 struct Figures {

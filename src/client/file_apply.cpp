@@ -1,0 +1,222 @@
+#include "client/file_apply.h"
+
+#include <exception>
+
+#include "client/path_parts.h"
+#include "client/run_text.h"
+#include "common/exception_text.h"
+#include "common/text_rules.h"
+#include "protocol/server_path_check.h"
+
+namespace morvalen::client {
+namespace {
+
+constexpr std::string_view kFuncReadFile = "uClient.ReadFileProcess";
+constexpr std::string_view kFuncReadIni = "uClient.ReadIniProcess";
+constexpr std::string_view kFuncProcFileDelete = "uClient.ProcFileDelete";
+constexpr std::string_view kDeletePrefix = "(DEL)";
+constexpr int kFolderSystem = 0x25;  // the system folder, home of regsvr32.exe
+
+// "Update Process[07] - " for an update, "[11]" for a script, empty for other kinds.
+std::string RegisterPrefix(std::string_view ProcType) {
+  if (ProcType == "Update") return "Update Process[07] - ";
+  if (ProcType == "Script") return "Update Process[11] - ";
+  return {};
+}
+
+bool IsControl(std::string_view path) {
+  const std::string_view name = FileNamePart(path);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string ext(name.substr(dot));
+  for (char& c : ext) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return ext == ".OCX";
+}
+
+}  // namespace
+
+FileApply::FileApply(FileApplyPorts ports, protocol::LogPort& log) : ports_(std::move(ports)), log_(&log) {}
+
+void FileApply::Attach(protocol::LogPort& log, std::function<void(std::string_view)> show_file_path) {
+  log_ = &log;
+  show_file_path_ = std::move(show_file_path);
+}
+
+std::string FileApply::Code() const { return ports_.run.UpdateDefaultInfo().PROGRAM_CODE; }
+
+protocol::TUpdateResultStatus& FileApply::Counters() {
+  const std::int64_t code = common::ParseInteger(common::Trim(Code())).value_or(0);
+  return ports_.run.UpdateResultStatus[protocol::IsProgramSlot(static_cast<int>(code)) ? code : 0];
+}
+
+// A path that is not an absolute drive or UNC path, climbs out with "..",
+// holds characters or device names Windows refuses, or is too long.
+bool FileApply::PathRefused(std::string_view function, std::string_view step, std::string_view path) {
+  const protocol::ServerPathProblem problem = protocol::CheckServerPath(path);
+  if (problem == protocol::ServerPathProblem::kNone) return false;
+  log_->LogFileWrite(0, "E1", function,
+                     std::string(step) + "Invalid Path(" + Code() + "), " +
+                         std::string(protocol::ServerPathProblemText(problem)) + ", Path = " + std::string(path),
+                     protocol::kLogFail);
+  return true;
+}
+
+int FileApply::ReadFileProcess(std::string_view ProcType, const protocol::MemoryStream* ReadStream,
+                               std::string_view FilePath, std::int64_t FileSize, std::int64_t,
+                               bool OCXReg) {
+  try {
+    if (FilePath.substr(0, kDeletePrefix.size()) == kDeletePrefix) return DeleteOrder(FilePath.substr(kDeletePrefix.size()));
+    return WriteFile(ProcType, ReadStream, FilePath, FileSize, OCXReg);
+  } catch (const std::exception& error) {
+    log_->LogFileWrite(0, "E1", kFuncReadFile,
+                       common::ExceptionText(error) + ", " + std::string(ProcType) + ", " + std::string(FilePath) +
+                           ", " + std::to_string(FileSize),
+                       protocol::kLogFail);
+    return 0;
+  }
+}
+
+int FileApply::DeleteOrder(std::string_view path) {
+  if (PathRefused(kFuncReadFile, "Update Process[11] - Delete File ", path)) return 0;
+  const PathParts parts = SplitPath(path);
+  std::string target = DeletionName(parts.name, ports_.clock.LocalNow());
+  const std::string installed = parts.folder + parts.name;
+  if (!ports_.files.FileExists(installed)) {
+    log_->LogWriteDisplay(0, "L4", kFuncReadFile, protocol::kLogOk,
+                          "Update Process[11] - Delete File Not Found(" + Code() + "), Path = " + parts.folder + target,
+                          true);
+    return 1;
+  }
+  PatientFiles files(ports_.files, *log_, kFuncReadFile, ports_.retry);
+  if (parts.name == kServiceClientName) {
+    // The service client may be running: a renamed executable can go even then.
+    if (!files.Rename(installed, parts.folder + target)) throw std::runtime_error("Rename Error, " + installed);
+    ports_.utilities.SysDeleteDesktopShortcut(Ansi(kServiceShortcut1));
+    ports_.utilities.SysDeleteDesktopShortcut(Ansi(kServiceShortcut2));
+  } else {
+    target = parts.name;
+  }
+  if (!files.Remove(parts.folder + target)) throw std::runtime_error("Delete Error, " + parts.folder + target);
+  log_->LogWriteDisplay(0, "L4", kFuncReadFile, protocol::kLogOk,
+                        "Update Process[11] - Delete File(" + Code() + "), Path = " + parts.folder + target, true);
+  return 1;
+}
+
+int FileApply::WriteFile(std::string_view ProcType, const protocol::MemoryStream* ReadStream,
+                         std::string_view FilePath, std::int64_t FileSize, bool OCXReg) {
+  if (PathRefused(kFuncReadFile, "Update Process[07] - Download File ", FilePath)) return 0;
+  const PathParts parts = SplitPath(FilePath);
+  if (!ports_.files.DirectoryExists(parts.folder) && !ports_.files.CreateDirectories(parts.folder)) {
+    throw std::runtime_error("Create Folder Error, " + parts.folder);
+  }
+  const std::int64_t read_size = ReadStream ? static_cast<std::int64_t>(ReadStream->data.size()) : 0;
+  if (read_size != FileSize) {
+    log_->LogFileWrite(0, "E1", kFuncReadFile,
+                       "Update Process[07] - Download File Error(" + Code() + ")" + ", File Name = " + parts.name +
+                           ", Read Size = " + Bytes(read_size) + ", File Size = " + Bytes(FileSize),
+                       protocol::kLogFail);
+    return 1;
+  }
+  PatientFiles files(ports_.files, *log_, kFuncReadFile, ports_.retry);
+  const ReplaceResult replaced = ReplaceFileSafely(files, FilePath, ReadStream ? ReadStream->data : std::string());
+  if (!replaced.ok()) {
+    log_->LogFileWrite(0, "E1", kFuncReadFile,
+                       "Exception Error - EFCreateError, " + replaced.detail + ", " + std::string(ProcType) + ", " +
+                           std::string(FilePath) + ", " + std::to_string(FileSize),
+                       protocol::kLogFail);
+    return 0;
+  }
+  if (IsControl(FilePath)) RegisterControl(ProcType, FilePath, OCXReg);
+  RecordMainVersion(ProcType, parts.name, FilePath);
+  return 1;
+}
+
+void FileApply::RegisterControl(std::string_view ProcType, std::string_view FilePath, bool OCXReg) {
+  protocol::TUpdateResultStatus& counters = Counters();
+  ++counters.UpdateRegOCXCount;
+  const std::string prefix = RegisterPrefix(ProcType);
+  const std::string where = Code() + "), Path = " + std::string(FilePath);
+  auto note = [&](std::string_view type, protocol::LogResult result, const std::string& text) {
+    if (!prefix.empty()) log_->LogWriteDisplay(0, type, kFuncReadFile, result, prefix + text, true);
+  };
+  if (!OCXReg) {
+    ++counters.UpdateRegOCXPass;
+    note("L4", protocol::kLogOk, "Not Register OCX(" + where);
+    return;
+  }
+  if (show_file_path_) show_file_path_("Register... " + std::string(FilePath));
+  ports_.utilities.RegisterOcx(FilePath, 0);
+  if (ports_.utilities.RegisterOcx(FilePath, 1) == 1) {
+    ++counters.UpdateRegOCXSuccess;
+    note("L4", protocol::kLogOk, "RegistServer OCX(" + where);
+    return;
+  }
+  std::string system_folder;
+  ports_.utilities.SysGetWindowsPath(kFolderSystem, system_folder);
+  const std::string program =
+      system_folder.empty() ? std::string("regsvr32.exe") : common::Trim(system_folder) + "\\regsvr32.exe";
+  const std::string arguments[] = {"/s", std::string(FilePath)};
+  const std::int64_t started =
+      ports_.shell.Open({program, arguments, std::string(), static_cast<platform::WindowHandle>(ports_.owner_window)});
+  if (started > 32) {
+    ++counters.UpdateRegOCXSuccess;
+    note("L4", protocol::kLogOk, "ShellExecute OCX(" + where + ", ShellExecute = " + std::to_string(started));
+  } else {
+    ++counters.UpdateRegOCXFail;
+    note("E4", protocol::kLogFail, "Regist Error OCX(" + where + ", ShellExecute = " + std::to_string(started));
+  }
+}
+
+void FileApply::RecordMainVersion(std::string_view ProcType, std::string_view name, std::string_view FilePath) {
+  const int slot = ports_.run.config.CurProgramCode;
+  if (!protocol::IsProgramSlot(slot)) return;
+  std::string* version = nullptr;
+  if (ProcType == "Update" && common::Trim(name) == common::Trim(ports_.run.UpdateListInfo[slot].UPDATE_MAIN_NAME)) {
+    version = &ports_.run.UpdateListInfo[slot].UPDATE_SERVER_VERS;
+  } else if (ProcType == "Script" &&
+             common::Trim(name) == common::Trim(ports_.run.ScriptListInfo[slot].SCRIPT_MAIN_NAME)) {
+    version = &ports_.run.ScriptListInfo[slot].SCRIPT_SERVER_VERS;
+  }
+  if (version) ports_.utilities.SysGetFileVersion(FilePath, *version);
+}
+
+int FileApply::ReadIniProcess(std::string_view FilePath, std::string_view FieldGroup, std::string_view FieldName,
+                              std::string_view FieldValue) {
+  try {
+    if (PathRefused(kFuncReadIni, "", FilePath)) return 0;
+    // A script changes existing INI files only: writing would create a missing one.
+    if (!ports_.files.FileExists(FilePath)) {
+      log_->LogFileWrite(0, "E1", kFuncReadIni, "IniFile Not Found - " + std::string(FilePath), protocol::kLogFail);
+      return 0;
+    }
+    if (!ports_.ini.IniWrite(FilePath, FieldGroup, FieldName, FieldValue)) return 0;
+    if (FileNamePart(FilePath) == "UpdateConfig.ini" && FieldGroup == "UpdateInfo" &&
+        FieldName == "UpdateServiceUsed" && FieldValue == "2") {
+      ports_.utilities.RegisterStartProgram(2, ports_.run.config);
+    }
+    return 1;
+  } catch (const std::exception& error) {
+    log_->LogFileWrite(0, "E1", kFuncReadIni,
+                       common::ExceptionText(error) + ", " + std::string(FilePath) + ", " + std::string(FieldGroup) +
+                           ", " + std::string(FieldName) + ", " + std::string(FieldValue),
+                       protocol::kLogFail);
+    return 0;
+  }
+}
+
+int FileApply::ProcFileDelete(std::string_view FilePath) {
+  try {
+    if (!ports_.files.FileExists(FilePath)) return 1;
+    PatientFiles files(ports_.files, *log_, kFuncProcFileDelete, ports_.retry);
+    if (!files.Remove(FilePath)) throw std::runtime_error("Delete Error, " + std::string(FilePath));
+    log_->LogWriteDisplay(0, "L4", kFuncProcFileDelete, protocol::kLogOk,
+                          "Update Process[08] - Delete TempFile(" + Code() + "), Path = " + std::string(FilePath), true);
+    return 1;
+  } catch (const std::exception& error) {
+    log_->LogFileWrite(0, "E1", kFuncProcFileDelete, common::ExceptionText(error) + ", " + std::string(FilePath),
+                       protocol::kLogFail);
+    return 0;
+  }
+}
+
+}  // namespace morvalen::client

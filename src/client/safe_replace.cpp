@@ -1,0 +1,100 @@
+#include "client/safe_replace.h"
+
+#include <thread>
+
+#include "client/path_parts.h"
+
+namespace morvalen::client {
+
+PatientFiles::PatientFiles(platform::FileSystem& files, protocol::LogPort& log, std::string_view function,
+                           RetryPolicy policy)
+    : files_(files), log_(log), function_(function), policy_(std::move(policy)) {
+  if (!policy_.sleep) policy_.sleep = [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); };
+}
+
+bool PatientFiles::Rename(std::string_view from, std::string_view to) {
+  return Retry("Rename", std::string(from) + " -> " + std::string(to), [&] { return files_.RenameFile(from, to); });
+}
+
+bool PatientFiles::Remove(std::string_view path) {
+  // A read-only file (a backup of a read-only installed file) cannot be
+  // deleted however long one waits: its attribute goes first.
+  if (files_.RemoveFile(path)) return true;
+  if (files_.LastFailureKind() == platform::FileSystem::FailureKind::kBusy && files_.ClearReadOnly(path)) {
+    if (files_.RemoveFile(path)) return true;
+  }
+  return Retry("Delete", path, [&] { return files_.RemoveFile(path); }, true);
+}
+
+bool PatientFiles::Retry(std::string_view what, std::string_view path, const std::function<bool()>& attempt,
+                         bool first_failed) {
+  if (!first_failed && attempt()) return true;
+  std::chrono::milliseconds waited{0};
+  std::size_t tries = 0;
+  bool done = false;
+  while (!done && files_.LastFailureKind() == platform::FileSystem::FailureKind::kBusy &&
+         tries < policy_.waits.size()) {
+    policy_.sleep(policy_.waits[tries]);
+    waited += policy_.waits[tries];
+    ++tries;
+    done = attempt();
+  }
+  if (tries == 0) return false;
+  const std::string text = std::string(what) + " - File In Use, Retry " + std::to_string(tries) + " Times, " +
+                           std::to_string(waited.count()) + " ms, " + (done ? "Done" : "Given Up") +
+                           ", Path = " + std::string(path);
+  log_.LogFileWrite(0, done ? "L4" : "E4", function_, text, done ? protocol::kLogOk : protocol::kLogFail);
+  return done;
+}
+
+namespace {
+
+// A backup left by an earlier run that failed halfway: it is the installed
+// file when that is missing, and redundant when the installed file is there.
+void SettleLeftoverBackup(PatientFiles& files, const std::string& path, const std::string& backup) {
+  if (!files.files().FileExists(backup)) return;
+  if (files.files().FileExists(path)) {
+    files.Remove(backup);
+  } else {
+    files.Rename(backup, path);
+  }
+}
+
+}  // namespace
+
+ReplaceResult ReplaceFileSafely(PatientFiles& files, std::string_view path_text, std::string_view content) {
+  platform::FileSystem& fs = files.files();
+  const std::string path(path_text);
+  const PathParts parts = SplitPath(path);
+  const std::string backup = parts.folder + BackupName(parts.name);
+  const std::string fresh = parts.folder + NewFileName(parts.name);
+
+  SettleLeftoverBackup(files, path, backup);
+
+  const bool written = fs.WriteFile(fresh, content);
+  const auto size = fs.FileSize(fresh);
+  if (!written || !size || *size != content.size()) {
+    fs.RemoveFile(fresh);
+    return {ReplaceOutcome::kWriteFailed,
+            "Write Error, " + std::to_string(size.value_or(0)) + " of " + std::to_string(content.size()) +
+                " Bytes Written, Path = " + fresh};
+  }
+
+  const bool had_installed = fs.FileExists(path);
+  if (had_installed && !files.Rename(path, backup)) {
+    fs.RemoveFile(fresh);
+    return {ReplaceOutcome::kSwapFailed, "Rename Error, Installed File Kept, Path = " + path};
+  }
+  if (!files.Rename(fresh, path)) {
+    const bool restored = !had_installed || files.Rename(backup, path);
+    fs.RemoveFile(fresh);
+    return {ReplaceOutcome::kSwapFailed,
+            std::string("Replace Error, ") + (restored ? "Installed File Kept" : "Installed File Left As " + backup) +
+                ", Path = " + path};
+  }
+  // The new file is in place; a backup that stays is settled at the next write.
+  if (had_installed) files.Remove(backup);
+  return {};
+}
+
+}  // namespace morvalen::client

@@ -1,0 +1,69 @@
+#pragma once
+// Putting a file in place so that the installed file is never lost: the new
+// content is written beside it and checked first, and only then are the
+// names swapped. A rename or delete that fails because another process holds
+// the file (virus scanners often hold a fresh file for a second or two) is
+// tried again for about two seconds before it counts as failed.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "protocol/log_port.h"
+
+namespace morvalen::client {
+
+struct RetryPolicy {
+  // The waits before each further try; about two seconds in all.
+  std::vector<std::chrono::milliseconds> waits{
+      std::chrono::milliseconds(50),  std::chrono::milliseconds(100), std::chrono::milliseconds(200),
+      std::chrono::milliseconds(300), std::chrono::milliseconds(450), std::chrono::milliseconds(900)};
+  // Tests pass one that does not sleep.
+  std::function<void(std::chrono::milliseconds)> sleep;
+};
+
+// Rename and delete that wait out a held file. Every operation that needed a
+// retry leaves one log line (L4 when it went through, E4 when it did not),
+// written with the given function name.
+class PatientFiles {
+ public:
+  PatientFiles(platform::FileSystem& files, protocol::LogPort& log, std::string_view function,
+               RetryPolicy policy = {});
+
+  bool Rename(std::string_view from, std::string_view to);
+  bool Remove(std::string_view path);
+  platform::FileSystem& files() { return files_; }
+
+ private:
+  // first_failed: the caller's own first attempt has just failed.
+  bool Retry(std::string_view what, std::string_view path, const std::function<bool()>& attempt,
+             bool first_failed = false);
+
+  platform::FileSystem& files_;
+  protocol::LogPort& log_;
+  std::string function_;
+  RetryPolicy policy_;
+};
+
+enum class ReplaceOutcome {
+  kReplaced,
+  kWriteFailed,    // the new content could not be written in full; the installed file is untouched
+  kSwapFailed,     // the names could not be swapped; the installed file keeps its old content
+};
+
+struct ReplaceResult {
+  ReplaceOutcome outcome = ReplaceOutcome::kReplaced;
+  std::string detail;  // what failed, for the log
+  bool ok() const { return outcome == ReplaceOutcome::kReplaced; }
+};
+
+// Writes content as path: first to the new-file name in the same folder,
+// checked by its size; then installed -> backup name, new file -> installed,
+// backup deleted. On any failure the backup goes back under the installed
+// name. A backup left over by an earlier run is put back when the installed
+// file is missing and deleted when it is there. The folder must exist.
+ReplaceResult ReplaceFileSafely(PatientFiles& files, std::string_view path, std::string_view content);
+
+}  // namespace morvalen::client

@@ -1,0 +1,75 @@
+#pragma once
+// A file system that passes everything to another one, except the faults a
+// test arms: a rename or delete of a path that is "held by another process"
+// a number of times, one that fails for good, and a disk that fills up after
+// a number of bytes.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/testing/forwarding_files.h"
+
+namespace morvalen::client::testing {
+
+class FaultyFileSystem final : public platform::testing::ForwardingFiles {
+ public:
+  explicit FaultyFileSystem(platform::FileSystem& inner) : ForwardingFiles(inner), inner_(inner) {}
+
+  // The next `times` renames from (or deletes of) path fail as held; -1: always.
+  void HoldFor(std::string path, int times) { held_[std::move(path)] = times; }
+  // Renames from path fail with an error that is not a lock.
+  void Break(std::string path) { broken_[std::move(path)] = true; }
+  // Deletes of path fail as access denied until its read-only attribute is cleared.
+  void MarkReadOnly(std::string path) { read_only_.insert(std::move(path)); }
+  // Writes stop after this many more bytes: the file keeps what fitted.
+  void FillDiskAfter(std::uint64_t bytes) { space_ = bytes; }
+  int busy_failures = 0;
+
+  bool WriteFile(std::string_view path, std::string_view bytes) override {
+    if (space_ && bytes.size() > *space_) {
+      inner_.WriteFile(path, bytes.substr(0, *space_));
+      space_ = 0;
+      return Fail(FailureKind::kOther);
+    }
+    if (space_) *space_ -= bytes.size();
+    return inner_.WriteFile(path, bytes);
+  }
+  bool RemoveFile(std::string_view path) override {
+    if (Faulted(path, false)) return false;
+    if (read_only_.count(std::string(path))) return Fail(FailureKind::kBusy);
+    return inner_.RemoveFile(path) || Fail(FailureKind::kOther);
+  }
+  bool RenameFile(std::string_view from, std::string_view to) override {
+    if (Faulted(from, true)) return false;
+    return inner_.RenameFile(from, to) || Fail(FailureKind::kOther);
+  }
+  FailureKind LastFailureKind() const override { return last_; }
+  bool ClearReadOnly(std::string_view path) override { return read_only_.erase(std::string(path)) > 0; }
+
+ private:
+  bool Fail(FailureKind kind) {
+    last_ = kind;
+    return false;
+  }
+  bool Faulted(std::string_view path, bool renaming) {
+    auto held = held_.find(std::string(path));
+    if (held != held_.end() && held->second != 0) {
+      if (held->second > 0) --held->second;
+      ++busy_failures;
+      return !Fail(FailureKind::kBusy);
+    }
+    if (renaming && broken_.count(std::string(path))) return !Fail(FailureKind::kOther);
+    return false;
+  }
+
+  platform::FileSystem& inner_;
+  std::map<std::string, int> held_;
+  std::map<std::string, bool> broken_;
+  std::set<std::string> read_only_;
+  std::optional<std::uint64_t> space_;
+  FailureKind last_ = FailureKind::kOther;
+};
+
+}  // namespace morvalen::client::testing

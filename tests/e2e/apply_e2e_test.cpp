@@ -1,0 +1,180 @@
+// Whole Tollex runs against the update-server simulator that put real files
+// in place below a temporary C:\ drive: update files through the safe
+// replacement, a script that edits INI files and replaces and deletes files,
+// and an upload that the simulator stores and unpacks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "client/client_upload.h"
+#include "client/file_apply.h"
+#include "client/testing/test_run.h"
+#include "common/system_utilities.h"
+#include "platform/posix/posix_file_reader.h"
+#include "platform/posix/posix_platform.h"
+#include "scenario.h"
+#include "server_host.h"
+
+namespace morvalen {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Simulator {
+ public:
+  Simulator(const std::string& scenario_text, const std::string& uploads = "") {
+    std::string error;
+    auto scenario = tools::ParseScenario(scenario_text, ".", error);
+    EXPECT_TRUE(scenario) << error;
+    tools::ServerOptions options;
+    options.port = 0;
+    options.deadline_ms = 30000;
+    options.uploads = uploads;
+    host_ = std::make_unique<tools::UpdateServerHost>(scenario ? *scenario : tools::Scenario{}, options, record_);
+    EXPECT_TRUE(host_->Listen());
+    thread_ = std::thread([this] { host_->Run(); });
+  }
+  ~Simulator() { Stop(); }
+  void Stop() {
+    if (!thread_.joinable()) return;
+    host_->Stop();
+    thread_.join();
+  }
+  int port() const { return host_->port(); }
+  std::string RecordText() const { return out_.str(); }
+
+ private:
+  std::ostringstream out_;
+  tools::Record record_{&out_};
+  std::unique_ptr<tools::UpdateServerHost> host_;
+  std::thread thread_;
+};
+
+// A Tollex run whose files, INI edits and uploads are real.
+struct RealRun {
+  explicit RealRun(int port) : t(common::ProgramVariant::kTollex, port) {
+    t.real_apply = &apply;
+    t.real_uploader = &upload;
+    t.on_client = [this](client::UpdateClient& window) {
+      apply.Attach(window.Log(), [&window](std::string_view text) { window.SetFilePath(text); });
+    };
+    t.drive.files.CreateDirectories("C:\\Morvalen\\Update\\Log");
+  }
+  std::string Read(std::string_view path) { return t.drive.files.ReadFile(path).value_or("<missing>"); }
+  std::string LogText() {
+    std::string all;
+    for (const auto& e : t.drive.files.ListDirectory("C:\\Morvalen\\Update\\Log\\Tollex", "*.log"))
+      all += t.drive.files.ReadFile("C:\\Morvalen\\Update\\Log\\Tollex\\" + e.name).value_or("");
+    return all;
+  }
+
+  client::testing::TestRun t;
+  platform::PosixPlatform os{t.drive.root.path()};
+  platform::PosixFileReader reader{t.drive.files};
+  common::SystemUtilities utilities{os.Get(), t.log};
+  protocol::LogWriterPort file_log{t.log};
+  client::FileApply apply{{t.drive.files, os.shell, t.clock, utilities, t.ini, *t.run, 0, {}}, file_log};
+  client::ClientUpload upload{{t.drive.files, reader, t.clock, t.log, file_log,
+                               [this](std::string_view path) { return apply.ProcFileDelete(path); }}};
+};
+
+TEST(ApplyAgainstSimulatorTest, UpdateFilesReplaceTheInstalledOnes) {
+  Simulator sim("[Program 6]\nupdate_id = 1001\nget_code = 0000\nmain_name = vardo2.exe\n"
+                "file1 = C:\\Morvalen\\vardo2.exe | 0 | text:new terminal\n"
+                "file2 = C:\\Morvalen\\Pad.ocx | 1 | text:control\n"
+                "file3 = C:\\Morvalen\\Help\\Deep\\a.b.txt | 0 | random:100000\n");
+  RealRun r(sim.port());
+  r.t.drive.files.WriteFile("C:\\Morvalen\\vardo2.exe", "old terminal");
+  r.t.drive.files.WriteFile("C:\\Morvalen\\vardo2_BackUpFile.exe", "left by an older run");
+  ASSERT_TRUE(r.t.RunToEnd());
+  sim.Stop();
+  EXPECT_EQ(r.Read("C:\\Morvalen\\vardo2.exe"), "new terminal");
+  EXPECT_EQ(r.Read("C:\\Morvalen\\Pad.ocx"), "control");
+  EXPECT_EQ(r.t.drive.files.FileSize("C:\\Morvalen\\Help\\Deep\\a.b.txt"), 100000u);
+  std::vector<std::string> names;
+  for (const auto& e : r.t.drive.files.ListDirectory("C:\\Morvalen", "*"))
+    if (!e.is_directory) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Pad.ocx", "vardo2.exe"})) << "no backup or new file is left";
+  const protocol::TUpdateResultStatus& result = r.t.run->UpdateResultStatus[6];
+  EXPECT_TRUE(result.UpdateComplete);
+  EXPECT_EQ(result.UpdateRegOCXCount, 1);
+  // The control is no real control here: registration falls back to the registration program.
+  EXPECT_EQ(result.UpdateRegOCXSuccess, 1);
+  ASSERT_EQ(r.os.shell.starts().size(), 1u);
+  EXPECT_EQ(r.os.shell.starts()[0].parameters, "\"/s\" \"C:\\Morvalen\\Pad.ocx\"");
+  EXPECT_TRUE(r.t.presenter.HasLog("ShellExecute OCX(06), Path = C:\\Morvalen\\Pad.ocx"));
+}
+
+TEST(ApplyAgainstSimulatorTest, ScriptEditsIniFilesAndReplacesAndDeletesFiles) {
+  Simulator sim("[Program 6]\nscript_id = 2001\n"
+                "item1 = ini | C:\\Morvalen\\Vardo_setting.ini | Server | Port | 9100\n"
+                "item2 = ini | C:\\Morvalen\\Update\\UpdateConfig.ini | UpdateInfo | UpdateServiceUsed | 2\n"
+                "item3 = ini | C:\\Morvalen\\Missing.ini | A | B | C\n"
+                "item4 = file | C:\\Morvalen\\Help\\notes.txt | text:notes v2\n"
+                "item5 = delete | C:\\Morvalen\\old.dll\n"
+                "item6 = file | Help\\relative.txt | text:refused\n");
+  RealRun r(sim.port());
+  r.t.run->config.AutoStartRegPath0 = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  r.os.registry.CreateKey(platform::RegistryHive::kCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+  (*r.os.registry.Find(platform::RegistryHive::kCurrentUser,
+                       "Software\\Microsoft\\Windows\\CurrentVersion\\Run"))["MORVALENUPDATESERVICE"] = "x";
+  r.t.drive.files.WriteFile("C:\\Morvalen\\Vardo_setting.ini", "[Server]\r\nPort=9000\r\n");
+  r.t.drive.files.CreateDirectories("C:\\Morvalen\\Help");
+  r.t.drive.files.WriteFile("C:\\Morvalen\\Help\\notes.txt", "notes v1");
+  r.t.drive.files.WriteFile("C:\\Morvalen\\old.dll", "old");
+  ASSERT_TRUE(r.t.RunToEnd());
+  sim.Stop();
+  EXPECT_EQ(r.t.ini.IniRead("C:\\Morvalen\\Vardo_setting.ini", "Server", "Port", ""), "9100");
+  EXPECT_EQ(r.t.ini.IniRead("C:\\Morvalen\\Update\\UpdateConfig.ini", "UpdateInfo", "UpdateServiceUsed", ""), "2");
+  EXPECT_TRUE(r.os.registry.Find(platform::RegistryHive::kCurrentUser,
+                                 "Software\\Microsoft\\Windows\\CurrentVersion\\Run")->empty());
+  EXPECT_FALSE(r.t.drive.files.FileExists("C:\\Morvalen\\Missing.ini"));
+  EXPECT_EQ(r.Read("C:\\Morvalen\\Help\\notes.txt"), "notes v2");
+  EXPECT_FALSE(r.t.drive.files.FileExists("C:\\Morvalen\\old.dll"));
+  const protocol::TUpdateResultStatus& result = r.t.run->UpdateResultStatus[6];
+  EXPECT_TRUE(result.ScriptComplete);
+  EXPECT_EQ(result.ScriptIniCount, 2);
+  EXPECT_TRUE(result.ScriptIniError);
+  const std::string log = r.LogText();
+  EXPECT_NE(log.find("IniFile Not Found - C:\\Morvalen\\Missing.ini"), std::string::npos);
+  EXPECT_NE(log.find("Invalid Path(06), not an absolute drive or network path"), std::string::npos) << log;
+}
+
+TEST(ApplyAgainstSimulatorTest, UploadIsStoredAndUnpackedByTheServer) {
+  const fs::path uploads = fs::temp_directory_path() / ("morvalen-uploads-" + std::to_string(::getpid()));
+  fs::remove_all(uploads);
+  Simulator sim("[Program 6]\nupdate_id = 1001\nget_code = 0101\nfile1 = C:\\Morvalen\\x.txt | 0 | text:x\n",
+                uploads.string());
+  RealRun r(sim.port());
+  r.t.drive.files.WriteFile("C:\\Morvalen\\Update\\Log\\old.log", "earlier log lines");
+  ASSERT_TRUE(r.t.RunToEnd());
+  sim.Stop();
+  const std::string record = sim.RecordText();
+  EXPECT_NE(record.find("file name=UpdateConfig.ini"), std::string::npos) << record;
+  EXPECT_NE(record.find("folder name=Log.zip"), std::string::npos) << record;
+  // The first upload of the first connection.
+  const fs::path stored = uploads / "1.1";
+  std::ifstream ini(stored / "UpdateConfig.ini", std::ios::binary);
+  std::string ini_text((std::istreambuf_iterator<char>(ini)), {});
+  EXPECT_EQ(ini_text, r.Read("C:\\Morvalen\\Update\\UpdateConfig.ini"));
+  const std::string check = "cd " + stored.string() + " && unzip -tq Log.zip >/dev/null && unzip -l Log.zip";
+  FILE* pipe = ::popen(check.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string listing;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) listing += buffer;
+  EXPECT_EQ(::pclose(pipe), 0) << listing;
+  EXPECT_NE(listing.find("old.log"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("UpdateServiceRTempFile.txt"), std::string::npos) << listing;
+  // The archive goes at A104; the marker never stays.
+  EXPECT_FALSE(r.t.drive.files.FileExists("C:\\Morvalen\\Update\\Log.zip"));
+  EXPECT_FALSE(r.t.drive.files.FileExists("C:\\Morvalen\\Update\\Log\\UpdateServiceRTempFile.txt"));
+  fs::remove_all(uploads);
+}
+
+}  // namespace
+}  // namespace morvalen

@@ -1,19 +1,61 @@
 #!/usr/bin/env bash
 # Creates the project's Wine prefix inside the build tree once, before any test
-# starts (first starts of a new prefix race when several run at once), and maps
-# the Windows UI fonts to a Korean font so captions and dialogs show Hangul.
+# starts (first starts of a new prefix race when several run at once), and sets
+# up its fonts so windows look as on a Korean Windows PC:
+#  - the Windows UI fonts map to a Korean font, so captions and dialogs show Hangul;
+#  - Wine's own symbol font Marlett sits in the prefix's Fonts folder: the caption
+#    buttons (minimise, maximise, close) and check marks are glyphs of that font,
+#    and without it they are drawn with a substitute as the letters "0", "1", "r".
+#  - the UI driver of the Windows tests runs on a virtual desktop of its own, so
+#    windows get frames and captions without a window manager; the programs it
+#    starts share that desktop.
+# Each step keeps its own marker, so an older prefix gets later steps too.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export WINEPREFIX=${WINEPREFIX:-$here/../build/windows/wineprefix}
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=ko_KR.UTF-8
-if [ -f "$WINEPREFIX/.morvalen-ready" ]; then
-  exit 0
+wine=/usr/lib/wine/wine64
+
+if [ ! -f "$WINEPREFIX/.morvalen-ready" ]; then
+  mkdir -p "$WINEPREFIX"
+  "$wine" wineboot -i >/dev/null 2>&1
+  key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
+  for font in Tahoma 'MS Shell Dlg' 'MS Shell Dlg 2' 'Segoe UI' Gulim 'Malgun Gothic'; do
+    "$wine" reg add "$key" /v "$font" /t REG_SZ /d NanumGothic /f >/dev/null 2>&1
+  done
+  /usr/lib/wine/wineserver -w
+  touch "$WINEPREFIX/.morvalen-ready"
 fi
-mkdir -p "$WINEPREFIX"
-/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
-key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
-for font in Tahoma 'MS Shell Dlg' 'MS Shell Dlg 2' 'Segoe UI' Gulim 'Malgun Gothic'; do
-  /usr/lib/wine/wine64 reg add "$key" /v "$font" /t REG_SZ /d NanumGothic /f >/dev/null 2>&1
-done
-/usr/lib/wine/wineserver -w
-touch "$WINEPREFIX/.morvalen-ready"
+
+if [ ! -f "$WINEPREFIX/.morvalen-fonts-3" ]; then
+  # Wine's own fonts come with the package fonts-wine; the prefix only finds
+  # them in its Fonts folder.
+  marlett=
+  for dir in /usr/share/wine/fonts /usr/lib/wine/fonts /usr/lib/x86_64-linux-gnu/wine/fonts; do
+    if [ -f "$dir/marlett.ttf" ]; then marlett=$dir/marlett.ttf; break; fi
+  done
+  if [ -z "$marlett" ]; then
+    echo "wine-prefix: marlett.ttf not found (package fonts-wine): caption buttons will show letters" >&2
+  else
+    fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    mkdir -p "$fonts"
+    cp -f "$marlett" "$fonts/marlett.ttf"
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
+      /v 'Marlett (TrueType)' /t REG_SZ /d marlett.ttf /f >/dev/null 2>&1
+  fi
+  # The log memo's "Courier New" is not on a Linux machine: a monospace font
+  # with Hangul takes its place, as font linking gives it Hangul on a Korean PC.
+  "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+    /v 'Courier New' /t REG_SZ /d 'NanumGothicCoding' /f >/dev/null 2>&1
+  /usr/lib/wine/wineserver -w
+  touch "$WINEPREFIX/.morvalen-fonts-3"
+fi
+
+if [ ! -f "$WINEPREFIX/.morvalen-desktop-1" ]; then
+  "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Morvalen /t REG_SZ /d 1024x768 /f >/dev/null 2>&1
+  for program in ui_driver.exe tollex-view-demo.exe; do
+    "$wine" reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\Explorer" /v Desktop /t REG_SZ /d Morvalen /f >/dev/null 2>&1
+  done
+  /usr/lib/wine/wineserver -w
+  touch "$WINEPREFIX/.morvalen-desktop-1"
+fi

@@ -1,0 +1,344 @@
+#include "client/win32/main_window.h"
+
+#include <commctrl.h>
+
+#include <climits>
+#include <string>
+
+#include "client/win32/main_window_ids.h"
+#include "client/win32/panel_window.h"
+#include "client/win32/pictures.h"
+#include "client/win32/progress_bar.h"
+#include "platform/win32/wide_text.h"
+
+namespace morvalen::client::win32 {
+namespace {
+
+using platform::win32::AnsiToWide;
+using platform::win32::Utf8ToWide;
+
+constexpr wchar_t kWindowClass[] = L"TfrmClient";
+constexpr int kDesignedWidth = 475, kDesignedHeight = 194;
+
+// Designed places, relative to each control's panel.
+constexpr RECT kMainPlace{5, 5, 5 + 449, 5 + 150};
+constexpr RECT kLogoPlace{8, 20, 8 + 107, 20 + 109};
+constexpr RECT kDownLoadPlace{130, 12, 130 + 305, 12 + 126};
+constexpr int kServerTop = 296;  // bottom-aligned in the designed client area of 341: 341 - 5 - 40
+
+RECT Place(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
+
+}  // namespace
+
+std::unique_ptr<Win32MainWindow> Win32MainWindow::Create(HINSTANCE instance, bool with_server_panel) {
+  INITCOMMONCONTROLSEX common{sizeof common, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&common);
+  auto view = std::make_unique<Win32MainWindow>(Key{});
+  if (!RegisterPanelClass(instance, view->style_) || !RegisterPictureClass(instance) ||
+      !RegisterProgressBarClass(instance))
+    return nullptr;
+  WNDCLASSEXW window_class{};
+  if (!::GetClassInfoExW(instance, kWindowClass, &window_class)) {
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = WindowProc;
+    window_class.hInstance = instance;
+    window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    window_class.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+    window_class.hbrBackground = nullptr;  // painted in the window colour
+    window_class.lpszClassName = kWindowClass;
+    if (!::RegisterClassExW(&window_class)) return nullptr;
+  }
+  const int x = (::GetSystemMetrics(SM_CXSCREEN) - kDesignedWidth) / 2;
+  const int y = (::GetSystemMetrics(SM_CYSCREEN) - kDesignedHeight) / 2;
+  // Single border, stay on top, only the system menu's close button.
+  HWND window = ::CreateWindowExW(WS_EX_TOPMOST, kWindowClass, L"", WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, x,
+                                  y, kDesignedWidth, kDesignedHeight, nullptr, nullptr, instance, view.get());
+  if (!window) return nullptr;
+  view->CreateControls(with_server_panel);
+  return view;
+}
+
+Win32MainWindow::~Win32MainWindow() {
+  if (window_) {
+    ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    closing_ = true;
+    ::DestroyWindow(window_);
+  }
+}
+
+LRESULT CALLBACK Win32MainWindow::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* view = static_cast<Win32MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    view->window_ = window;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
+  }
+  auto* view = reinterpret_cast<Win32MainWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!view) return ::DefWindowProcW(window, message, wparam, lparam);
+  try {
+    return view->OnMessage(message, wparam, lparam);
+  } catch (...) {
+    // Nothing may leave a window procedure; the window stays usable.
+    return ::DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+LRESULT Win32MainWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_ERASEBKGND: {
+      RECT area;
+      ::GetClientRect(window_, &area);
+      ::FillRect(reinterpret_cast<HDC>(wparam), &area, style_.Brush(Surface::kWindow));
+      return 1;
+    }
+    case WM_COMMAND:
+      OnCommand(LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam));
+      return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+      return OnColour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
+    case WM_CLOSE:
+      if (!closing_) {
+        closing_ = true;
+        if (events_) events_->OnClose();
+      }
+      ::DestroyWindow(window_);
+      return 0;
+    case WM_DESTROY:
+      window_ = nullptr;
+      ::PostQuitMessage(0);
+      return 0;
+    default:
+      return ::DefWindowProcW(window_, message, wparam, lparam);
+  }
+}
+
+HWND Win32MainWindow::AddControl(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD style,
+                                 int id, RECT place, HFONT font) {
+  HWND control = ::CreateWindowExW(0, window_class, text, WS_CHILD | style, place.left, place.top,
+                                   place.right - place.left, place.bottom - place.top, parent,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                   reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(window_, GWLP_HINSTANCE)), nullptr);
+  ApplyFont(control, font);
+  return control;
+}
+
+void Win32MainWindow::AddHint(HWND control, const std::wstring& hint) {
+  if (!controls_.tooltip || !control) return;
+  TOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = const_cast<wchar_t*>(hint.c_str());
+  ::SendMessageW(controls_.tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void Win32MainWindow::CreateControls(bool with_server_panel) {
+  Controls& c = controls_;
+  const HFONT font = style_.UiFont();
+  c.tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0,
+                                0, 0, 0, window_, nullptr, nullptr, nullptr);
+  ApplyFont(c.tooltip, font);
+
+  c.pnlMain = CreatePanel(window_, kPnlMain, kMainPlace, {.flat_border = true}, true);
+  c.pnlLogo = CreatePanel(c.pnlMain, kPnlLogo, kLogoPlace, {}, true);
+  CreatePicture(c.pnlLogo, kImage2, Place(0, 0, 107, 27), Picture::kLogoMark);
+  CreatePicture(c.pnlLogo, kImage1, Place(0, 27, 107, 82), Picture::kLogoEmblem);
+  c.pnlDownLoad = CreatePanel(c.pnlMain, kPnlDownLoad, kDownLoadPlace, {}, true);
+  CreateDownloadRows(c.pnlDownLoad);
+
+  // Zero-size focus holder, and the two switches that stay hidden.
+  c.edtFocus = AddControl(window_, L"EDIT", L"", WS_VISIBLE, kEdtFocus, Place(0, 0, 0, 0), font);
+  HWND pnlMessage = CreatePanel(c.pnlMain, 0, Place(300, 2, 42, 16), {}, false);
+  c.cbMessage = AddControl(pnlMessage, L"BUTTON", Utf8ToWide("알림").c_str(), WS_VISIBLE | BS_AUTOCHECKBOX,
+                           kCbMessage, Place(0, 0, 42, 16), font);
+  HWND pnlReExecute = CreatePanel(c.pnlMain, 0, Place(345, 2, 55, 16), {}, false);
+  c.cbReExecute = AddControl(pnlReExecute, L"BUTTON", Utf8ToWide("재실행").c_str(), WS_VISIBLE | BS_AUTOCHECKBOX,
+                             kCbReExecute, Place(0, 0, 55, 16), font);
+  AddHint(c.cbMessage, Utf8ToWide("업데이트 완료 후 결과 메시지 출력"));
+  AddHint(c.cbReExecute, Utf8ToWide("업데이트 완료 후 강제종료 된 프로그램 재실행"));
+
+  c.pnlLog = CreatePanel(window_, kPnlLog, Place(5, 155, 449, 176), {.flat_border = true}, false);
+  c.mLog = AddControl(c.pnlLog, L"EDIT", L"",
+                      WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
+                          ES_AUTOHSCROLL,
+                      kMLog, Place(2, 2, 445, 172), style_.LogFont());
+  ::SendMessageW(c.mLog, EM_SETLIMITTEXT, 0, 0);  // the log is never trimmed
+
+  if (with_server_panel) c.pnlServer = CreatePanel(window_, kPnlServer, Place(5, kServerTop, 449, 40),
+                                                   {.flat_border = true}, false);
+  AddHint(c.lblFile, Utf8ToWide(with_server_panel ? "더블 클릭 시 연결 정보 설정창 활성화" : "더블 클릭 시 로그 폴더 열기"));
+}
+
+void Win32MainWindow::CreateDownloadRows(HWND parent) {
+  Controls& c = controls_;
+  const HFONT font = style_.UiFont();
+  const DWORD label = WS_VISIBLE | SS_CENTERIMAGE | SS_NOPREFIX;
+  const DWORD edit = WS_VISIBLE | ES_READONLY | ES_AUTOHSCROLL;
+
+  HWND pnlProgress = CreatePanel(parent, 0, Place(0, 0, 305, 18), {}, true);
+  c.imgProgress = CreatePicture(pnlProgress, kImgProgress, Place(0, 0, 26, 18), Picture::kProgress);
+  c.edtProgress = AddControl(pnlProgress, L"EDIT", L"", edit, kEdtProgress, Place(30, 2, 275, 16), font);
+  AddHint(c.edtProgress, L"");
+
+  HWND pnlAll = CreatePanel(parent, 0, Place(0, 23, 305, 38), {}, true);
+  c.lblAll = AddControl(pnlAll, L"STATIC", Utf8ToWide("[전체]").c_str(), label, kLblAll, Place(0, 0, 44, 18), font);
+  c.lblAll_Percent = AddControl(pnlAll, L"STATIC", L"", label, kLblAllPercent, Place(46, 0, 60, 18), font);
+  c.lblAll_Size = AddControl(pnlAll, L"STATIC", L"", label | SS_RIGHT, kLblAllSize, Place(108, 0, 197, 18), font);
+  c.ProgressBar_All = CreateProgressBar(pnlAll, kProgressBarAll, Place(0, 21, 305, 15));
+
+  HWND pnlNow = CreatePanel(parent, 0, Place(0, 65, 305, 38), {}, true);
+  c.lblNow = AddControl(pnlNow, L"STATIC", Utf8ToWide("[현재]").c_str(), label | SS_NOTIFY, kLblNow,
+                        Place(0, 0, 44, 18), font);
+  c.lblNow_Percent = AddControl(pnlNow, L"STATIC", L"", label, kLblNowPercent, Place(46, 0, 60, 18), font);
+  c.lblFileCount = AddControl(pnlNow, L"STATIC", L"", SS_CENTERIMAGE, kLblFileCount, Place(108, 0, 60, 18), font);
+  c.lblNow_Size = AddControl(pnlNow, L"STATIC", L"", label | SS_RIGHT, kLblNowSize, Place(108, 0, 197, 18), font);
+  c.ProgressBar_Now = CreateProgressBar(pnlNow, kProgressBarNow, Place(0, 21, 305, 15));
+  AddHint(c.lblNow, Utf8ToWide("더블 클릭 시 ini 파일 열기"));
+
+  HWND pnlFile = CreatePanel(parent, 0, Place(0, 108, 305, 18), {}, true);
+  c.lblFile = AddControl(pnlFile, L"STATIC", Utf8ToWide("[파일]").c_str(), label | SS_NOTIFY, kLblFile,
+                         Place(0, 0, 44, 18), font);
+  c.edtFilePath = AddControl(pnlFile, L"EDIT", L"", edit | ES_RIGHT, kEdtFilePath, Place(46, 2, 259, 16), font);
+
+}
+
+void Win32MainWindow::OnCommand(int id, int code, HWND control) {
+  if (!events_) return;
+  if (code == STN_DBLCLK) {
+    if (id == kImgProgress) events_->OnProgressImageDoubleClick();
+    if (id == kLblNow) events_->OnNowLabelDoubleClick();
+    if (id == kLblFile) events_->OnFileLabelDoubleClick();
+  } else if (code == BN_CLICKED && (id == kCbMessage || id == kCbReExecute)) {
+    const bool checked = ::SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    if (id == kCbMessage) events_->OnMessageCheckClick(checked);
+    else events_->OnReExecuteCheckClick(checked);
+  }
+}
+
+LRESULT Win32MainWindow::OnColour(HDC dc, HWND control) {
+  return style_.Colour(dc, control == controls_.mLog ? Surface::kLog : Surface::kPanel);
+}
+
+HWND Win32MainWindow::Bar(ProgressBar bar) const {
+  return bar == ProgressBar::kAll ? controls_.ProgressBar_All : controls_.ProgressBar_Now;
+}
+
+// The control counts in int; larger totals (byte counts) are scaled down.
+void Win32MainWindow::PlaceBar(ProgressBar bar) {
+  const int i = bar == ProgressBar::kAll ? 0 : 1;
+  const std::int64_t max = max_[i] < 0 ? 0 : max_[i];
+  std::int64_t position = position_[i] < 0 ? 0 : (position_[i] > max ? max : position_[i]);
+  std::int64_t range = max;
+  if (max > INT_MAX) {
+    range = 1'000'000;
+    position = static_cast<std::int64_t>(static_cast<double>(position) / static_cast<double>(max) * 1'000'000.0);
+  }
+  ::SendMessageW(Bar(bar), PBM_SETRANGE32, 0, static_cast<LPARAM>(range));
+  ::SendMessageW(Bar(bar), PBM_SETPOS, static_cast<WPARAM>(position), 0);
+}
+
+void Win32MainWindow::ShowAtStart() {
+  if (window_ && !minimised_) {
+    ::ShowWindow(window_, SW_SHOWNORMAL);
+    ::UpdateWindow(window_);
+  }
+}
+
+platform::WindowHandle Win32MainWindow::Handle() const { return reinterpret_cast<platform::WindowHandle>(window_); }
+
+void Win32MainWindow::SetCaption(std::string_view caption) { ::SetWindowTextW(window_, AnsiToWide(caption).c_str()); }
+
+void Win32MainWindow::SetStepText(std::string_view text, std::string_view hint) {
+  ::SetWindowTextW(controls_.edtProgress, AnsiToWide(text).c_str());
+  if (!controls_.tooltip) return;
+  const std::wstring wide_hint = AnsiToWide(hint);
+  TOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND;
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(controls_.edtProgress);
+  tool.lpszText = const_cast<wchar_t*>(wide_hint.c_str());
+  ::SendMessageW(controls_.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void Win32MainWindow::SetProgressMax(ProgressBar bar, std::int64_t max) {
+  max_[bar == ProgressBar::kAll ? 0 : 1] = max;
+  PlaceBar(bar);
+}
+
+void Win32MainWindow::SetProgressPosition(ProgressBar bar, std::int64_t position) {
+  position_[bar == ProgressBar::kAll ? 0 : 1] = position;
+  PlaceBar(bar);
+}
+
+void Win32MainWindow::SetPercentText(ProgressBar bar, std::string_view text) {
+  HWND label = bar == ProgressBar::kAll ? controls_.lblAll_Percent : controls_.lblNow_Percent;
+  ::SetWindowTextW(label, AnsiToWide(text).c_str());
+}
+
+void Win32MainWindow::SetSizeText(ProgressBar bar, std::string_view text) {
+  HWND label = bar == ProgressBar::kAll ? controls_.lblAll_Size : controls_.lblNow_Size;
+  ::SetWindowTextW(label, AnsiToWide(text).c_str());
+}
+
+void Win32MainWindow::SetFileCountText(std::string_view text) {
+  ::SetWindowTextW(controls_.lblFileCount, AnsiToWide(text).c_str());
+}
+
+void Win32MainWindow::SetFilePathText(std::string_view text) {
+  ::SetWindowTextW(controls_.edtFilePath, AnsiToWide(text).c_str());
+}
+
+void Win32MainWindow::AppendLogLine(std::string_view line) {
+  HWND memo = controls_.mLog;
+  const int length = ::GetWindowTextLengthW(memo);
+  const std::wstring text = (length > 0 ? L"\r\n" : L"") + AnsiToWide(line);
+  ::SendMessageW(memo, EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
+  ::SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void Win32MainWindow::SetLogPanel(bool visible, PanelPlace place) {
+  ::SetWindowPos(controls_.pnlLog, nullptr, kMainPlace.left, place.top, kMainPlace.right - kMainPlace.left,
+                 place.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(controls_.mLog, nullptr, 2, 2, kMainPlace.right - kMainPlace.left - 4, place.height - 4,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  ::ShowWindow(controls_.pnlLog, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void Win32MainWindow::SetServerPanelVisible(bool visible) {
+  if (controls_.pnlServer) ::ShowWindow(controls_.pnlServer, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void Win32MainWindow::SetMessageCheck(bool checked) {
+  // BM_SETCHECK raises no click, so loading the state writes nothing back.
+  ::SendMessageW(controls_.cbMessage, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void Win32MainWindow::SetReExecuteCheck(bool checked) {
+  ::SendMessageW(controls_.cbReExecute, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void Win32MainWindow::SetWindowSize(int width, int height) {
+  ::SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32MainWindow::HideMinimised() {
+  minimised_ = true;
+  ::ShowWindow(window_, SW_HIDE);
+}
+
+void Win32MainWindow::ShowNormalInFront() {
+  minimised_ = false;
+  ::ShowWindow(window_, SW_SHOWNORMAL);
+  ::SetForegroundWindow(window_);
+}
+
+bool Win32MainWindow::IsMinimised() const { return minimised_ || ::IsIconic(window_); }
+
+void Win32MainWindow::Close() {
+  if (window_) ::PostMessageW(window_, WM_CLOSE, 0, 0);
+}
+
+}  // namespace morvalen::client::win32

@@ -1,0 +1,92 @@
+#pragma once
+// The Win32 main window TfrmClient: creates the controls of the designed
+// layout, draws them in the dark style, carries out what the presenter asks
+// and forwards the user's actions as events. It decides nothing.
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "client/main_window_view.h"
+#include "client/win32/dark_style.h"
+
+namespace morvalen::client::win32 {
+
+class Win32MainWindow final : public MainWindowView {
+ public:
+  // Creates the window hidden, centred on the screen; with_server_panel adds
+  // the launcher's (invisible) settings panel. nullptr when the window cannot
+  // be created.
+  static std::unique_ptr<Win32MainWindow> Create(HINSTANCE instance, bool with_server_panel);
+  // Use Create; the key keeps construction there.
+  struct Key {};
+  explicit Win32MainWindow(Key) {}
+  ~Win32MainWindow() override;
+  Win32MainWindow(const Win32MainWindow&) = delete;
+  Win32MainWindow& operator=(const Win32MainWindow&) = delete;
+
+  void SetEvents(MainWindowEvents* events) { events_ = events; }
+  HWND Window() const { return window_; }
+  // The settings panel's container (Tollink), or nullptr.
+  HWND ServerPanel() const { return controls_.pnlServer; }
+  const DarkStyle& Style() const { return style_; }
+  // Shows the window as created, unless it was asked to start hidden.
+  void ShowAtStart();
+
+  // MainWindowView
+  platform::WindowHandle Handle() const override;
+  void SetCaption(std::string_view caption) override;
+  void SetStepText(std::string_view text, std::string_view hint) override;
+  void SetProgressMax(ProgressBar bar, std::int64_t max) override;
+  void SetProgressPosition(ProgressBar bar, std::int64_t position) override;
+  void SetPercentText(ProgressBar bar, std::string_view text) override;
+  void SetSizeText(ProgressBar bar, std::string_view text) override;
+  void SetFileCountText(std::string_view text) override;
+  void SetFilePathText(std::string_view text) override;
+  void AppendLogLine(std::string_view line) override;
+  void SetLogPanel(bool visible, PanelPlace place) override;
+  void SetServerPanelVisible(bool visible) override;
+  void SetMessageCheck(bool checked) override;
+  void SetReExecuteCheck(bool checked) override;
+  void SetWindowSize(int width, int height) override;
+  void HideMinimised() override;
+  void ShowNormalInFront() override;
+  bool IsMinimised() const override;
+  void Close() override;
+
+ private:
+  struct Controls {
+    HWND pnlMain = nullptr, pnlLogo = nullptr, pnlDownLoad = nullptr;
+    HWND edtProgress = nullptr, imgProgress = nullptr;
+    HWND lblAll = nullptr, lblAll_Percent = nullptr, lblAll_Size = nullptr, ProgressBar_All = nullptr;
+    HWND lblNow = nullptr, lblNow_Percent = nullptr, lblFileCount = nullptr, lblNow_Size = nullptr,
+         ProgressBar_Now = nullptr;
+    HWND lblFile = nullptr, edtFilePath = nullptr, edtFocus = nullptr;
+    HWND cbMessage = nullptr, cbReExecute = nullptr;
+    HWND pnlLog = nullptr, mLog = nullptr, pnlServer = nullptr;
+    HWND tooltip = nullptr;
+  };
+
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  void CreateControls(bool with_server_panel);
+  void CreateDownloadRows(HWND parent);
+  HWND AddControl(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD style, int id, RECT place,
+                  HFONT font);
+  void AddHint(HWND control, const std::wstring& hint);
+  void OnCommand(int id, int code, HWND control);
+  LRESULT OnColour(HDC dc, HWND control);
+  HWND Bar(ProgressBar bar) const;
+  void PlaceBar(ProgressBar bar);
+
+  HWND window_ = nullptr;
+  MainWindowEvents* events_ = nullptr;
+  DarkStyle style_;
+  Controls controls_;
+  std::int64_t max_[2] = {0, 0}, position_[2] = {0, 0};
+  bool start_hidden_ = false;
+  bool minimised_ = false;  // hidden with the minimised state
+  bool closing_ = false;
+};
+
+}  // namespace morvalen::client::win32

@@ -1,0 +1,154 @@
+#include "client/win32/pictures.h"
+
+#include "client/win32/dark_style.h"
+
+namespace morvalen::client::win32 {
+namespace {
+
+using platform::win32::SelectGuard;
+using platform::win32::UniqueBrush;
+using platform::win32::UniqueFont;
+using platform::win32::UniquePen;
+
+constexpr wchar_t kPictureClass[] = L"MorvalenPicture";
+
+void Fill(HDC dc, RECT area, COLORREF colour) {
+  UniqueBrush brush(::CreateSolidBrush(colour));
+  if (brush) ::FillRect(dc, &area, brush.get());
+}
+
+// Vertical blend from `top` to `bottom`, one line at a time.
+void Gradient(HDC dc, RECT area, COLORREF top, COLORREF bottom) {
+  const int height = area.bottom - area.top;
+  for (int y = 0; y < height; ++y) {
+    auto mix = [&](int a, int b) { return a + (b - a) * y / (height > 1 ? height - 1 : 1); };
+    RECT line{area.left, area.top + y, area.right, area.top + y + 1};
+    Fill(dc, line, RGB(mix(GetRValue(top), GetRValue(bottom)), mix(GetGValue(top), GetGValue(bottom)),
+                       mix(GetBValue(top), GetBValue(bottom))));
+  }
+}
+
+void DrawLogoMark(HDC dc, RECT area) {
+  Gradient(dc, area, RGB(28, 62, 110), RGB(18, 36, 66));
+  UniqueFont font(::CreateFontW(-15, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, L"Segoe UI"));
+  SelectGuard use_font(dc, font ? static_cast<HGDIOBJ>(font.get()) : ::GetStockObject(DEFAULT_GUI_FONT));
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, kTextColour);
+  ::DrawTextW(dc, L"MORVALEN", -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+// Two curved arrows chasing each other round a disk: the update emblem.
+void DrawLogoEmblem(HDC dc, RECT area) {
+  Gradient(dc, area, RGB(18, 36, 66), RGB(33, 37, 43));
+  const int cx = (area.left + area.right) / 2, cy = (area.top + area.bottom) / 2;
+  const int r = 30;
+  UniqueBrush disk(::CreateSolidBrush(RGB(40, 92, 160)));
+  UniquePen rim(::CreatePen(PS_SOLID, 2, kAccentColour));
+  {
+    SelectGuard use_brush(dc, disk.get());
+    SelectGuard use_pen(dc, rim.get());
+    ::Ellipse(dc, cx - r, cy - r, cx + r, cy + r);
+  }
+  UniquePen arrow(::CreatePen(PS_SOLID, 5, kTextColour));
+  UniqueBrush head(::CreateSolidBrush(kTextColour));
+  SelectGuard use_pen(dc, arrow.get());
+  const int a = 17;
+  ::Arc(dc, cx - a, cy - a, cx + a, cy + a, cx + a, cy - 4, cx - 4, cy - a);  // upper right to top
+  ::Arc(dc, cx - a, cy - a, cx + a, cy + a, cx - a, cy + 4, cx + 4, cy + a);  // lower left to bottom
+  SelectGuard use_brush(dc, head.get());
+  UniquePen thin(::CreatePen(PS_SOLID, 1, kTextColour));
+  SelectGuard use_thin(dc, thin.get());
+  const POINT top_head[] = {{cx - 10, cy - a - 7}, {cx - 10, cy - a + 7}, {cx - 20, cy - a}};
+  const POINT bottom_head[] = {{cx + 10, cy + a - 7}, {cx + 10, cy + a + 7}, {cx + 20, cy + a}};
+  ::Polygon(dc, top_head, 3);
+  ::Polygon(dc, bottom_head, 3);
+}
+
+// A downward arrow into a tray.
+void DrawProgress(HDC dc, RECT area) {
+  Fill(dc, area, kPanelColour);
+  const int cx = (area.left + area.right) / 2;
+  UniqueBrush blue(::CreateSolidBrush(kAccentColour));
+  UniquePen edge(::CreatePen(PS_SOLID, 1, kAccentColour));
+  SelectGuard use_brush(dc, blue.get());
+  SelectGuard use_pen(dc, edge.get());
+  RECT shaft{cx - 2, area.top + 1, cx + 3, area.top + 8};
+  ::FillRect(dc, &shaft, blue.get());
+  const POINT head[] = {{cx - 6, area.top + 8}, {cx + 6, area.top + 8}, {cx, area.top + 14}};
+  ::Polygon(dc, head, 3);
+  UniquePen tray(::CreatePen(PS_SOLID, 2, kTextColour));
+  SelectGuard use_tray(dc, tray.get());
+  const POINT line[] = {{cx - 10, area.top + 11}, {cx - 10, area.top + 16}, {cx + 10, area.top + 16},
+                        {cx + 10, area.top + 11}};
+  ::Polyline(dc, line, 4);
+}
+
+LRESULT CALLBACK PictureProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = ::BeginPaint(window, &paint);
+      RECT area;
+      ::GetClientRect(window, &area);
+      DrawPicture(dc, area, static_cast<Picture>(::GetWindowLongPtrW(window, GWLP_USERDATA)));
+      ::EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_LBUTTONDBLCLK:
+      ::SendMessageW(::GetParent(window), WM_COMMAND,
+                     MAKEWPARAM(::GetDlgCtrlID(window), STN_DBLCLK), reinterpret_cast<LPARAM>(window));
+      return 0;
+    default:
+      return ::DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+}  // namespace
+
+bool RegisterPictureClass(HINSTANCE instance) {
+  WNDCLASSEXW window_class{};
+  if (::GetClassInfoExW(instance, kPictureClass, &window_class)) return true;
+  window_class.cbSize = sizeof window_class;
+  window_class.style = CS_DBLCLKS;
+  window_class.lpfnWndProc = PictureProc;
+  window_class.hInstance = instance;
+  window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  window_class.lpszClassName = kPictureClass;
+  return ::RegisterClassExW(&window_class) != 0;
+}
+
+HWND CreatePicture(HWND parent, int id, RECT place, Picture picture) {
+  HWND window = ::CreateWindowExW(0, kPictureClass, L"", WS_CHILD | WS_VISIBLE, place.left, place.top,
+                                  place.right - place.left, place.bottom - place.top, parent,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                  reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
+  if (window) ::SetWindowLongPtrW(window, GWLP_USERDATA, static_cast<LONG_PTR>(picture));
+  return window;
+}
+
+void DrawPicture(HDC dc, RECT area, Picture picture) {
+  switch (picture) {
+    case Picture::kLogoMark: DrawLogoMark(dc, area); break;
+    case Picture::kLogoEmblem: DrawLogoEmblem(dc, area); break;
+    case Picture::kProgress: DrawProgress(dc, area); break;
+  }
+}
+
+void DrawSaveGlyph(HDC dc, RECT area, bool pressed) {
+  Fill(dc, area, pressed ? kTrackColour : kPanelColour);
+  UniqueBrush border(::CreateSolidBrush(kBorderColour));
+  if (border) ::FrameRect(dc, &area, border.get());
+  const int shift = pressed ? 1 : 0;
+  const int cx = (area.left + area.right) / 2 + shift, cy = (area.top + area.bottom) / 2 + shift;
+  RECT body{cx - 8, cy - 8, cx + 8, cy + 8};
+  Fill(dc, body, kAccentColour);
+  RECT label{cx - 5, cy + 1, cx + 5, cy + 7};
+  Fill(dc, label, kTextColour);
+  RECT shutter{cx - 4, cy - 8, cx + 4, cy - 3};
+  Fill(dc, shutter, RGB(20, 44, 80));
+}
+
+}  // namespace morvalen::client::win32

@@ -1,0 +1,21 @@
+#pragma once
+// The pictures of the main window, drawn in code at their designed sizes: the
+// product logo (a 107 x 27 word mark above a 107 x 82 emblem), the 26 x 18
+// progress picture and the save button's glyph.
+#include <windows.h>
+
+namespace morvalen::client::win32 {
+
+enum class Picture { kLogoMark, kLogoEmblem, kProgress };
+
+// Registers the picture class once per process; false when that fails.
+// A picture reports a double-click to its parent as WM_COMMAND with
+// STN_DBLCLK, as a notifying static control does.
+bool RegisterPictureClass(HINSTANCE instance);
+HWND CreatePicture(HWND parent, int id, RECT place, Picture picture);
+
+void DrawPicture(HDC dc, RECT area, Picture picture);
+// A small disk on a button face of the given rectangle; `pressed` shifts it.
+void DrawSaveGlyph(HDC dc, RECT area, bool pressed);
+
+}  // namespace morvalen::client::win32

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs the UI driver scripts of this folder against the main window demo under
+# Wine and keeps the screenshots as PNG files in the artifact folder.
+#   run_driven.sh <wine-run> <ui_driver.exe> <tollex-view-demo.exe> <morvalen-tool.exe> <script folder> <artifact folder>
+set -euo pipefail
+wine_run=$1 driver=$2 demo=$3 tool=$4 scripts=$5 artifacts=$6
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+bash "$here/../../../scripts/wine-prefix.sh"
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.bmp "$artifacts"/*.png "$artifacts"/*.log
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -f "$work/UpdateConfig.ini.saved" ]; then mv -f "$work/UpdateConfig.ini.saved" "$config"; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  display=:$((200 + RANDOM % 100))
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=$display
+  sleep 1
+fi
+
+# Windows paths for the scripts, where a backslash inside quotes is doubled.
+winpath() { local p="Z:${1//\//\\}"; echo "${p//\\/\\\\}"; }
+for_sed() { printf '%s' "$1" | sed 's/[\\&|]/\\&/g'; }
+version=$("$wine_run" "$tool" version "Z:${demo//\//\\}" | tr -d '\r')
+
+# The settings panel writes C:\Morvalen\Update\UpdateConfig.ini: keep the one there.
+prefix=${WINEPREFIX:-$here/../../../build/windows/wineprefix}
+config=$prefix/drive_c/Morvalen/Update/UpdateConfig.ini
+mkdir -p "$(dirname "$config")"
+[ -f "$config" ] && cp "$config" "$work/UpdateConfig.ini.saved"
+printf '[UpdateInfo]\r\nMessageOutput=1\r\n' >"$config"
+
+failed=0
+for name in tollex_window single_instance report_box confirm_box launcher_settings hidden_start; do
+  sed -e "s|@DEMO@|$(for_sed "$(winpath "$demo")")|g" -e "s|@ART@|$(for_sed "$(winpath "$artifacts")")|g" \
+    -e "s|@VERSION@|$version|g" "$scripts/$name.ui" >"$work/$name.ui"
+  echo "== $name"
+  if ! "$wine_run" "$driver" "Z:${work//\//\\}\\$name.ui" --log "Z:${artifacts//\//\\}\\$name.log"; then
+    failed=1
+  fi
+done
+
+if ! "$wine_run" "$tool" config --launcher | tr -d '\r' | grep -qx 'Addr=192.168.0.10' ; then
+  echo "the saved address is not what the configuration load reads"; failed=1
+fi
+"$wine_run" "$tool" config --launcher | tr -d '\r' | grep -E '^(Addr|Port|ConnectTimeOut)='
+
+for shot in "$artifacts"/*.bmp; do
+  [ -f "$shot" ] || continue
+  convert "$shot" "${shot%.bmp}.png" && rm -f "$shot"
+done
+ls "$artifacts"
+exit $failed

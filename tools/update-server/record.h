@@ -8,6 +8,7 @@
 //   <conn> open
 //   <conn> line <bytes of one received line, without its LF>
 //   <conn> upload <n> <file|folder> name=<name> size=<N> stored=<path> [unpacked=<path>|unpack-failed]
+//   <conn> upload <n> <file|folder> not sent     the client sent its request instead
 //   <conn> answer <MSG_TYPE> <RESULT_CODE> [+<N> block bytes] [<fault actions>]
 //   <conn> answer ServerFull | answer raw ... | answer none (silent)
 //   <conn> ignored [(stalled)]     the line is no request telegram, or the

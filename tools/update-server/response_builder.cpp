@@ -10,9 +10,12 @@ std::string BuildResponse(const ResponseFields& fields) {
   for (const protocol::FieldLayout& field : protocol::kResponseLayout) {
     auto it = fields.find(field.name);
     std::string text;
-    if (it != fields.end()) text = it->second.substr(0, field.width);
-    else if (field.name == "STX") text = std::string(1, protocol::kSTX);
-    else if (field.name == "ETX") text = std::string(1, protocol::kETX);
+    if (it != fields.end())
+      text = it->second.substr(0, field.width);
+    else if (field.name == "STX")
+      text = std::string(1, protocol::kSTX);
+    else if (field.name == "ETX")
+      text = std::string(1, protocol::kETX);
     telegram += std::string(field.width - text.size(), ' ') + text;
   }
   return telegram;

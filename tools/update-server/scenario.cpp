@@ -339,13 +339,20 @@ void ReadFaults(const RawSection& section, Scenario& s) {
     std::string type = key.substr(0, 4);
     std::transform(type.begin(), type.end(), type.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); });
-    std::string name = type;
-    if (key.size() > 4) {
-      std::string code = key.substr(5);
-      if (key[4] != '.') throw BadValue{"[Faults] " + key + ": a key is TYPE or TYPE.PROGRAM"};
-      name += "." + std::to_string(Number(code, 99, "[Faults] " + key + " program code"));
-    }
     if (kRequestTypes.count(type) == 0) throw BadValue{"[Faults] " + key + ": not a request type"};
+    std::string rest = key.substr(4), name = type;
+    std::size_t hash = rest.find('#');
+    std::string program = rest.substr(0, hash);
+    if (!program.empty()) {
+      if (program[0] != '.') throw BadValue{"[Faults] " + key + ": a key is TYPE[.PROGRAM][#N]"};
+      name += "." + std::to_string(Number(program.substr(1), 99, "[Faults] " + key + " program code"));
+    }
+    if (hash != std::string::npos) {
+      std::uint64_t n = Number(rest.substr(hash + 1), 9999, "[Faults] " + key + " occurrence");
+      if (n == 0) throw BadValue{"[Faults] " + key + ": occurrences count from 1"};
+      name += "#" + std::to_string(n);
+    }
+    if (s.faults.count(name) != 0) throw BadValue{"[Faults] " + key + " given twice"};
     try {
       s.faults[name] = ReadFault(value);
     } catch (const BadValue& bad) {
@@ -362,13 +369,20 @@ const ProgramEntry& Scenario::Program(int code) const {
   return it == programs.end() ? kNothing : it->second;
 }
 
-const Fault* Scenario::FaultFor(std::string_view type, std::optional<int> program_code) const {
-  if (program_code) {
-    auto it = faults.find(std::string(type) + "." + std::to_string(*program_code));
+const Fault* Scenario::FaultFor(std::string_view type, std::optional<int> program_code, int occurrence) const {
+  std::string base(type);
+  std::string program = program_code ? "." + std::to_string(*program_code) : "";
+  std::string nth = occurrence > 0 ? "#" + std::to_string(occurrence) : "";
+  std::vector<std::string> keys;
+  if (!nth.empty() && !program.empty()) keys.push_back(base + program + nth);
+  if (!nth.empty()) keys.push_back(base + nth);
+  if (!program.empty()) keys.push_back(base + program);
+  keys.push_back(base);
+  for (const std::string& key : keys) {
+    auto it = faults.find(key);
     if (it != faults.end()) return &it->second;
   }
-  auto it = faults.find(std::string(type));
-  return it == faults.end() ? nullptr : &it->second;
+  return nullptr;
 }
 
 std::optional<std::string> Unescape(std::string_view text) {

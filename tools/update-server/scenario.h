@@ -48,9 +48,11 @@
 //   random:N (N pseudo-random bytes, the same for the same N; N up to 2^31).
 //
 //   [Faults]
-//   R102   = delay 500          key: request type, optionally "." and a program
-//   R103.6 = cut 3000           code (the more specific key wins); value: actions
-//                               separated by commas, applied to every such request
+//   R102    = delay 500         key: request type, optionally "." and a program
+//   R103.6  = cut 3000          code, optionally "#" and N (only the N-th such
+//   R101#1  = field DEVICE_CODE=  request on a connection, counted from 1);
+//                               value: actions separated by commas. The most
+//                               specific key wins: TYPE.P#N, TYPE#N, TYPE.P, TYPE
 //
 // Fault actions:
 //   delay MS       wait before answering
@@ -73,7 +75,8 @@
 //   stall          with cut or cut-block: keep the connection open instead,
 //                  sending nothing more and answering nothing more
 //   chunk N        write the answer in pieces of N bytes, 5 ms apart
-//   silent         never answer; the connection stays open
+//   silent         no answer to this request; the connection stays open and
+//                  later requests are answered
 //   close          close the connection instead of answering
 #include <cstdint>
 #include <map>
@@ -138,12 +141,13 @@ struct Scenario {
   bool zero_padded_numbers = true;
   std::string line_end = "\r\n";
   std::map<int, ProgramEntry> programs;  // by program code
-  std::map<std::string, Fault> faults;   // by "R102" or "R102.6"
+  std::map<std::string, Fault> faults;   // by "R102", "R102.6", "R102#2" or "R102.6#2"
 
   // The program's entry; an empty one when the scenario has none.
   const ProgramEntry& Program(int code) const;
-  // The fault for a request, the program-specific one first; nullptr if none.
-  const Fault* FaultFor(std::string_view type, std::optional<int> program_code) const;
+  // The fault for the occurrence-th request of its type on a connection, the
+  // most specific key first; nullptr if none.
+  const Fault* FaultFor(std::string_view type, std::optional<int> program_code, int occurrence = 0) const;
 };
 
 // nullopt with a message in `error` when the text cannot be used. base_dir

@@ -90,12 +90,32 @@ R203.0 = raw \x02A203, block \x00, silent
   EXPECT_EQ(s->FaultFor("R103", 5), nullptr);
   const Fault* raw = s->FaultFor("R203", 0);
   ASSERT_NE(raw, nullptr);
-  EXPECT_EQ(raw->raw_line, "\x02" "A203");
+  EXPECT_EQ(raw->raw_line,
+            "\x02"
+            "A203");
   EXPECT_EQ(raw->raw_block, std::string(1, '\0'));
   EXPECT_TRUE(raw->silent);
   // Random content is the same for the same size.
   EXPECT_EQ(Parse("[Program 1]\nfile1 = a | 0 | random:1000\n", error)->Program(1).files[0].content,
             p.files[2].content);
+}
+
+TEST(UpdateScenarioTest, TheMostSpecificFaultWins) {
+  std::string error;
+  std::optional<Scenario> s =
+      Parse("[Faults]\nR102 = delay 1\nR102.6 = delay 2\nR102#2 = delay 3\nR102.6#2 = delay 4\n", error);
+  ASSERT_TRUE(s) << error;
+  struct Row {
+    std::optional<int> program;
+    int occurrence, delay;
+  };
+  for (const Row& row : std::vector<Row>{{5, 1, 1}, {6, 1, 2}, {5, 2, 3}, {6, 2, 4}, {std::nullopt, 2, 3},
+                                         {std::nullopt, 0, 1}, {6, 3, 2}}) {
+    const Fault* fault = s->FaultFor("R102", row.program, row.occurrence);
+    ASSERT_NE(fault, nullptr);
+    EXPECT_EQ(fault->delay_ms, row.delay) << row.program.value_or(-1) << "#" << row.occurrence;
+  }
+  EXPECT_EQ(s->FaultFor("R103", 6, 2), nullptr);
 }
 
 TEST(UpdateScenarioTest, TheShippedExampleIsValid) {
@@ -139,7 +159,10 @@ TEST(UpdateScenarioTest, MistakesAreReported) {
            {"[Program 6]\nupdate_perm = 12\n", "longer than 1"},
            {"[Program 6]\ncolour = blue\n", "not known"},
            {"[Faults]\nR105 = close\n", "not a request type"},
-           {"[Faults]\nR102x6 = close\n", "TYPE.PROGRAM"},
+           {"[Faults]\nR102x6 = close\n", "TYPE[.PROGRAM][#N]"},
+           {"[Faults]\nR102#0 = close\n", "count from 1"},
+           {"[Faults]\nR102#x = close\n", "occurrence"},
+           {"[Faults]\nR102.6 = close\nR102.06 = silent\n", "given twice"},
            {"[Faults]\nR102.100 = close\n", "program code"},
            {"[Faults]\nR102 = explode\n", "unknown fault action"},
            {"[Faults]\nR102 = delay soon\n", "delay"},
@@ -156,7 +179,8 @@ TEST(UpdateScenarioTest, MistakesAreReported) {
 }
 
 TEST(UpdateScenarioTest, EscapesDecodeOrFail) {
-  EXPECT_EQ(Unescape("a\\r\\n\\t\\\\\\x02\\xfFz"), std::string("a\r\n\t\\\x02\xff" "z"));
+  EXPECT_EQ(Unescape("a\\r\\n\\t\\\\\\x02\\xfFz"), std::string("a\r\n\t\\\x02\xff"
+                                                               "z"));
   for (const char* bad : {"\\", "\\x", "\\x1", "\\xg0", "\\u0041"}) EXPECT_EQ(Unescape(bad), std::nullopt) << bad;
 }
 

@@ -26,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPollSliceMs = 200;  // how often a waiting thread looks at the stop flag
 constexpr std::size_t kReceiveChunk = 64 * 1024;
 constexpr int kChunkPauseMs = 5;
+const std::string kUploadAnnouncement = std::string(1, '\x02') + "F104";
 
 std::string WithoutCr(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -251,10 +252,18 @@ void UpdateServerHost::Serve(int fd, std::uint64_t id) {
   Connection connection(fd, Clock::now() + std::chrono::milliseconds(options_.deadline_ms), stopping_);
   int uploads = 0;
   bool stalled = false;  // a stall fault: the server reads on but sends nothing
+  std::map<std::string, int> requests_of_type;
   std::string reason;
+  std::string next_request;  // a request that arrived where upload lines were due
   for (;;) {
     std::string line;
-    Status status = connection.ReadLine(line);
+    Status status = Status::kOk;
+    bool handed_back = !next_request.empty();  // read and recorded already
+    if (handed_back) {
+      line.swap(next_request);
+    } else {
+      status = connection.ReadLine(line);
+    }
     if (status != Status::kOk) {
       if (!connection.unread().empty()) record_.Write(id, "unterminated", EscapeBytes(connection.unread()));
       reason = status == Status::kClosed     ? "by the client"
@@ -263,10 +272,10 @@ void UpdateServerHost::Serve(int fd, std::uint64_t id) {
                                              : "server stopped";
       break;
     }
-    record_.Write(id, "line", EscapeBytes(line));
+    if (!handed_back) record_.Write(id, "line", EscapeBytes(line));
     std::string text = WithoutCr(line);
-    if (text.rfind("\x02" "F104", 0) == 0) {
-      if (!ReceiveUpload(connection, id, ++uploads, text)) return;
+    if (text.rfind(kUploadAnnouncement, 0) == 0) {
+      if (!ReceiveUpload(connection, id, ++uploads, text, next_request)) return;
       continue;
     }
     std::optional<Request> request = ParseRequest(text);
@@ -274,9 +283,11 @@ void UpdateServerHost::Serve(int fd, std::uint64_t id) {
       record_.Write(id, "ignored", stalled ? "(stalled)" : "");
       continue;
     }
+    request->occurrence = ++requests_of_type[request->type];
     Answer answer = server_.Respond(*request);
     const Fault* fault = answer.fault;
-    if (fault != nullptr && fault->delay_ms && !Pause(std::min<std::int64_t>(*fault->delay_ms, connection.RemainingMs()))) {
+    if (fault != nullptr && fault->delay_ms &&
+        !Pause(std::min<std::int64_t>(*fault->delay_ms, connection.RemainingMs()))) {
       reason = "server stopped";
       break;
     }
@@ -307,7 +318,8 @@ void UpdateServerHost::Deliver(Connection& connection, std::uint64_t id, const A
   std::uint64_t left = answer.BytesToSend();
   std::size_t chunk = fault != nullptr && fault->chunk ? *fault->chunk : 0;
   for (std::size_t i = 0; i < answer.bytes.pieces() && left > 0; ++i) {
-    std::string_view piece = answer.bytes.piece(i).substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(left, answer.bytes.piece(i).size())));
+    std::string_view piece = answer.bytes.piece(i).substr(
+        0, static_cast<std::size_t>(std::min<std::uint64_t>(left, answer.bytes.piece(i).size())));
     left -= piece.size();
     while (!piece.empty()) {
       std::size_t n = chunk == 0 ? piece.size() : std::min(chunk, piece.size());
@@ -324,7 +336,7 @@ void UpdateServerHost::Deliver(Connection& connection, std::uint64_t id, const A
 // The parts announced by "F104" + selector: for each, identity, name and size
 // lines and that many bytes. False when the connection is to be closed.
 bool UpdateServerHost::ReceiveUpload(Connection& connection, std::uint64_t id, int number,
-                                     std::string_view announcement) {
+                                     std::string_view announcement, std::string& next_request) {
   using Status = Connection::Status;
   std::string_view selector = announcement.substr(5);
   if (!selector.empty() && selector.back() == '\x03') selector.remove_suffix(1);
@@ -348,10 +360,18 @@ bool UpdateServerHost::ReceiveUpload(Connection& connection, std::uint64_t id, i
       if (s != Status::kOk) return fail("during the upload");
       record_.Write(id, "line", EscapeBytes(line));
       line = WithoutCr(line);
+      // A client whose upload fails skips the parts left and sends its
+      // request all the same: answer that request.
+      if (ParseRequest(line)) {
+        record_.Write(id, "upload", std::to_string(number) + " " + part + " not sent");
+        next_request = line;
+        return true;
+      }
     }
     std::optional<std::uint64_t> size = Digits(lines[2]);
     if (!size) return fail("upload size is not a number");
-    if (*size > options_.max_upload_bytes) return fail("upload part larger than " + std::to_string(options_.max_upload_bytes) + " bytes");
+    if (*size > options_.max_upload_bytes)
+      return fail("upload part larger than " + std::to_string(options_.max_upload_bytes) + " bytes");
     std::string data;
     if (connection.ReadExact(*size, data) != Status::kOk) return fail("during the upload data");
     std::optional<std::string> decoded = common::DecodeBase64(lines[1], common::Base64Mode::kLenient);
@@ -366,8 +386,10 @@ bool UpdateServerHost::ReceiveUpload(Connection& connection, std::uint64_t id, i
         protocol::MemoryStream in{std::move(data), 0}, out;
         protocol::IdDeCompressStream(log, 0, name, in, out, static_cast<std::int64_t>(*size),
                                      options_.max_upload_bytes);
-        if (!log.failed() && WriteFile(folder / name, out.data)) event += " unpacked=" + (folder / name).string();
-        else event += " unpack-failed";
+        if (!log.failed() && WriteFile(folder / name, out.data))
+          event += " unpacked=" + (folder / name).string();
+        else
+          event += " unpack-failed";
       }
     }
     record_.Write(id, "upload", event);

@@ -40,7 +40,10 @@ class UpdateServerHost {
  private:
   class Connection;
   void Serve(int fd, std::uint64_t id);
-  bool ReceiveUpload(Connection& connection, std::uint64_t id, int number, std::string_view announcement);
+  // False when the connection is to be closed. A request that arrives where
+  // an upload line was due ends the upload and is left in next_request.
+  bool ReceiveUpload(Connection& connection, std::uint64_t id, int number, std::string_view announcement,
+                     std::string& next_request);
   void Deliver(Connection& connection, std::uint64_t id, const Answer& answer);
   // Waits ms milliseconds or until Stop(); false when stopped.
   bool Pause(std::int64_t ms);
@@ -54,7 +57,7 @@ class UpdateServerHost {
   std::atomic<std::uint64_t> next_id_{1};
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::set<int> open_fds_;  // connections being served
+  std::set<int> open_fds_;                 // connections being served
   std::vector<std::thread::id> finished_;  // their threads, to be joined
 };
 

@@ -1,12 +1,11 @@
 // The simulator on a real loopback socket, driven by a raw client that sends
 // hand-built bytes the way any client might: split, garbled, idle or not at all.
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -102,7 +101,7 @@ class RawClient {
   bool closed_ = false;
 };
 
-class ServerSocketTest : public ::testing::Test {
+class UpdateServerSocketTest : public ::testing::Test {
  protected:
   void Start(const std::string& scenario_text = "", ServerOptions options = {}) {
     std::string error;
@@ -130,7 +129,7 @@ class ServerSocketTest : public ::testing::Test {
   std::thread runner_;
 };
 
-TEST_F(ServerSocketTest, AnswersARequestWrittenInPieces) {
+TEST_F(UpdateServerSocketTest, AnswersARequestWrittenInPieces) {
   Start();
   RawClient client(port());
   ASSERT_TRUE(client.connected());
@@ -142,11 +141,13 @@ TEST_F(ServerSocketTest, AnswersARequestWrittenInPieces) {
   }
   std::string line = client.ReadLine();
   ASSERT_EQ(line.size(), 208u);
-  EXPECT_EQ(line.substr(0, 5), "\x02" "A102");
+  EXPECT_EQ(line.substr(0, 5),
+            "\x02"
+            "A102");
   EXPECT_EQ(line.substr(50, 5), "SW129");
 }
 
-TEST_F(ServerSocketTest, GarbageIsRecordedEscapedAndNotAnswered) {
+TEST_F(UpdateServerSocketTest, GarbageIsRecordedEscapedAndNotAnswered) {
   Start();
   RawClient client(port());
   client.Send(std::string("he\\llo\x01\xff\r\n", 10) + RequestTelegram("R301") + "\r\n");
@@ -159,7 +160,7 @@ TEST_F(ServerSocketTest, GarbageIsRecordedEscapedAndNotAnswered) {
   EXPECT_NE(record.find("1 unterminated tail without end\n"), std::string::npos) << record;
 }
 
-TEST_F(ServerSocketTest, AnIdleClientDoesNotHoldUpAnother) {
+TEST_F(UpdateServerSocketTest, AnIdleClientDoesNotHoldUpAnother) {
   Start();
   RawClient idle(port());
   idle.Send("\x02R10");  // begins a request and never finishes it
@@ -171,7 +172,18 @@ TEST_F(ServerSocketTest, AnIdleClientDoesNotHoldUpAnother) {
   EXPECT_EQ(line.substr(15, 10), "0000000001");
 }
 
-TEST_F(ServerSocketTest, AnOverlongLineEndsTheConnection) {
+TEST_F(UpdateServerSocketTest, OccurrencesAreCountedPerConnection) {
+  Start("[Faults]\nR101#1 = field DEVICE_CODE=\n");
+  for (int connection = 0; connection < 2; ++connection) {
+    RawClient client(port());
+    client.Send(RequestTelegram("R101", "") + "\r\n");
+    EXPECT_EQ(client.ReadLine().substr(15, 10), "          ");  // no device code the first time
+    client.Send(RequestTelegram("R101", "") + "\r\n");
+    EXPECT_EQ(client.ReadLine().substr(15, 10), "0000000001");
+  }
+}
+
+TEST_F(UpdateServerSocketTest, AnOverlongLineEndsTheConnection) {
   Start();
   RawClient client(port());
   client.Send(std::string(kMaxLineBytes + 10, ' '));
@@ -181,7 +193,7 @@ TEST_F(ServerSocketTest, AnOverlongLineEndsTheConnection) {
   EXPECT_LT(record.size(), 1000u);  // what was kept is bounded
 }
 
-TEST_F(ServerSocketTest, AnOverlongLineArrivingWholeEndsTheConnectionToo) {
+TEST_F(UpdateServerSocketTest, AnOverlongLineArrivingWholeEndsTheConnectionToo) {
   Start();
   RawClient client(port());
   client.Send(std::string(kMaxLineBytes + 10, ' ') + RequestTelegram("R101", "") + "\r\n");
@@ -189,7 +201,7 @@ TEST_F(ServerSocketTest, AnOverlongLineArrivingWholeEndsTheConnectionToo) {
   EXPECT_TRUE(client.ClosedByServer());
 }
 
-TEST_F(ServerSocketTest, TheDeadlineEndsAnIdleConnection) {
+TEST_F(UpdateServerSocketTest, TheDeadlineEndsAnIdleConnection) {
   ServerOptions options;
   options.deadline_ms = 300;
   Start("", options);
@@ -198,7 +210,7 @@ TEST_F(ServerSocketTest, TheDeadlineEndsAnIdleConnection) {
   EXPECT_NE(Recorded().find("1 close deadline"), std::string::npos);
 }
 
-TEST_F(ServerSocketTest, BeyondTheConnectionLimitTheServerIsFull) {
+TEST_F(UpdateServerSocketTest, BeyondTheConnectionLimitTheServerIsFull) {
   ServerOptions options;
   options.max_connections = 1;
   Start("", options);
@@ -209,7 +221,7 @@ TEST_F(ServerSocketTest, BeyondTheConnectionLimitTheServerIsFull) {
   EXPECT_EQ(second.ReadToEnd(), "\x02ServerFull\x03\r\n");
 }
 
-TEST_F(ServerSocketTest, DownloadBlockCanBeReadAsAnnounced) {
+TEST_F(UpdateServerSocketTest, DownloadBlockCanBeReadAsAnnounced) {
   Start("[Program 6]\nfile1 = C:\\a | 0 | random:300000\nfile2 = C:\\b | 1 | text:hello\n");
   RawClient client(port());
   client.Send(RequestTelegram("R103") + "\r\n");
@@ -231,7 +243,7 @@ TEST_F(ServerSocketTest, DownloadBlockCanBeReadAsAnnounced) {
   EXPECT_EQ(total, std::stoull(line.substr(75, 20)));
 }
 
-TEST_F(ServerSocketTest, DeliveryFaults) {
+TEST_F(UpdateServerSocketTest, DeliveryFaults) {
   Start(
       "[Program 6]\nfile1 = C:\\a | 0 | random:5000\n"
       "[Faults]\nR103 = cut 300\nR102 = server-full\nR202 = chunk 50\nR204 = close\nR301 = silent\n");
@@ -265,7 +277,7 @@ TEST_F(ServerSocketTest, DeliveryFaults) {
   EXPECT_NE(record.find("answer none (silent)"), std::string::npos) << record;
 }
 
-TEST_F(ServerSocketTest, ABlockCanEndInTheMiddleOfAFile) {
+TEST_F(UpdateServerSocketTest, ABlockCanEndInTheMiddleOfAFile) {
   Start(
       "[Program 6]\nfile1 = C:\\a | 0 | random:5000\n"
       "[Program 7]\nfile1 = C:\\a | 0 | random:5000\n"
@@ -292,7 +304,7 @@ TEST_F(ServerSocketTest, ABlockCanEndInTheMiddleOfAFile) {
   EXPECT_EQ(record.find("2 answer A301"), std::string::npos) << record;
 }
 
-TEST_F(ServerSocketTest, UploadsBeforeTheResultReportAreKept) {
+TEST_F(UpdateServerSocketTest, UploadsBeforeTheResultReportAreKept) {
   std::filesystem::path uploads = std::filesystem::path(::testing::TempDir()) / "update_server_uploads";
   std::filesystem::remove_all(uploads);
   ServerOptions options;
@@ -306,7 +318,9 @@ TEST_F(ServerSocketTest, UploadsBeforeTheResultReportAreKept) {
   protocol::IdCompressStream(log, 0, "UpdateConfig.ini", in, gz, 0);
   std::string zip = "PK\x03\x04 archive bytes\r\n with a line break";
   RawClient client(port());
-  std::string upload = "\x02" "F1040101\x03\r\n";
+  std::string upload =
+      "\x02"
+      "F1040101\x03\r\n";
   upload += "1234567890_0000000001\r\nVXBkYXRlQ29uZmlnLmluaQ==\r\n" + std::to_string(gz.Size()) + "\r\n" + gz.data;
   upload += "1234567890_0000000001\r\nTG9nLnppcA==\r\n" + std::to_string(zip.size()) + "\r\n" + zip;
   testing::RequestValues report;
@@ -331,7 +345,22 @@ TEST_F(ServerSocketTest, UploadsBeforeTheResultReportAreKept) {
   EXPECT_NE(record.find("1 upload 1 folder name=Log.zip size=" + std::to_string(zip.size())), std::string::npos);
 }
 
-TEST_F(ServerSocketTest, UploadNamesStayInsideTheUploadFolder) {
+TEST_F(UpdateServerSocketTest, AnUploadCutShortByItsClientStillGetsItsRequestAnswered) {
+  Start();
+  RawClient client(port());
+  // Selector 0101, but the client failed after the file part and sends its
+  // result report at once.
+  client.Send("\x02" "F1040101\x03\r\nid\r\nYS50eHQ=\r\n3\r\nabc" + RequestTelegram("R104") + "\r\n");
+  EXPECT_EQ(client.ReadLine().substr(1, 4), "A104");
+  client.Send("\x02" "F1040001\x03\r\n" + RequestTelegram("R104") + "\r\n");
+  EXPECT_EQ(client.ReadLine().substr(1, 4), "A104");
+  std::string record = Recorded();
+  EXPECT_NE(record.find("1 upload 1 file name=a.txt size=3\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("1 upload 1 folder not sent\n1 answer A104 SW141\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("1 upload 2 folder not sent\n1 answer A104 SW141\n"), std::string::npos) << record;
+}
+
+TEST_F(UpdateServerSocketTest, UploadNamesStayInsideTheUploadFolder) {
   std::filesystem::path uploads = std::filesystem::path(::testing::TempDir()) / "update_server_names";
   std::filesystem::remove_all(uploads);
   ServerOptions options;
@@ -341,7 +370,9 @@ TEST_F(ServerSocketTest, UploadNamesStayInsideTheUploadFolder) {
   {
     RawClient client(port());
     // "../../escape.zip" in Base64.
-    client.Send("\x02" "F1040001\x03\r\nid\r\nLi4vLi4vZXNjYXBlLnppcA==\r\n3\r\nabc");
+    client.Send(
+        "\x02"
+        "F1040001\x03\r\nid\r\nLi4vLi4vZXNjYXBlLnppcA==\r\n3\r\nabc");
     client.Send(RequestTelegram("R104") + "\r\n");
     EXPECT_EQ(client.ReadLine().substr(1, 4), "A104");
   }
@@ -349,7 +380,9 @@ TEST_F(ServerSocketTest, UploadNamesStayInsideTheUploadFolder) {
   EXPECT_FALSE(std::filesystem::exists(uploads.parent_path() / "escape.zip"));
   {
     RawClient client(port());
-    client.Send("\x02" "F1040001\x03\r\nid\r\nTG9nLnppcA==\r\n101\r\n");
+    client.Send(
+        "\x02"
+        "F1040001\x03\r\nid\r\nTG9nLnppcA==\r\n101\r\n");
     EXPECT_TRUE(client.ClosedByServer());
   }
   EXPECT_NE(Recorded().find("2 close upload part larger than 100 bytes"), std::string::npos);

@@ -151,7 +151,7 @@ void UpdateServer::AppendFile(AnswerBytes& block, const ServedFile& file, bool c
 
 Answer UpdateServer::Respond(const Request& request) const {
   Answer answer;
-  answer.fault = scenario_.FaultFor(request.type, request.program_code);
+  answer.fault = scenario_.FaultFor(request.type, request.program_code, request.occurrence);
   static const Fault kNoFault;
   const Fault& fault = answer.fault != nullptr ? *answer.fault : kNoFault;
   if (fault.server_full) {
@@ -177,14 +177,18 @@ Answer UpdateServer::Respond(const Request& request) const {
     f["DEVICE_CODE"] = scenario_.device_code;
     result = scenario_.device_result;
   } else if (request.type == "R102") {
-    if (client_outcome == '6') result = ResultCode(type, 'A');
-    else if (!program.update_result.empty()) result = program.update_result;
-    else result = program.files.empty() ? scenario_.update_result : ResultCode(type, '1');
+    if (client_outcome == '6')
+      result = ResultCode(type, 'A');
+    else if (!program.update_result.empty())
+      result = program.update_result;
+    else
+      result = program.files.empty() ? scenario_.update_result : ResultCode(type, '1');
     if (result == ResultCode(type, '1')) totals = UpdateTotals(program);
     f["UPDATE_ID"] = program.update_id;
     f["UPDATE_PERM"] = program.update_perm;
-    f["SCRIPT_SIZE"] = PadNumber(static_cast<std::uint64_t>(program.connect_delay.value_or(scenario_.connect_delay)), 6, true) +
-                       PadNumber(static_cast<std::uint64_t>(program.client_delay.value_or(scenario_.client_delay)), 6, true);
+    f["SCRIPT_SIZE"] =
+        PadNumber(static_cast<std::uint64_t>(program.connect_delay.value_or(scenario_.connect_delay)), 6, true) +
+        PadNumber(static_cast<std::uint64_t>(program.client_delay.value_or(scenario_.client_delay)), 6, true);
     f["REMARK_01"] = program.main_name;
     f["REMARK_02"] = program.reexecute;
     f["REMARK_03"] = program.get_code;
@@ -200,8 +204,10 @@ Answer UpdateServer::Respond(const Request& request) const {
       }
     }
   } else if (request.type == "R202") {
-    if (!program.script_result.empty()) result = program.script_result;
-    else result = program.items.empty() ? scenario_.script_result : ResultCode(type, '1');
+    if (!program.script_result.empty())
+      result = program.script_result;
+    else
+      result = program.items.empty() ? scenario_.script_result : ResultCode(type, '1');
     if (result == ResultCode(type, '1')) totals = ScriptTotals(program);
     f["SCRIPT_ID"] = program.script_id;
     f["SCRIPT_TYPE"] = program.script_type;

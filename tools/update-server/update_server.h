@@ -33,6 +33,7 @@ struct Request {
   std::string type;                 // "R102"
   std::string line;                 // the 150 bytes
   std::optional<int> program_code;  // the PROGRAM_CODE field as a number 0..99
+  int occurrence = 0;               // the how-manieth of its type on the connection; 0: not counted
 };
 
 // A request telegram: 150 bytes beginning with STX and a known request type

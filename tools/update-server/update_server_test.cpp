@@ -57,11 +57,10 @@ Split Answered(const UpdateServer& server, const std::string& telegram) {
 
 TEST(UpdateServerTest, UpdateInformationIsByteExact) {
   UpdateServer server(Parse(kProgram6));
-  std::string expected = std::string("\x02") + "A102" + "1234567890" + "0000000001" + "    6" + Blanks(13) +
-                         "1.0.0.7" + "SW121" + Blanks(8) + "1001" + " " + " " + "1" + " " + "0002" +
-                         "00000000000000000006" + Blanks(12) + Blanks(4) + Blanks(4) + Blanks(8) +
-                         "001500003000" + "2208112345" + Blanks(10) + "vardo2.exe" + Blanks(19) + "1" + Blanks(16) +
-                         "0100" + "\x03" + "\r\n";
+  std::string expected = std::string("\x02") + "A102" + "1234567890" + "0000000001" + "    6" + Blanks(13) + "1.0.0.7" +
+                         "SW121" + Blanks(8) + "1001" + " " + " " + "1" + " " + "0002" + "00000000000000000006" +
+                         Blanks(12) + Blanks(4) + Blanks(4) + Blanks(8) + "001500003000" + "2208112345" + Blanks(10) +
+                         "vardo2.exe" + Blanks(19) + "1" + Blanks(16) + "0100" + "\x03" + "\r\n";
   Split a = Answered(server, RequestTelegram("R102"));
   EXPECT_EQ(a.line, expected);
   EXPECT_EQ(a.line.size(), 208u);
@@ -109,7 +108,7 @@ TEST(UpdateServerTest, ScriptBlockCarriesEveryItemKind) {
   Split a = Answered(server, RequestTelegram("R203"));
   EXPECT_EQ(a.line.substr(1, 4), "A203");
   EXPECT_EQ(a.line.substr(165, 20), "00000000000000000005");  // items
-  EXPECT_EQ(a.line.substr(111, 4), "0003");                  // file, deletion and "E" item
+  EXPECT_EQ(a.line.substr(111, 4), "0003");                   // file, deletion and "E" item
   EXPECT_EQ(a.line.substr(115, 20), "00000000000000000003");  // bytes of the one file with data
 
   std::string ini = "0\r\nQzpcTW9ydmFsZW5cVmFyZG9fc2V0dGluZy5pbmk=\r\nU2VydmVy\r\nUG9ydA==\r\nOTEwMA==\r\n";
@@ -194,7 +193,9 @@ TEST(UpdateServerTest, FaultsChangeTheContentOfTheAnswer) {
 TEST(UpdateServerTest, RawLineAndBlockReplaceWhatIsSent) {
   UpdateServer server(Parse(std::string(kProgram6) + "[Faults]\nR103 = raw \\x02A103 short, block 1\\r\\n"));
   Split a = Answered(server, RequestTelegram("R103"));
-  EXPECT_EQ(a.line, "\x02" "A103 short\r\n");
+  EXPECT_EQ(a.line,
+            "\x02"
+            "A103 short\r\n");
   EXPECT_EQ(a.block, "1\r\n");
 }
 

@@ -36,7 +36,7 @@ std::string TimeText(const platform::LocalDateTime& t) {
 }
 
 void LogError(LogPort& log, const std::string& message) {
-  log.LogFileWrite(0, "E1", kUploadLogFunction, message, "-1");
+  log.LogFileWrite(0, "E1", kUploadLogFunction, message, kLogFail);
 }
 
 struct PendingFolder {
@@ -165,7 +165,7 @@ bool ZipFolder(const ZipFolderPorts& ports, std::string_view folder, std::string
                              ", Skipped= " + std::to_string(counts.skipped) +
                              ", Size= " + common::GroupThousands(static_cast<long long>(counts.archive_size)) +
                              " Bytes",
-                         "1");
+                         kLogOk);
   return true;
 }
 

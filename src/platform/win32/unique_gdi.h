@@ -17,13 +17,6 @@ using UniqueBrush = UniqueResource<GdiObjectTraits<HBRUSH>>;
 using UniquePen = UniqueResource<GdiObjectTraits<HPEN>>;
 using UniqueBitmap = UniqueResource<GdiObjectTraits<HBITMAP>>;
 
-struct WindowTraits {
-  using Handle = HWND;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle h) { ::DestroyWindow(h); }
-};
-using UniqueWindow = UniqueResource<WindowTraits>;
-
 struct MemoryDcTraits {
   using Handle = HDC;
   static Handle Invalid() { return nullptr; }

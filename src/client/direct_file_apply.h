@@ -4,17 +4,23 @@
 // leaves the installed file intact; a deletion order removes the file; an
 // INI item is written with IniWrite. No backups across the run and no
 // control registration: the program uses it until the full apply step is in.
+// When the main file of the current program is replaced, its new file version
+// becomes the program's server version (reported in R104 and the report).
 #include "client/apply_port.h"
 #include "common/ini_access.h"
 #include "common/log_writer.h"
 #include "platform/file_system.h"
+#include "platform/file_version_reader.h"
+#include "protocol/update_run.h"
 
 namespace morvalen::client {
 
 class DirectFileApply final : public ApplyPort {
  public:
-  DirectFileApply(platform::FileSystem& files, common::IniAccess& ini, common::LogWriter& log)
-      : files_(files), ini_(ini), log_(log) {}
+  // Called on the receive thread, while the main thread leaves `run` alone.
+  DirectFileApply(protocol::UpdateRun& run, platform::FileSystem& files, const platform::FileVersionReader& versions,
+                  common::IniAccess& ini, common::LogWriter& log)
+      : run_(run), files_(files), versions_(versions), ini_(ini), log_(log) {}
 
   int ReadFileProcess(std::string_view ProcType, const protocol::MemoryStream* ReadStream, std::string_view FilePath,
                       std::int64_t FileSize, std::int64_t FileSizeALL, bool OCXReg) override;
@@ -23,8 +29,11 @@ class DirectFileApply final : public ApplyPort {
 
  private:
   bool WriteReplacing(const std::string& path, std::string_view bytes);
+  void NoteMainFileVersion(const std::string& path);
 
+  protocol::UpdateRun& run_;
   platform::FileSystem& files_;
+  const platform::FileVersionReader& versions_;
   common::IniAccess& ini_;
   common::LogWriter& log_;
 };

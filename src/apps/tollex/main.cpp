@@ -149,7 +149,7 @@ class Tollex {
   common::SystemUtilities system_{platform_.Get(), log_};
   protocol::UtilitySystemValues system_values_{system_};
   std::unique_ptr<protocol::UpdateRun> run_ = std::make_unique<protocol::UpdateRun>();
-  client::DirectFileApply apply_{platform_.files, ini_, log_};
+  client::DirectFileApply apply_{*run_, platform_.files, platform_.versions, ini_, log_};
   client::AnnouncementOnlyUploader uploader_;
   client::ProgramCloser closer_{platform_.windows, system_};
   client::SelfReplacement self_{{run_->config, log_, ini_, platform_.files, platform_.clock, boxes_, system_,

@@ -67,6 +67,7 @@ fi
 echo "== update-server simulator"
 cp "$root/scripts/run-scenario.ini" "$out/scenario.ini"
 cp "$sample_exe" "$out/payload/vardo2.exe"
+printf 'new build' >>"$out/payload/vardo2.exe"  # the served copy differs from the installed one
 "$server_bin" --port 0 --scenario "$out/scenario.ini" --record "$out/received.txt" --uploads "$out/uploads" \
   >"$out/server.out" 2>&1 &
 server_pid=$!
@@ -126,10 +127,15 @@ log_file=$(ls -t "$drive"/Morvalen/Update/Log/Tollex/*.log 2>/dev/null | head -1
 if [ -n "$log_file" ]; then
   iconv -f CP949 -t UTF-8 "$log_file" | tr -d '\r' | grep -E 'uClient\.(FormCreate|ResultMessage|ResultExecute|TollinkChange)|Update Process\[(04|05|08|09|10|12|13)\]|Program Close' | cut -c1-220 || true
 fi
+if [ -f "$out/drive.log" ]; then
+  echo "report shown:"
+  grep -m1 -o '"시스템 업데이트[^"]*"' "$out/drive.log" | sed 's/\\r\\n/\n/g; s/^"//; s/"$//' | sed 's/^/  | /' || true
+fi
 echo "requests the simulator received: $(grep -c . "$out/received.txt" 2>/dev/null || echo 0) lines in $out/received.txt"
 echo "== what changed under C:\\Morvalen (log folder left out)"
-diff <(sed 's/^\([0-9a-f]*\)  /\1 /' "$out/before.txt") <(sed 's/^\([0-9a-f]*\)  /\1 /' "$out/after.txt") |
-  sed -n 's/^< \([0-9a-f]*\) \(.*\)/  before: \2 (\1)/p; s/^> \([0-9a-f]*\) \(.*\)/  after:  \2 (\1)/p' || true
+awk 'NR == FNR { before[$2] = $1; next }
+     { if (!($2 in before)) print "  added:   " $2; else if (before[$2] != $1) print "  changed: " $2; delete before[$2] }
+     END { for (f in before) print "  removed: " f }' "$out/before.txt" "$out/after.txt"
 echo "Vardo_setting.ini now:"; tr -d '\r' <"$drive/Morvalen/Vardo_setting.ini" | sed 's/^/  /'
 echo "UpdateConfig.ini markers: $(tr -d '\r' <"$drive/Morvalen/Update/UpdateConfig.ini" | grep -E '^Initial(Update|Script)=' | tr '\n' ' ')"
 echo "== where to look"

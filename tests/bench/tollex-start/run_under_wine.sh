@@ -32,6 +32,9 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=$display
   sleep 1
 fi
+# Both on the same virtual desktop of the prefix, so neither pays alone for starting it.
+"$root/scripts/wine-run" reg add 'HKCU\Software\Wine\AppDefaults\minimal_window.exe\Explorer' /v Desktop /t REG_SZ \
+  /d Morvalen /f >/dev/null 2>&1
 cp "$root/build/windows/tests/bench/tollex-start/minimal_window.exe" "$drive/Morvalen/minimal_window.exe"
 ls -l "$drive/Morvalen/Update/Tollex.exe" "$drive/Morvalen/minimal_window.exe" | awk '{print $9 ": " $5 " bytes"}'
 "$root/scripts/wine-run" "$root/build/windows/tests/bench/tollex-start/start_bench.exe" \

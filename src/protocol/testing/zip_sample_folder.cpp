@@ -19,10 +19,10 @@ using namespace morvalen;
 class PrintedLog final : public protocol::LogPort {
  public:
   void LogFileWrite(std::int64_t, std::string_view type, std::string_view, std::string_view msg,
-                    std::string_view) override {
+                    protocol::LogResult) override {
     std::printf("[%.*s] %s\n", static_cast<int>(type.size()), type.data(), platform::AnsiToUtf8(msg).c_str());
   }
-  void LogWriteDisplay(std::int64_t handle, std::string_view type, std::string_view func, std::string_view result,
+  void LogWriteDisplay(std::int64_t handle, std::string_view type, std::string_view func, protocol::LogResult result,
                        std::string_view msg, bool) override {
     LogFileWrite(handle, type, func, msg, result);
   }

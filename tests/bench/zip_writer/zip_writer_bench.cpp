@@ -30,8 +30,9 @@ constexpr double kMB = 1024.0 * 1024.0;
 
 class SilentLog final : public protocol::LogPort {
  public:
-  void LogFileWrite(std::int64_t, std::string_view, std::string_view, std::string_view, std::string_view) override {}
-  void LogWriteDisplay(std::int64_t, std::string_view, std::string_view, std::string_view, std::string_view,
+  void LogFileWrite(std::int64_t, std::string_view, std::string_view, std::string_view,
+                    protocol::LogResult) override {}
+  void LogWriteDisplay(std::int64_t, std::string_view, std::string_view, protocol::LogResult, std::string_view,
                        bool) override {}
 };
 

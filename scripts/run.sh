@@ -1,47 +1,159 @@
 #!/usr/bin/env bash
-# The project's run command: installs what is missing, builds both trees and
-# runs the suite against the bundled simulators on this machine, under Wine
-# with the Korean code page. Today it loads a sample installation with the
-# support tool exactly as Tollex and Tollink start; the update programs and
-# the card terminal join here as they are built.
-#
-#   bash scripts/run.sh --vardo2   builds, then starts the card terminal vardo2.exe
-#                                  against the approval-server simulator (test store
-#                                  1234567890 / 246810, test card 9410123456781234)
-#                                  until its window is closed
+# The project's run command: a real update run of Tollex.exe on this machine.
+#   bash scripts/run.sh [--interim] [--no-setup]
+# It builds what the run needs, starts the update-server simulator with the
+# bundled scenario (scripts/run-scenario.ini), lays out a fresh installation
+# under C:\Morvalen of the project's Wine prefix (Tollex.exe, UpdateConfig.ini
+# pointing at the simulator, the card terminal as a small managed program that
+# is running), and runs Tollex.exe. With a display the window is yours to
+# answer; without one it runs on Xvfb, the question is answered Yes by the UI
+# driver and screenshots are saved. Then it prints the result, what changed
+# on disk and where the log is.
+#   --interim   also the earlier steps: the start-up configuration load of
+#               Tollex and Tollink with the support tool, and the card
+#               terminal's exchanges with the approval-server simulator
+#   --no-setup  skip the package installation and the build
+#   --vardo2    instead: the card terminal vardo2.exe against the
+#               approval-server simulator (test store 1234567890 / 246810,
+#               test card 9410123456781234) until its window is closed
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-mode=${1:-suite}
+interim=0 setup=1 vardo2=0
+for arg in "$@"; do
+  case $arg in
+    --interim) interim=1 ;;
+    --no-setup) setup=0 ;;
+    --vardo2) vardo2=1 ;;
+    *) echo "usage: bash scripts/run.sh [--interim] [--no-setup] [--vardo2]" >&2; exit 2 ;;
+  esac
+done
 
-bash scripts/setup.sh
-cmake --preset native >/dev/null
-cmake --build --preset native -j "$(nproc)"
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)"
-bash scripts/wine-prefix.sh
-
-drive=$root/build/windows/wineprefix/drive_c
-if [ "$mode" == "--vardo2" ]; then
+if [ $vardo2 = 1 ]; then
+  if [ $setup = 1 ]; then
+    bash scripts/setup.sh
+    cmake --preset native >/dev/null && cmake --build --preset native -j "$(nproc)"
+    cmake --preset windows >/dev/null && cmake --build --preset windows -j "$(nproc)"
+  fi
+  bash scripts/wine-prefix.sh
   exec bash scripts/run-vardo2.sh
 fi
-tool=$root/build/windows/src/apps/morvalen-tool/morvalen-tool.exe
-if [ ! -f "$drive/Morvalen/Update/UpdateConfig.ini" ]; then
-  echo "run: installing a sample configuration under C:\\Morvalen of the Wine prefix"
-  mkdir -p "$drive/Morvalen/Update"
-  printf '[UpdateInfo]\r\nUpdateCode=1234567890\r\nSI=%s\r\nSP=%s\r\n[UpdateList]\r\nCode0=0\r\nCode1=6\r\nPath1=C:\\Morvalen\\vardo2.exe\r\n[Log]\r\nLogWriteFlag=5\r\n' \
-    "$(echo -n 127.0.0.1 | base64)" "$(echo -n 64211 | base64)" >"$drive/Morvalen/Update/UpdateConfig.ini"
-fi
-echo "== Tollex start-up configuration (morvalen-tool config)"
-scripts/wine-run "$tool" config | tr -d '\r'
-echo "== Tollink start-up configuration (morvalen-tool config --launcher)"
-scripts/wine-run "$tool" config --launcher -- " " "1" " " " " | tr -d '\r'
 
-echo "== Card terminal: encrypted exchanges through Krypel.dll with the approval-server simulator"
-approval_bin=$root/build/windows/approval-bin
-bash tests/win32/approval/run_with_simulator.sh \
-  "$root/build/native/tools/approval-server/approval-server" \
-  "$root/tools/approval-server/example-scenario.ini" \
-  "$approval_bin/Krypel.ini" \
-  "$root/scripts/wine-run" \
-  "$approval_bin/approval_exchange_test.exe"
+if [ $setup = 1 ]; then
+  bash scripts/setup.sh
+  cmake --preset native >/dev/null
+  cmake --preset windows >/dev/null
+  if [ $interim = 1 ]; then
+    cmake --build --preset native -j "$(nproc)"
+    cmake --build --preset windows -j "$(nproc)"
+  else
+    cmake --build build/native --target update-server -j "$(nproc)"
+    cmake --build build/windows --target tollex managed_sample ui_driver morvalen-tool -j "$(nproc)"
+  fi
+fi
+bash scripts/wine-prefix.sh
+export WINEPREFIX=$root/build/windows/wineprefix
+
+wine_run=$root/scripts/wine-run
+bin=$root/build/windows
+tollex_exe=$bin/src/apps/tollex/Tollex.exe
+sample_exe=$bin/tests/win32/tollex/managed_sample.exe
+driver_exe=$bin/tests/win32/ui_driver/ui_driver.exe
+tool_exe=$bin/src/apps/morvalen-tool/morvalen-tool.exe
+server_bin=$root/build/native/tools/update-server/update-server
+drive=$WINEPREFIX/drive_c
+out=$root/build/run
+rm -rf "$out"
+mkdir -p "$out/payload" "$out/screenshots"
+
+server_pid= xvfb_pid=
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+if [ $interim = 1 ]; then
+  bash "$root/scripts/run-interim.sh"
+fi
+
+echo "== update-server simulator"
+cp "$root/scripts/run-scenario.ini" "$out/scenario.ini"
+cp "$sample_exe" "$out/payload/vardo2.exe"
+printf 'new build' >>"$out/payload/vardo2.exe"  # the served copy differs from the installed one
+"$server_bin" --port 0 --scenario "$out/scenario.ini" --record "$out/received.txt" --uploads "$out/uploads" \
+  >"$out/server.out" 2>&1 &
+server_pid=$!
+port=
+for _ in $(seq 100); do
+  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$out/server.out")
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { cat "$out/server.out"; echo "run: the simulator did not start" >&2; exit 1; }
+echo "listening on 127.0.0.1:$port"
+
+echo "== installation under C:\\Morvalen"
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+rm -rf "$drive/Morvalen"
+mkdir -p "$drive/Morvalen/Update" "$drive/Morvalen/Help"
+cp "$tollex_exe" "$drive/Morvalen/Update/Tollex.exe"
+cp "$sample_exe" "$drive/Morvalen/vardo2.exe"
+printf 'old library\r\n' >"$drive/Morvalen/old.dll"
+printf '[Server]\r\nPort=9000\r\n' >"$drive/Morvalen/Vardo_setting.ini"
+b64() { printf '%s' "$1" | base64; }
+printf '[UpdateInfo]\r\nUpdateCode=1234567890\r\nBusinessNo=2208112345\r\nSI=%s\r\nSP=%s\r\nST=%s\r\nMessageOutput=1\r\nReExecute=1\r\nUpdateServiceUsed=1\r\nInitialUpdate=1\r\nInitialScript=1\r\n[UpdateSwitch]\r\nCode=4\r\n[UpdateList]\r\nCode1=6\r\nPath1=C:\\Morvalen\\vardo2.exe\r\n[Log]\r\nLogWriteFlag=5\r\n' \
+  "$(b64 127.0.0.1)" "$(b64 "$port")" "$(b64 3000)" >"$drive/Morvalen/Update/UpdateConfig.ini"
+snapshot() { (cd "$drive/Morvalen" && find . -type f -not -path './Update/Log/*' -exec md5sum {} + | sort -k2); }
+snapshot >"$out/before.txt"
+
+echo "== Tollex.exe"
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  echo "(on your display: answer the question about the running card terminal)"
+  "$wine_run" 'C:\Morvalen\vardo2.exe' &
+  sleep 2
+  set +e; "$wine_run" 'C:\Morvalen\Update\Tollex.exe'; code=$?; set -e
+else
+  display=:$((300 + RANDOM % 100))
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=$display
+  sleep 1
+  # Windows paths for the script, where a backslash inside quotes is doubled.
+  winpath() { local p="Z:${1//\//\\}"; echo "${p//\\/\\\\}"; }
+  for_sed() { printf '%s' "$1" | sed 's/[\\&|]/\\&/g'; }
+  sed -e "s|@ART@|$(for_sed "$(winpath "$out/screenshots")")|g" "$root/scripts/run-drive.ui" >"$out/drive.ui"
+  set +e
+  "$wine_run" "$driver_exe" 'Z:'"${out//\//\\}"'\drive.ui' --log 'Z:'"${out//\//\\}"'\drive.log'
+  code=$?
+  set -e
+  for shot in "$out"/screenshots/*.bmp; do
+    [ -f "$shot" ] && convert "$shot" "${shot%.bmp}.png" && rm -f "$shot"
+  done
+fi
+sleep 1
+snapshot >"$out/after.txt"
+
+echo "== result"
+echo "Tollex run: exit status $code (0 = ended normally)"
+log_file=$(ls -t "$drive"/Morvalen/Update/Log/Tollex/*.log 2>/dev/null | head -1 || true)
+if [ -n "$log_file" ]; then
+  iconv -f CP949 -t UTF-8 "$log_file" | tr -d '\r' | grep -E 'uClient\.(FormCreate|ResultMessage|ResultExecute|TollinkChange)|Update Process\[(04|05|08|09|10|12|13)\]|Program Close' | cut -c1-220 || true
+fi
+if [ -f "$out/drive.log" ]; then
+  echo "report shown:"
+  grep -m1 -o '"시스템 업데이트[^"]*"' "$out/drive.log" | sed 's/\\r\\n/\n/g; s/^"//; s/"$//' | sed 's/^/  | /' || true
+fi
+echo "requests the simulator received: $(grep -c . "$out/received.txt" 2>/dev/null || echo 0) lines in $out/received.txt"
+echo "== what changed under C:\\Morvalen (log folder left out)"
+awk 'NR == FNR { before[$2] = $1; next }
+     { if (!($2 in before)) print "  added:   " $2; else if (before[$2] != $1) print "  changed: " $2; delete before[$2] }
+     END { for (f in before) print "  removed: " f }' "$out/before.txt" "$out/after.txt"
+echo "Vardo_setting.ini now:"; tr -d '\r' <"$drive/Morvalen/Vardo_setting.ini" | sed 's/^/  /'
+echo "UpdateConfig.ini markers: $(tr -d '\r' <"$drive/Morvalen/Update/UpdateConfig.ini" | grep -E '^Initial(Update|Script)=' | tr '\n' ' ')"
+echo "== where to look"
+echo "log:         ${log_file:-"(none)"}"
+echo "screenshots: $out/screenshots"
+echo "simulator:   $out/server.out, $out/received.txt"
+exit "$code"

@@ -59,3 +59,13 @@ if [ ! -f "$WINEPREFIX/.morvalen-desktop-1" ]; then
   /usr/lib/wine/wineserver -w
   touch "$WINEPREFIX/.morvalen-desktop-1"
 fi
+
+if [ ! -f "$WINEPREFIX/.morvalen-desktop-2" ]; then
+  # The update client and the managed programs it closes and starts again
+  # share that desktop when started on their own.
+  for program in Tollex.exe Tollink.exe vardo2.exe managed_sample.exe; do
+    "$wine" reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\Explorer" /v Desktop /t REG_SZ /d Morvalen /f >/dev/null 2>&1
+  done
+  /usr/lib/wine/wineserver -w
+  touch "$WINEPREFIX/.morvalen-desktop-2"
+fi

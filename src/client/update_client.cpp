@@ -240,7 +240,12 @@ void UpdateClient::ConnectFailure() {
   if (common::Trim(info.ConnectFailName).empty())
     info.ConnectFailName = run_.IsTollink() ? "EIdSocketError(c)" : "EIdSocketError(u)";
   if (common::Trim(info.ConnectFailMsg).empty()) info.ConnectFailMsg = "Socket Error # 10061 Connection refused.";
-  if (!run_.config.MessageOutput) return;
+  if (!run_.config.MessageOutput) {
+    // Nobody is there to read or close the window: a scheduler waits for the end.
+    ports_.log.LogFileWrite(0, "L1", kFuncUpdateProcess, "Program Close - Forced Termination", "1");
+    ports_.presenter.CloseWindow();
+    return;
+  }
   const std::string count = std::to_string(info.ReConnectCount);
   const std::string blanks = "          ";
   const std::string advice = info.ConnectFailName == Ansi("서버 연결 제한")

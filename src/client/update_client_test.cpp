@@ -195,6 +195,19 @@ TEST(UpdateRunTest, UnreachableServerMakesSixAttemptsAndShowsTheRefusal) {
   EXPECT_TRUE(t.run->ClientInfo.ConnectFail);
 }
 
+TEST(UpdateRunTest, UnreachableServerWithoutMessagesClosesTheWindow) {
+  int port;
+  {
+    ScriptedServer gone(testing::NothingToUpdate);
+    port = gone.port();
+  }
+  TestRun t(common::ProgramVariant::kTollex, port);
+  t.run->config.MessageOutput = false;
+  ASSERT_TRUE(t.RunToEnd());
+  EXPECT_TRUE(t.presenter.errors.empty());
+  EXPECT_EQ(t.presenter.closed, 1);
+}
+
 TEST(UpdateRunTest, FullServerEndsTheRunWithTheAdviceToTryLater) {
   ScriptedServer server([](const std::string&) -> ScriptedServer::Reply { return {"\x02ServerFull\x03\r\n", true}; });
   TestRun t(common::ProgramVariant::kTollex, server.port());

@@ -1,0 +1,175 @@
+// Tollex.exe: one running copy per executable name, the main window frmClient,
+// the update run behind it; closing the window ends the process with exit
+// code 0 after the launcher swap.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <array>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "client/direct_file_apply.h"
+#include "client/main_window_presenter.h"
+#include "client/program_closer.h"
+#include "client/self_replacement.h"
+#include "client/single_instance_check.h"
+#include "client/update_client.h"
+#include "client/win32/main_window.h"
+#include "client/window_run_presenter.h"
+#include "common/config_loader.h"
+#include "common/exception_text.h"
+#include "common/ini_access.h"
+#include "common/log_writer.h"
+#include "common/system_utilities.h"
+#include "platform/text_codec.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_event_loop.h"
+#include "platform/win32/win32_message_boxes.h"
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_single_instance.h"
+#include "platform/win32/win32_tcp_socket.h"
+#include "protocol/update_run.h"
+#include "protocol/utility_system_values.h"
+
+namespace {
+
+namespace client = morvalen::client;
+namespace common = morvalen::common;
+namespace platform = morvalen::platform;
+namespace protocol = morvalen::protocol;
+
+std::string ExecutablePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  return platform::win32::WideToAnsi(path);
+}
+
+// Arguments 1 to 4 in the ANSI code page; missing ones are empty.
+std::array<std::string, 4> ProgramArguments() {
+  std::array<std::string, 4> params;
+  int count = 0;
+  LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  for (int i = 1; i < count && i <= 4; ++i) params[static_cast<std::size_t>(i - 1)] = platform::win32::WideToAnsi(argv[i]);
+  ::LocalFree(argv);
+  return params;
+}
+
+// Everything the program holds for its life, built in the order the
+// start-up needs it.
+class Tollex {
+ public:
+  explicit Tollex(HINSTANCE instance) : instance_(instance) {}
+
+  int Run() {
+    view_ = client::win32::Win32MainWindow::Create(instance_, false);
+    if (!view_) return 1;
+    if (FormCreate()) {
+      client_->Start();  // tmrCheck with DelayClient
+      window_->ApplyStartState();
+    }
+    view_->ShowAtStart();
+    loop_.Run();
+    FormClose();
+    return 0;
+  }
+
+ private:
+  // Window creation; false when an error stopped it (no run then).
+  bool FormCreate() {
+    common::UpdateConfig& config = run_->config;
+    config.variant = common::ProgramVariant::kTollex;
+    const std::array<std::string, 4> params = ProgramArguments();
+    config.ExecParam1 = params[0];
+    config.ExecParam2 = params[1];
+    config.ExecParam3 = params[2];
+    config.ExecParam4 = params[3];
+    log_.FormInfo.FHNO = static_cast<std::int64_t>(view_->Handle());
+    log_.FormInfo.FNAME = "Tollex";
+    window_.emplace(*view_, client::MainWindowContext{config, log_, ini_, platform_.files, platform_.shell,
+                                                      platform_.clock});
+    view_->SetEvents(&*window_);
+    window_->SetCloseHandler([this] { FormClose(); });
+    try {
+      common::IniInfoRead(platform_.Get(), log_, config);
+      window_->Initialize();  // caption, check boxes, 475 x 194
+      self_.UpdateInitialSet();
+      presenter_.emplace(client::WindowRunContext{*view_, *window_, boxes_, loop_, *run_, log_, ini_,
+                                                  platform_.files, platform_.shell});
+      client_ = std::make_unique<client::UpdateClient>(
+          *run_, client::ClientPorts{loop_, sockets_, platform_.files, platform_.versions, platform_.clock, log_,
+                                     ini_, system_values_, *presenter_, apply_, uploader_, closer_});
+      client_->Program_Initialize();
+      client_->Program_Display();
+      log_.LogFileWrite(log_.FormInfo.FHNO, "L1", "uClient.FormCreate",
+                        "Program Start - " + log_.FormInfo.FNAME + config.TitleSuffix[0], "1");
+      self_.UpdateStartSet();
+      self_.UpdateSystemChange();
+      return true;
+    } catch (const std::exception& e) {
+      log_.LogFileWrite(log_.FormInfo.FHNO, "E1", "uClient.FormCreate", common::ExceptionText(e, "Exception - "),
+                        "-1");
+      if (config.MessageOutput) {
+        boxes_.Show({.text = platform::Utf8ToAnsi("프로그램 실행 중에 예기치 못한 오류가 발생했습니다.  \r\n\r\nError - ") +
+                             e.what() + " (" + common::ExceptionClassName(e) + ")  ",
+                     .caption = {},
+                     .icon = platform::MessageBoxIcon::kError,
+                     .buttons = platform::MessageBoxButtons::kOk,
+                     .owner = view_->Handle()});
+      }
+      return false;
+    }
+  }
+
+  // The window is closing: launcher swap, run stopped, process ended with 0.
+  [[noreturn]] void FormClose() {
+    try {
+      self_.TollinkChange();
+      if (client_) client_->Program_Finalization();
+    } catch (const std::exception& e) {
+      log_.LogFileWrite(log_.FormInfo.FHNO, "E1", "uClient.FormClose", common::ExceptionText(e, "Exception - "),
+                        "-1");
+    }
+    ::ExitProcess(0);
+  }
+
+  void CloseWindow() {
+    if (view_) view_->Close();
+  }
+
+  HINSTANCE instance_;
+  platform::Win32EventLoop loop_;
+  platform::Win32Platform platform_;
+  platform::Win32SocketFactory sockets_;
+  platform::Win32MessageBoxes boxes_;
+  common::LogWriter log_{platform_.files, platform_.clock};
+  common::IniAccess ini_{platform_.files, log_};
+  common::SystemUtilities system_{platform_.Get(), log_};
+  protocol::UtilitySystemValues system_values_{system_};
+  std::unique_ptr<protocol::UpdateRun> run_ = std::make_unique<protocol::UpdateRun>();
+  client::DirectFileApply apply_{*run_, platform_.files, platform_.versions, ini_, log_};
+  client::AnnouncementOnlyUploader uploader_;
+  client::ProgramCloser closer_{platform_.windows, system_};
+  client::SelfReplacement self_{{run_->config, log_, ini_, platform_.files, platform_.clock, boxes_, system_,
+                                 [this] { CloseWindow(); }}};
+  std::unique_ptr<client::win32::Win32MainWindow> view_;
+  std::optional<client::MainWindowPresenter> window_;
+  std::optional<client::WindowRunPresenter> presenter_;
+  std::unique_ptr<client::UpdateClient> client_;
+};
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  try {
+    platform::Win32SingleInstance guard;
+    platform::Win32MessageBoxes boxes;
+    if (!client::CheckSingleInstance(guard, boxes, ExecutablePath())) return 0;
+    auto program = std::make_unique<Tollex>(instance);
+    return program->Run();
+  } catch (...) {
+    return 3;
+  }
+}

@@ -1,0 +1,165 @@
+#include "client/window_run_presenter.h"
+
+#include <exception>
+
+#include "client/result_report.h"
+#include "common/exception_text.h"
+#include "common/text_rules.h"
+
+namespace morvalen::client {
+namespace {
+
+ProgressBar ToBar(ProgressBarId bar) { return bar == ProgressBarId::kAll ? ProgressBar::kAll : ProgressBar::kNow; }
+
+bool IsStartExecution(const common::UpdateConfig& config) {
+  return common::ParseInteger(common::Trim(config.ExecParam2)).value_or(-1) == 1;
+}
+
+const std::string& At(const std::vector<std::string>& list, std::size_t index) {
+  static const std::string kEmpty;
+  return index < list.size() ? list[index] : kEmpty;
+}
+
+}  // namespace
+
+WindowRunPresenter::WindowRunPresenter(WindowRunContext context) : ctx_(context) {
+  tmrMessageBoxClose_ = ctx_.loop.CreateTimer([this] { tmrMessageBoxCloseTimer(); });
+}
+
+WindowRunPresenter::~WindowRunPresenter() {
+  if (tmrMessageBoxClose_) tmrMessageBoxClose_->SetEnabled(false);
+}
+
+void WindowRunPresenter::ShowStepText(std::string_view text) { ctx_.view.SetStepText(text, text); }
+
+void WindowRunPresenter::AppendLogLine(std::string_view line) { ctx_.view.AppendLogLine(line); }
+
+void WindowRunPresenter::SetProgressBar(ProgressBarId bar, std::int32_t max, std::int32_t position) {
+  ctx_.window.SetProgressMax(ToBar(bar), max);
+  ctx_.window.SetProgressPosition(ToBar(bar), position);
+}
+
+void WindowRunPresenter::SetLabel(ProgressLabel label, std::string_view text) {
+  switch (label) {
+    case ProgressLabel::kAllSize: ctx_.window.SetSizeText(ProgressBar::kAll, text); break;
+    case ProgressLabel::kNowSize: ctx_.window.SetSizeText(ProgressBar::kNow, text); break;
+    case ProgressLabel::kFileCount: ctx_.window.SetFileCountText(text); break;
+  }
+}
+
+void WindowRunPresenter::SetFilePath(std::string_view text) { ctx_.window.SetFilePathText(text); }
+
+bool WindowRunPresenter::AskYesNo(std::string_view text) {
+  return ctx_.boxes.Show({.text = std::string(text),
+                          .caption = {},
+                          .icon = platform::MessageBoxIcon::kInformation,
+                          .buttons = platform::MessageBoxButtons::kYesNo,
+                          .owner = ctx_.view.Handle()}) == platform::MessageBoxAnswer::kYes;
+}
+
+void WindowRunPresenter::ShowError(std::string_view text) {
+  ctx_.boxes.Show({.text = std::string(text),
+                   .caption = {},
+                   .icon = platform::MessageBoxIcon::kError,
+                   .buttons = platform::MessageBoxButtons::kOk,
+                   .owner = ctx_.view.Handle()});
+}
+
+bool WindowRunPresenter::IsMinimised() { return ctx_.window.IsMinimised(); }
+
+void WindowRunPresenter::ShowNormal() { ctx_.view.ShowNormalInFront(); }
+
+void WindowRunPresenter::CloseWindow() { ctx_.window.CloseWindow(); }
+
+void WindowRunPresenter::RunFinished() {
+  if (ctx_.run.config.ReExecute) ResultExecute();
+  ResultMessage();
+}
+
+int WindowRunPresenter::ResultExecute() {
+  try {
+    const common::UpdateConfig& config = ctx_.run.config;
+    for (std::size_t i = 0; i < config.ProgramRunningList.size() && config.ReExecute; ++i) {
+      const auto code = common::ParseInteger(common::Trim(At(config.ProgramCodeList, i)));
+      const bool updated = code && protocol::IsProgramSlot(static_cast<int>(*code)) &&
+                           ctx_.run.UpdateResultStatus[static_cast<std::size_t>(*code)].UpdateOn;
+      const bool was_running = config.ProgramRunningList[i] == "1" && updated;
+      if (!was_running && At(config.ProgramReExecList, i) != "1") continue;
+      const std::string& path = At(config.ProgramPathList, i);
+      if (!ctx_.files.FileExists(path)) {
+        ctx_.log.LogFileWrite(0, "E1", "uClient.ResultExecute", "ReExecute - File not exists, " + path, "-1");
+        continue;
+      }
+      const std::int64_t started =
+          ctx_.shell.Open({.file = path, .arguments = {}, .directory = {}, .owner = ctx_.view.Handle()});
+      ctx_.log.LogFileWrite(0, "L3", "uClient.ResultExecute",
+                            "ReExecute - " + path + ", Result=" + std::to_string(started), "1");
+    }
+    return 1;
+  } catch (const std::exception& e) {
+    ctx_.log.LogFileWrite(0, "E1", "uClient.ResultExecute", common::ExceptionText(e), "-1");
+    return 0;
+  }
+}
+
+int WindowRunPresenter::ResultMessage() {
+  try {
+    const ResultReport report = ComposeResultReport(ctx_.run);
+    WriteFirstUseMarkers();
+    if (ctx_.run.config.MessageOutput && !common::Trim(report.text).empty()) ShowReport(report);
+    if (!ctx_.window.LogPanelVisible()) ctx_.window.CloseWindow();
+    return 1;
+  } catch (const std::exception& e) {
+    ctx_.log.LogFileWrite(0, "E1", "uClient.ResultMessage", common::ExceptionText(e), "-1");
+    return 0;
+  }
+}
+
+void WindowRunPresenter::WriteFirstUseMarkers() {
+  const common::UpdateConfig& config = ctx_.run.config;
+  if (ctx_.run.UpdateDefaultInfo().INIT_UPDATE)
+    ctx_.ini.IniWrite(config.ConfigFilePath, "UpdateInfo", "InitialUpdate", "1");
+  if (ctx_.run.UpdateDefaultInfo().INIT_SCRIPT)
+    ctx_.ini.IniWrite(config.ConfigFilePath, "UpdateInfo", "InitialScript", "1");
+}
+
+void WindowRunPresenter::ShowReport(const ResultReport& report) {
+  const common::UpdateConfig& config = ctx_.run.config;
+  const std::string text = WithoutTrailingBreak(report.text);
+  if (report.update_failed || report.script_failed) {
+    if (IsStartExecution(config)) {
+      ctx_.log.LogFileWrite(0, "E1", "uClient.ResultMessage", "Program Close - Unable to proceed, Start Execute", "0");
+      return;
+    }
+    ctx_.log.LogFileWrite(0, "E1", "uClient.ResultMessage", "Program Close - Unable to proceed, Common Execute", "0");
+    ctx_.boxes.Show({.text = FailureBoxText(text),
+                     .caption = {},
+                     .icon = platform::MessageBoxIcon::kError,
+                     .buttons = platform::MessageBoxButtons::kYes,
+                     .owner = ctx_.view.Handle()});
+    return;
+  }
+  const int mode = config.UpdateSwitchCode;
+  if (mode == 1 || mode == 2 || mode == 3 || !report.shown) return;
+  ShowCompletionBox(text);
+}
+
+void WindowRunPresenter::ShowCompletionBox(const std::string& text) {
+  ctx_.window.BringUp();
+  tmrMessageBoxClose_->SetInterval(kCompletionBoxLifetime);
+  tmrMessageBoxClose_->SetEnabled(true);
+  // No owner: the dialog is centred on the screen, not on the window.
+  ctx_.boxes.Show({.text = CompletionBoxText(text),
+                   .caption = CompletionBoxCaption(),
+                   .icon = platform::MessageBoxIcon::kInformation,
+                   .buttons = platform::MessageBoxButtons::kYes,
+                   .owner = 0});
+  tmrMessageBoxClose_->SetEnabled(false);
+}
+
+void WindowRunPresenter::tmrMessageBoxCloseTimer() {
+  tmrMessageBoxClose_->SetEnabled(false);
+  ctx_.boxes.CloseByCaption(CompletionBoxCaption());
+}
+
+}  // namespace morvalen::client

@@ -1,0 +1,72 @@
+#pragma once
+// The update run's presenter on the real main window: step texts, log lines,
+// progress and file path go to the window; questions and error boxes to the
+// message boxes; at the end of the run the closed programs are started again
+// (ResultExecute) and the result report is shown (ResultMessage), after which
+// the window closes unless its log panel is open.
+#include <memory>
+
+#include "client/main_window_presenter.h"
+#include "client/run_presenter.h"
+#include "common/ini_access.h"
+#include "common/log_writer.h"
+#include "platform/event_loop.h"
+#include "platform/file_system.h"
+#include "platform/message_boxes.h"
+#include "platform/shell_start.h"
+#include "protocol/update_run.h"
+
+namespace morvalen::client {
+
+struct WindowRunContext {
+  MainWindowView& view;
+  MainWindowPresenter& window;
+  platform::MessageBoxes& boxes;
+  platform::EventLoop& loop;  // main thread: tmrMessageBoxClose
+  protocol::UpdateRun& run;
+  common::LogWriter& log;
+  common::IniAccess& ini;
+  platform::FileSystem& files;
+  platform::ShellStart& shell;
+};
+
+// How long the completion dialog stays before it closes itself.
+inline constexpr std::chrono::milliseconds kCompletionBoxLifetime{3500};
+
+class WindowRunPresenter final : public RunPresenter {
+ public:
+  explicit WindowRunPresenter(WindowRunContext context);
+  ~WindowRunPresenter() override;
+
+  // Starts again the programs ended for their update and those the server
+  // asked for. 1, or 0 after an error (logged).
+  int ResultExecute();
+  // Shows the report (completion dialog or error box), writes the first-use
+  // markers and closes the window unless the log panel is open. 1, or 0
+  // after an error (logged; the window then stays).
+  int ResultMessage();
+
+  // RunPresenter
+  void ShowStepText(std::string_view text) override;
+  void AppendLogLine(std::string_view line) override;
+  void SetProgressBar(ProgressBarId bar, std::int32_t max, std::int32_t position) override;
+  void SetLabel(ProgressLabel label, std::string_view text) override;
+  void SetFilePath(std::string_view text) override;
+  bool AskYesNo(std::string_view text) override;
+  void ShowError(std::string_view text) override;
+  bool IsMinimised() override;
+  void ShowNormal() override;
+  void CloseWindow() override;
+  void RunFinished() override;
+
+ private:
+  void WriteFirstUseMarkers();
+  void ShowReport(const struct ResultReport& report);
+  void ShowCompletionBox(const std::string& text);
+  void tmrMessageBoxCloseTimer();
+
+  WindowRunContext ctx_;
+  std::unique_ptr<platform::Timer> tmrMessageBoxClose_;
+};
+
+}  // namespace morvalen::client

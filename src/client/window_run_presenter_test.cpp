@@ -1,0 +1,271 @@
+#include "client/window_run_presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "client/testing/recording_main_window_view.h"
+#include "common/testing/logged_lines.h"
+#include "platform/posix/recording_message_boxes.h"
+#include "platform/posix/recording_shell_start.h"
+#include "platform/testing/fake_clock.h"
+#include "platform/testing/temp_root.h"
+#include "platform/text_codec.h"
+
+namespace morvalen::client {
+namespace {
+
+using platform::MessageBoxAnswer;
+using platform::MessageBoxButtons;
+using platform::MessageBoxIcon;
+
+constexpr const char* kConfig = "C:\\Morvalen\\Update\\UpdateConfig.ini";
+
+std::string Ansi(const char* utf8) { return platform::Utf8ToAnsi(utf8); }
+
+// Timers that fire only when a test says so.
+class ManualLoop final : public platform::EventLoop {
+ public:
+  struct ManualTimer final : platform::Timer {
+    explicit ManualTimer(Task tick) : on_tick(std::move(tick)) {}
+    void SetInterval(std::chrono::milliseconds value) override { interval = value; }
+    std::chrono::milliseconds Interval() const override { return interval; }
+    void SetEnabled(bool value) override { enabled = value; }
+    bool Enabled() const override { return enabled; }
+    Task on_tick;
+    std::chrono::milliseconds interval{1000};
+    bool enabled = false;
+  };
+  std::unique_ptr<platform::Timer> CreateTimer(Task on_tick) override {
+    auto timer = std::make_unique<ManualTimer>(std::move(on_tick));
+    timers.push_back(timer.get());
+    return timer;
+  }
+  void Post(Task task) override { task(); }
+  bool Invoke(const Task& task) override {
+    task();
+    return true;
+  }
+  void Run() override {}
+  void Quit() override {}
+  void WaitServingInvokes(const std::function<bool()>&) override {}
+  void Close() override {}
+  std::vector<ManualTimer*> timers;
+};
+
+// Message boxes whose completion dialog stays until the close timer asks it to go.
+class ClosingBoxes final : public platform::MessageBoxes {
+ public:
+  explicit ClosingBoxes(ManualLoop& loop) : loop_(loop) {}
+  MessageBoxAnswer Show(const platform::MessageBoxRequest& request) override {
+    shown.push_back(request);
+    if (request.caption == Ansi("## 타르니아 업데이트 ##")) {
+      for (ManualLoop::ManualTimer* timer : loop_.timers) {
+        if (timer->enabled) {
+          timer_interval_while_shown = timer->interval;
+          timer->on_tick();
+        }
+      }
+    }
+    if (!answers.empty()) {
+      MessageBoxAnswer answer = answers.front();
+      answers.erase(answers.begin());
+      return answer;
+    }
+    return request.buttons == MessageBoxButtons::kOk ? MessageBoxAnswer::kOk : MessageBoxAnswer::kYes;
+  }
+  bool CloseByCaption(std::string_view caption) override {
+    closed.emplace_back(caption);
+    return true;
+  }
+  std::vector<platform::MessageBoxRequest> shown;
+  std::vector<MessageBoxAnswer> answers;
+  std::vector<std::string> closed;
+  std::optional<std::chrono::milliseconds> timer_interval_while_shown;
+
+ private:
+  ManualLoop& loop_;
+};
+
+class WindowRunPresenterTest : public ::testing::Test {
+ protected:
+  WindowRunPresenterTest() {
+    drive.files.CreateDirectories("C:\\Morvalen\\Update");
+    drive.files.WriteFile(kConfig, "[UpdateInfo]\r\n");
+    run->config.ConfigFilePath = kConfig;
+    run->config.MessageOutput = true;
+    log.LogWriteFlag = 5;
+    log.SetLogStyle();
+    window.Initialize();
+  }
+  std::vector<common::testing::LoggedLine> Logged() {
+    return common::testing::ParseLoggedLines(drive.files.ReadFile(log.LogFile()).value_or(""));
+  }
+  void UpdatedVardo(bool running) {
+    common::UpdateConfig& config = run->config;
+    config.ProgramCodeList = {"6"};
+    config.ProgramPathList = {"C:\\Morvalen\\vardo2.exe"};
+    config.ProgramRunningList = {running ? "1" : "0"};
+    config.ProgramReExecList = {"0"};
+    config.ProgramCount = 1;
+    run->UpdateResultStatus[6].UpdateOn = true;
+    run->UpdateListInfo[6].UPDATE_MAIN_NAME = "vardo2.exe";
+    run->UpdateListInfo[6].UPDATE_LOCAL_VERS = "1.0.0.1";
+    run->UpdateListInfo[6].UPDATE_SERVER_VERS = "1.0.0.2";
+  }
+
+  platform::testing::TempDrive drive;
+  platform::testing::FakeClock clock;
+  common::LogWriter log{drive.files, clock};
+  common::IniAccess ini{drive.files, log};
+  std::unique_ptr<protocol::UpdateRun> run = std::make_unique<protocol::UpdateRun>();
+  platform::RecordingShellStart shell;
+  testing::RecordingMainWindowView view;
+  MainWindowPresenter window{view, MainWindowContext{run->config, log, ini, drive.files, shell, clock}};
+  ManualLoop loop;
+  ClosingBoxes boxes{loop};
+  WindowRunPresenter presenter{WindowRunContext{view, window, boxes, loop, *run, log, ini, drive.files, shell}};
+};
+
+TEST_F(WindowRunPresenterTest, ProgressLabelsStepAndLogReachTheWindow) {
+  presenter.ShowStepText("  [07] file");
+  presenter.AppendLogLine("[CLIENT] 14:03:05  line");
+  presenter.SetProgressBar(ProgressBarId::kAll, 3, 1);
+  presenter.SetProgressBar(ProgressBarId::kNow, 0, 0);
+  presenter.SetLabel(ProgressLabel::kAllSize, "1,024 Bytes");
+  presenter.SetLabel(ProgressLabel::kNowSize, "12 Bytes");
+  presenter.SetLabel(ProgressLabel::kFileCount, "3 Files");
+  presenter.SetFilePath("C:\\Morvalen\\vardo2.exe");
+  EXPECT_EQ(view.step_text, "  [07] file");
+  EXPECT_EQ(view.step_hint, "  [07] file");
+  EXPECT_EQ(view.log_lines, std::vector<std::string>{"[CLIENT] 14:03:05  line"});
+  EXPECT_EQ(view.max[ProgressBar::kAll], 3);
+  EXPECT_EQ(view.position[ProgressBar::kAll], 1);
+  EXPECT_EQ(view.percent[ProgressBar::kAll], "33%");
+  EXPECT_EQ(view.percent.count(ProgressBar::kNow), 0u);  // maximum 0 leaves the label
+  EXPECT_EQ(view.size[ProgressBar::kAll], "1,024 Bytes");
+  EXPECT_EQ(view.size[ProgressBar::kNow], "12 Bytes");
+  EXPECT_EQ(view.file_count, "3 Files");
+  EXPECT_EQ(view.file_path, "C:\\Morvalen\\vardo2.exe");
+}
+
+TEST_F(WindowRunPresenterTest, QuestionIsAnInformationBoxWithYesAndNo) {
+  boxes.answers = {MessageBoxAnswer::kYes, MessageBoxAnswer::kNo, MessageBoxAnswer::kFailed};
+  EXPECT_TRUE(presenter.AskYesNo("q"));
+  EXPECT_FALSE(presenter.AskYesNo("q"));
+  EXPECT_FALSE(presenter.AskYesNo("q"));
+  ASSERT_EQ(boxes.shown.size(), 3u);
+  EXPECT_EQ(boxes.shown[0].icon, MessageBoxIcon::kInformation);
+  EXPECT_EQ(boxes.shown[0].buttons, MessageBoxButtons::kYesNo);
+  EXPECT_EQ(boxes.shown[0].owner, view.handle);
+  presenter.ShowError("e");
+  EXPECT_EQ(boxes.shown[3].icon, MessageBoxIcon::kError);
+  EXPECT_EQ(boxes.shown[3].buttons, MessageBoxButtons::kOk);
+}
+
+TEST_F(WindowRunPresenterTest, CompletionDialogClosesItselfAfterThreeAndAHalfSecondsThenWindowCloses) {
+  UpdatedVardo(false);
+  view.HideMinimised();
+  presenter.RunFinished();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, Ansi("## 타르니아 업데이트 ##"));
+  EXPECT_EQ(boxes.shown[0].buttons, MessageBoxButtons::kYes);
+  EXPECT_EQ(boxes.shown[0].text, Ansi("시스템 업데이트가 완료되었습니다.          \r\n\r\n"
+                                      "프로그램 구분 : [06] vardo2.exe          \r\n"
+                                      "업데이트 결과 : 정상완료          \r\n"
+                                      "업데이트 내용 : 1.0.0.1 -> 1.0.0.2          \r\n"
+                                      "레지스트 등록 : 등록(0), 예외(0), 오류(0)          \r\n\r\n"
+                                      "※ 5초 후 자동으로 종료됩니다."));
+  EXPECT_EQ(boxes.timer_interval_while_shown, std::chrono::milliseconds(3500));
+  EXPECT_EQ(boxes.closed, std::vector<std::string>{Ansi("## 타르니아 업데이트 ##")});
+  EXPECT_EQ(view.shown, testing::RecordingMainWindowView::Shown::kNormalInFront);
+  EXPECT_EQ(view.close_requests, 1);
+}
+
+TEST_F(WindowRunPresenterTest, WhichBoxTheEndShows) {
+  struct Case {
+    const char* name;
+    bool message_output, failed, start_execution, log_open;
+    int switch_code;
+    int boxes;
+    MessageBoxIcon icon;
+    int closes;
+    const char* logged;
+  } cases[] = {
+      {"completion", true, false, false, false, 0, 1, MessageBoxIcon::kInformation, 1, nullptr},
+      {"message output off", false, false, false, false, 0, 0, MessageBoxIcon::kNone, 1, nullptr},
+      {"switch code 2", true, false, false, false, 2, 0, MessageBoxIcon::kNone, 1, nullptr},
+      {"failure, common", true, true, false, false, 0, 1, MessageBoxIcon::kError, 1,
+       "Program Close - Unable to proceed, Common Execute"},
+      {"failure, logon start", true, true, true, false, 0, 0, MessageBoxIcon::kNone, 1,
+       "Program Close - Unable to proceed, Start Execute"},
+      {"log panel open", true, false, false, true, 0, 1, MessageBoxIcon::kInformation, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.shown.clear();
+    view.close_requests = 0;
+    UpdatedVardo(false);
+    run->config.MessageOutput = c.message_output;
+    run->config.UpdateSwitchCode = c.switch_code;
+    run->config.ExecParam2 = c.start_execution ? "1" : "";
+    run->UpdateResultStatus[6].UpdateSizeError = c.failed;
+    if (c.log_open != window.LogPanelVisible()) window.OnProgressImageDoubleClick();
+    EXPECT_EQ(presenter.ResultMessage(), 1);
+    ASSERT_EQ(static_cast<int>(boxes.shown.size()), c.boxes);
+    if (c.boxes) {
+      EXPECT_EQ(boxes.shown[0].icon, c.icon);
+    }
+    if (c.failed && c.boxes) {
+      EXPECT_EQ(boxes.shown[0].buttons, MessageBoxButtons::kYes);
+      EXPECT_EQ(boxes.shown[0].text.rfind(Ansi("시스템 업데이트를 진행할 수 없습니다.          \r\n\r\n"), 0), 0u);
+    }
+    EXPECT_EQ(view.close_requests, c.closes);
+    if (c.logged) {
+      const auto lines = Logged();
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines.back(), (common::testing::LoggedLine{"E1", "uClient.ResultMessage", "0", c.logged}));
+    }
+  }
+}
+
+TEST_F(WindowRunPresenterTest, FirstUseMarkersAreWrittenEvenWithoutMessages) {
+  run->config.MessageOutput = false;
+  run->UpdateDefaultInfo().INIT_UPDATE = true;
+  run->UpdateDefaultInfo().INIT_SCRIPT = true;
+  presenter.RunFinished();
+  EXPECT_EQ(ini.IniRead(kConfig, "UpdateInfo", "InitialUpdate", ""), "1");
+  EXPECT_EQ(ini.IniRead(kConfig, "UpdateInfo", "InitialScript", ""), "1");
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(view.close_requests, 1);
+}
+
+TEST_F(WindowRunPresenterTest, ReExecutionStartsUpdatedRunningProgramsAndRequestedOnesOnce) {
+  UpdatedVardo(true);
+  common::UpdateConfig& config = run->config;
+  config.ReExecute = true;
+  config.ProgramCodeList = {"6", "3", "5"};
+  config.ProgramPathList = {"C:\\Morvalen\\vardo2.exe", "C:\\Morvalen\\Agent.exe", "C:\\Morvalen\\Gone.exe"};
+  config.ProgramRunningList = {"1", "1", "0"};
+  config.ProgramReExecList = {"1", "0", "1"};  // 6: running and requested; 3: running, not updated
+  drive.files.CreateDirectories("C:\\Morvalen");
+  drive.files.WriteFile("C:\\Morvalen\\vardo2.exe", "MZ");
+  drive.files.WriteFile("C:\\Morvalen\\Agent.exe", "MZ");
+  EXPECT_EQ(presenter.ResultExecute(), 1);
+  ASSERT_EQ(shell.starts().size(), 1u);
+  EXPECT_EQ(shell.starts()[0].file, "C:\\Morvalen\\vardo2.exe");
+  const auto lines = Logged();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].message.rfind("ReExecute - C:\\Morvalen\\vardo2.exe, Result=", 0), 0u);
+  EXPECT_EQ(lines[0].type, "L3");
+  EXPECT_EQ(lines[1], (common::testing::LoggedLine{"E1", "uClient.ResultExecute", "-1",
+                                                   "ReExecute - File not exists, C:\\Morvalen\\Gone.exe"}));
+
+  config.ReExecute = false;
+  presenter.RunFinished();
+  EXPECT_EQ(shell.starts().size(), 1u);  // re-execution off: nothing started
+}
+
+}  // namespace
+}  // namespace morvalen::client

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs the start benchmark under Wine on Xvfb: an installation under
+# C:\Morvalen whose server is not reachable and whose start delay (1500 ms)
+# keeps Tollex from connecting while it is measured. The installation there
+# is kept and put back.
+#   bash tests/bench/tollex-start/run_under_wine.sh [ROUNDS]
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
+cmake --build "$root/build/windows" --target start_bench -j2 >/dev/null
+bash "$root/scripts/wine-prefix.sh"
+export WINEPREFIX=${WINEPREFIX:-$root/build/windows/wineprefix}
+drive=$WINEPREFIX/drive_c
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$drive/Morvalen"
+  [ -d "$work/Morvalen.saved" ] && mv "$work/Morvalen.saved" "$drive/Morvalen"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+[ -d "$drive/Morvalen" ] && mv "$drive/Morvalen" "$work/Morvalen.saved"
+mkdir -p "$drive/Morvalen/Update"
+cp "$root/build/windows/src/apps/tollex/Tollex.exe" "$drive/Morvalen/Update/Tollex.exe"
+printf '[UpdateInfo]\r\nUpdateCode=1234567890\r\nSI=%s\r\nSP=%s\r\nUpdateServiceUsed=1\r\nMessageOutput=0\r\n[StartDelay]\r\nDelayClient=1500\r\n' \
+  "$(printf 127.0.0.1 | base64)" "$(printf 1 | base64)" >"$drive/Morvalen/Update/UpdateConfig.ini"
+if [ -z "${DISPLAY:-}" ]; then
+  display=:$((500 + RANDOM % 100))
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=$display
+  sleep 1
+fi
+# Both on the same virtual desktop of the prefix, so neither pays alone for starting it.
+"$root/scripts/wine-run" reg add 'HKCU\Software\Wine\AppDefaults\minimal_window.exe\Explorer' /v Desktop /t REG_SZ \
+  /d Morvalen /f >/dev/null 2>&1
+cp "$root/build/windows/tests/bench/tollex-start/minimal_window.exe" "$drive/Morvalen/minimal_window.exe"
+ls -l "$drive/Morvalen/Update/Tollex.exe" "$drive/Morvalen/minimal_window.exe" | awk '{print $9 ": " $5 " bytes"}'
+"$root/scripts/wine-run" "$root/build/windows/tests/bench/tollex-start/start_bench.exe" \
+  'C:\Morvalen\Update\Tollex.exe' 'C:\Morvalen\minimal_window.exe' "${1:-7}" | tr -d '\r'

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Whole runs of Tollex.exe under Wine against the update-server simulator,
+# driven from outside by the UI driver. Each case gets a fresh installation
+# under C:\Morvalen of the prefix (the one there is kept and put back), its
+# own simulator, and its screenshots in the artifact folder as PNG files.
+#   run_e2e.sh <wine-run> <ui_driver.exe> <Tollex.exe> <managed_sample.exe> <update-server> <script folder> <artifact folder>
+set -euo pipefail
+wine_run=$1 driver=$2 tollex=$3 sample=$4 server=$5 scripts=$6 artifacts=$(realpath -m "$7")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+bash "$here/../../../scripts/wine-prefix.sh"
+export WINEPREFIX=${WINEPREFIX:-$here/../../../build/windows/wineprefix}
+drive=$WINEPREFIX/drive_c
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.bmp "$artifacts"/*.png "$artifacts"/*.log "$artifacts"/*.txt
+
+work=$(mktemp -d)
+xvfb_pid= server_pid=
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$drive/Morvalen"
+  [ -d "$work/Morvalen.saved" ] && mv "$work/Morvalen.saved" "$drive/Morvalen"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+[ -d "$drive/Morvalen" ] && mv "$drive/Morvalen" "$work/Morvalen.saved"
+if [ -z "${DISPLAY:-}" ]; then
+  display=:$((400 + RANDOM % 100))
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=$display
+  sleep 1
+fi
+
+winpath() { local p="Z:${1//\//\\}"; echo "${p//\\/\\\\}"; }
+for_sed() { printf '%s' "$1" | sed 's/[\\&|]/\\&/g'; }
+b64() { printf '%s' "$1" | base64; }
+
+# start_server SCENARIO: a simulator of its own on a free port, in $port.
+start_server() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+  "$server" --port 0 --scenario "$1" --record "$artifacts/$case.received.txt" >"$work/server.out" 2>&1 &
+  server_pid=$!
+  port=
+  for _ in $(seq 100); do
+    port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/server.out")
+    [ -n "$port" ] && return 0
+    sleep 0.1
+  done
+  cat "$work/server.out"; return 1
+}
+
+# install EXTRA_UPDATEINFO: Tollex, the card terminal as the managed sample, its settings.
+install() {
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  rm -rf "$drive/Morvalen"
+  mkdir -p "$drive/Morvalen/Update"
+  cp "$tollex" "$drive/Morvalen/Update/Tollex.exe"
+  cp "$sample" "$drive/Morvalen/vardo2.exe"
+  printf 'old library\r\n' >"$drive/Morvalen/old.dll"
+  printf '[Server]\r\nPort=9000\r\n' >"$drive/Morvalen/Vardo_setting.ini"
+  printf '[UpdateInfo]\r\nUpdateCode=1234567890\r\nBusinessNo=2208112345\r\nDeviceCode=0000004711\r\nSI=%s\r\nSP=%s\r\nST=%s\r\nReExecute=1\r\nInitialUpdate=1\r\nInitialScript=1\r\n%b[UpdateSwitch]\r\nCode=4\r\n[UpdateList]\r\nCode1=6\r\nPath1=C:\\Morvalen\\vardo2.exe\r\n[Log]\r\nLogWriteFlag=5\r\n' \
+    "$(b64 127.0.0.1)" "$(b64 "$port")" "$(b64 3000)" "$1" >"$drive/Morvalen/Update/UpdateConfig.ini"
+}
+
+payload=$work/payload
+mkdir -p "$payload"
+cp "$sample" "$payload/vardo2.exe"
+printf 'new build' >>"$payload/vardo2.exe"
+cp "$scripts/update.scenario.ini" "$work/update.scenario.ini"
+
+failed=0
+drive_case() {
+  sed -e "s|@ART@|$(for_sed "$(winpath "$artifacts")")|g" "$scripts/$case.ui" >"$work/$case.ui"
+  echo "== $case"
+  if ! "$wine_run" "$driver" "Z:${work//\//\\}\\$case.ui" --log "Z:${artifacts//\//\\}\\$case.log"; then
+    echo "FAILED: $case (driver)"; failed=1
+  fi
+}
+check() {  # check DESCRIPTION COMMAND...
+  if ! "${@:2}"; then echo "FAILED: $case: $1"; failed=1; fi
+}
+logged() { iconv -f CP949 -t UTF-8 "$drive"/Morvalen/Update/Log/Tollex/*.log | tr -d '\r'; }
+
+# A running managed program is asked about, closed, updated and started again;
+# the script edits its settings, adds a file and deletes one; the report.
+case=update
+start_server "$work/update.scenario.ini"
+install "MessageOutput=1\r\nUpdateServiceUsed=1\r\n"
+drive_case
+check "program file replaced" cmp -s "$payload/vardo2.exe" "$drive/Morvalen/vardo2.exe"
+check "INI edited" grep -q 'Port=9100' "$drive/Morvalen/Vardo_setting.ini"
+check "old file deleted" test ! -e "$drive/Morvalen/old.dll"
+check "re-executed" bash -c "$(declare -f logged); drive='$drive'; logged | grep -q 'ReExecute - C:.Morvalen.vardo2.exe, Result='"
+
+# Declined: the program stays and keeps its file; a second copy is refused meanwhile.
+case=declined
+start_server "$work/update.scenario.ini"
+install "MessageOutput=1\r\nUpdateServiceUsed=1\r\n"
+drive_case
+check "program file kept" cmp -s "$sample" "$drive/Morvalen/vardo2.exe"
+
+# Unattended: message output off, nothing running; the run ends by itself with 0.
+case=unattended
+start_server "$work/update.scenario.ini"
+install "MessageOutput=0\r\nUpdateServiceUsed=1\r\n"
+set +e
+timeout 120 "$wine_run" "$tollex"
+code=$?
+set -e
+check "exit code 0 (was $code)" test "$code" = 0
+check "program file replaced" cmp -s "$payload/vardo2.exe" "$drive/Morvalen/vardo2.exe"
+check "first-use markers written" grep -q 'InitialUpdate=1' "$drive/Morvalen/Update/UpdateConfig.ini"
+
+# First start: the question whether the service is used; Yes is stored.
+case=first_start
+start_server "$work/update.scenario.ini"
+install "MessageOutput=1\r\nUpdateServiceUsed=0\r\n"
+drive_case
+check "answer stored" grep -q 'UpdateServiceUsed=1' "$drive/Morvalen/Update/UpdateConfig.ini"
+
+# The server is not there: the error box, the window stays until closed, exit 0.
+case=no_server
+port=1
+install "MessageOutput=1\r\nUpdateServiceUsed=1\r\n"
+drive_case
+
+# No server and nobody to answer: the run still ends by itself with exit code 0.
+case=no_server_unattended
+port=1
+install "MessageOutput=0\r\nUpdateServiceUsed=1\r\n"
+set +e
+timeout 120 "$wine_run" "$tollex"
+code=$?
+set -e
+check "exit code 0 (was $code)" test "$code" = 0
+check "program file kept" cmp -s "$sample" "$drive/Morvalen/vardo2.exe"
+
+for shot in "$artifacts"/*.bmp; do
+  [ -f "$shot" ] || continue
+  convert "$shot" "${shot%.bmp}.png" && rm -f "$shot"
+done
+ls "$artifacts"
+exit $failed

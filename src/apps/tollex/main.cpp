@@ -11,7 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "client/direct_file_apply.h"
+#include "client/client_upload.h"
+#include "client/file_apply.h"
 #include "client/main_window_presenter.h"
 #include "client/program_closer.h"
 #include "client/self_replacement.h"
@@ -26,6 +27,7 @@
 #include "common/system_utilities.h"
 #include "platform/text_codec.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_file_reader.h"
 #include "platform/win32/win32_event_loop.h"
 #include "platform/win32/win32_message_boxes.h"
 #include "platform/win32/win32_platform.h"
@@ -101,6 +103,8 @@ class Tollex {
       client_ = std::make_unique<client::UpdateClient>(
           *run_, client::ClientPorts{loop_, sockets_, platform_.files, platform_.versions, platform_.clock, log_,
                                      ini_, system_values_, *presenter_, apply_, uploader_, closer_});
+      // Applied files and uploads report on the window's log panel and file path.
+      apply_.Attach(client_->Log(), [this](std::string_view text) { client_->SetFilePath(text); });
       client_->Program_Initialize();
       client_->Program_Display();
       log_.LogFileWrite(log_.FormInfo.FHNO, "L1", "uClient.FormCreate",
@@ -149,8 +153,11 @@ class Tollex {
   common::SystemUtilities system_{platform_.Get(), log_};
   protocol::UtilitySystemValues system_values_{system_};
   std::unique_ptr<protocol::UpdateRun> run_ = std::make_unique<protocol::UpdateRun>();
-  client::DirectFileApply apply_{*run_, platform_.files, platform_.versions, ini_, log_};
-  client::AnnouncementOnlyUploader uploader_;
+  protocol::LogWriterPort file_log_{log_};
+  platform::Win32FileReader reader_;
+  client::FileApply apply_{{platform_.files, platform_.shell, platform_.clock, system_, ini_, *run_, 0, {}}, file_log_};
+  client::ClientUpload uploader_{{platform_.files, reader_, platform_.clock, log_, file_log_,
+                                  [this](std::string_view path) { return apply_.ProcFileDelete(path); }}};
   client::ProgramCloser closer_{platform_.windows, system_};
   client::SelfReplacement self_{{run_->config, log_, ini_, platform_.files, platform_.clock, boxes_, system_,
                                  [this] { CloseWindow(); }}};

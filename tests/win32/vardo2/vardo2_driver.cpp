@@ -133,7 +133,9 @@ int wmain(int argc, wchar_t** wargv) {
     } else if (command == "minimize") {
       ::PostMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     } else if (command == "traydbl") {
-      ::PostMessageW(w, WM_MOUSEMOVE, 0, WM_LBUTTONDBLCLK);
+      // Sent, not posted: the queue treats a posted mouse message as pointer
+      // movement and may rewrite its parameters.
+      ::SendMessageW(w, WM_MOUSEMOVE, 0, WM_LBUTTONDBLCLK);
     } else {
       std::printf("%d\n", ::IsWindowVisible(w) ? 1 : 0);
     }

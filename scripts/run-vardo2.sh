@@ -7,6 +7,7 @@
 # --vardo2 builds them first).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/scripts/lib/approval-simulator.sh"
 bin=$root/build/windows/approval-bin
 server=$root/build/native/tools/approval-server/approval-server
 drive=$root/build/windows/wineprefix/drive_c
@@ -17,17 +18,9 @@ trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$wo
 "$server" --scenario "$root/tools/approval-server/example-scenario.ini" --key-file "$bin/Krypel.ini" \
   --port 0 --record "$work/requests.txt" >"$work/server.out" 2>&1 &
 pids+=($!)
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/^approval-server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/server.out")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { cat "$work/server.out" >&2; exit 1; }
+port=$(simulator_port "$work/server.out") || { cat "$work/server.out" >&2; exit 1; }
 
-mkdir -p "$drive/Morvalen/Update"
-printf '[TessarinInfo]\r\nvardo_Ip=127.0.0.1\r\nvardo_Port=%s\r\nvardo_Issue_code=SPED\r\nvardo_Portal=http://127.0.0.1:9\r\n' \
-  "$port" >"$drive/Morvalen/Vardo_setting.ini"
+write_terminal_settings "$drive" "$port" http://127.0.0.1:9
 if [ -z "${DISPLAY:-}" ]; then
   Xvfb :77 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)

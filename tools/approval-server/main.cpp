@@ -19,18 +19,11 @@
 #include "common/ini_file.h"
 #include "server_host.h"
 #include "server_options.h"
+#include "text_file.h"
 
 namespace {
 
 using namespace morvalen;
-
-std::optional<std::string> ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Writes a key file with a fresh random key unless the file exists.
 bool CreateKeyFile(const std::string& path) {
@@ -55,13 +48,13 @@ int Main(const std::vector<std::string>& args) {
   std::optional<tools::ServerOptions> parsed = tools::ParseServerOptions(args, usage_error);
   if (!parsed) return Fail(usage_error + "\n" + tools::kServerUsage);
   const tools::ServerOptions& options = *parsed;
-  std::optional<std::string> scenario_text = ReadText(options.scenario);
+  std::optional<std::string> scenario_text = tools::ReadText(options.scenario);
   if (!scenario_text) return Fail("cannot read " + options.scenario);
   std::string error;
   std::optional<tools::Scenario> scenario = tools::ParseScenario(*scenario_text, error);
   if (!scenario) return Fail(options.scenario + ": " + error);
   if (options.create_key && !CreateKeyFile(options.key_file)) return Fail("cannot create " + options.key_file);
-  std::optional<std::string> key_text = ReadText(options.key_file);
+  std::optional<std::string> key_text = tools::ReadText(options.key_file);
   std::optional<krypel::Key> key;
   if (key_text)
     key = krypel::ParseKey(common::IniDocument(*key_text).Get(krypel::kKeySection, krypel::kKeyName).value_or(""));

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "approval/telegram_frame.h"
+#include "loopback_listener.h"
 #include "openssl_aead.h"
 
 namespace morvalen::tools {
@@ -73,20 +74,8 @@ ApprovalServerHost::~ApprovalServerHost() {
 }
 
 bool ApprovalServerHost::Listen(int port) {
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (listen_fd_ < 0) return false;
-  int one = 1;
-  ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  socklen_t len = sizeof address;
-  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), len) != 0 || ::listen(listen_fd_, 128) != 0 ||
-      ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &len) != 0)
-    return false;
-  port_ = ntohs(address.sin_port);
-  return true;
+  listen_fd_ = OpenLoopbackListener(port, port_);
+  return listen_fd_ >= 0;
 }
 
 bool ApprovalServerHost::ServeOne() {

@@ -25,18 +25,11 @@
 #include "record.h"
 #include "scenario.h"
 #include "server_host.h"
+#include "text_file.h"
 
 namespace {
 
 using namespace morvalen;
-
-std::optional<std::string> ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string FolderOf(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
@@ -59,7 +52,7 @@ int main(int argc, char** argv) {
   }
   tools::Scenario scenario;
   if (!options->scenario.empty()) {
-    std::optional<std::string> text = ReadText(options->scenario);
+    std::optional<std::string> text = tools::ReadText(options->scenario);
     if (!text) return Fail("cannot read " + options->scenario);
     std::optional<tools::Scenario> parsed = tools::ParseScenario(*text, FolderOf(options->scenario), error);
     if (!parsed) return Fail(options->scenario + ": " + error);

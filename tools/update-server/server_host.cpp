@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/value_encoding.h"
+#include "loopback_listener.h"
 #include "protocol/stream_compression.h"
 #include "quiet_log_port.h"
 
@@ -164,20 +165,8 @@ UpdateServerHost::~UpdateServerHost() {
 }
 
 bool UpdateServerHost::Listen() {
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listen_fd_ < 0) return false;
-  int one = 1;
-  ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(options_.port));
-  socklen_t len = sizeof address;
-  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), len) != 0 || ::listen(listen_fd_, 128) != 0 ||
-      ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &len) != 0)
-    return false;
-  port_ = ntohs(address.sin_port);
-  return true;
+  listen_fd_ = OpenLoopbackListener(options_.port, port_);
+  return listen_fd_ >= 0;
 }
 
 void UpdateServerHost::Stop() {

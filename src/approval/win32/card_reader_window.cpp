@@ -11,26 +11,22 @@
 namespace morvalen::approval::win32 {
 namespace {
 
-constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-
 class CardReaderWindow final : public CardReaderView {
  public:
   CardReaderWindow(TerminalServices& services, CardInquiryTarget& target) : presenter_(services, *this, target) {}
 
   void Run(HWND owner) {
-    RegisterWindowClass(kCardReaderClass, &CardReaderWindow::Procedure);
-    RECT o{};
-    ::GetWindowRect(owner, &o);
-    window_ = ::CreateWindowExW(WS_EX_DLGMODALFRAME, kCardReaderClass, L"", kStyle, o.left + (o.right - o.left - 340) / 2,
-                                o.top + 260, 340, 140, owner, nullptr, ::GetModuleHandleW(nullptr), this);
+    RegisterWindowClass(kCardReaderClass, &WindowProcedure<CardReaderWindow>);
+    window_ = CreateOwnedPopup(kCardReaderClass, owner, 340, 140, 260, this);
     if (!window_) return;
-    RunModal(window_, owner, done_);
-    if (::IsWindow(window_)) ::DestroyWindow(window_);
+    RunModalThenDestroy(window_, owner, done_);
   }
 
   void Close() override { done_ = true; }
 
  private:
+  friend LRESULT CALLBACK WindowProcedure<CardReaderWindow>(HWND, UINT, WPARAM, LPARAM);
+
   void Create() {
     // Outside the visible area, yet focused: the reader types into it.
     reader_ = CreateChild(window_, L"EDIT", L"", ES_AUTOHSCROLL, -400, -400, 200, 20, kReaderText1);
@@ -41,45 +37,35 @@ class CardReaderWindow final : public CardReaderView {
   void Paint() {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(window_, &ps);
-    RECT band{0, 0, 340, 6};
-    HBRUSH blue = ::CreateSolidBrush(RGB(28, 86, 160));
-    ::FillRect(dc, &band, blue);
-    ::DeleteObject(blue);
+    DrawAccentBand(dc, 340);
     DrawCaption(dc, 24, 28, WideUtf8("카드를 읽혀주세요"), Fonts().title, RGB(28, 60, 120));
     ::EndPaint(window_, &ps);
   }
 
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-      auto* self = static_cast<CardReaderWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-      self->window_ = window;
-      ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  void Attach(HWND window) { window_ = window; }
+
+  // This window's messages; true when handled, with `result` for the system.
+  bool OnMessage(UINT message, WPARAM wparam, LPARAM /*lparam*/, LRESULT& /*result*/) {
+    switch (message) {
+      case WM_CREATE:
+        Create();
+        return true;
+      case WM_PAINT:
+        Paint();
+        return true;
+      case WM_ACTIVATE:
+        if (LOWORD(wparam) != WA_INACTIVE) ::SetFocus(reader_);
+        return true;
+      case WM_COMMAND:
+        if (LOWORD(wparam) == kReaderCommand1) presenter_.OnCancel();
+        return true;
+      case WM_CLOSE:
+        presenter_.OnCancel();
+        return true;
+      default:
+        break;
     }
-    auto* self = reinterpret_cast<CardReaderWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self) return ::DefWindowProcW(window, message, wparam, lparam);
-    try {
-      switch (message) {
-        case WM_CREATE:
-          self->Create();
-          return 0;
-        case WM_PAINT:
-          self->Paint();
-          return 0;
-        case WM_ACTIVATE:
-          if (LOWORD(wparam) != WA_INACTIVE) ::SetFocus(self->reader_);
-          return 0;
-        case WM_COMMAND:
-          if (LOWORD(wparam) == kReaderCommand1) self->presenter_.OnCancel();
-          return 0;
-        case WM_CLOSE:
-          self->presenter_.OnCancel();
-          return 0;
-        default:
-          break;
-      }
-    } catch (...) {
-    }
-    return ::DefWindowProcW(window, message, wparam, lparam);
+    return false;
   }
 
   static LRESULT CALLBACK ReaderProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,

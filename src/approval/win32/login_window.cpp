@@ -19,14 +19,13 @@ class LoginWindow final : public LoginView {
   explicit LoginWindow(TerminalServices& services) : presenter_(services, *this) {}
 
   bool Run() {
-    RegisterWindowClass(kLoginClass, &LoginWindow::Procedure);
+    RegisterWindowClass(kLoginClass, &WindowProcedure<LoginWindow>);
     SIZE size{750, 700};
     window_ = ::CreateWindowExW(0, kLoginClass, L"", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, size.cx, size.cy, nullptr,
                                 nullptr, ::GetModuleHandleW(nullptr), this);
     if (!window_) return false;
     ::SetForegroundWindow(window_);
-    RunModal(window_, nullptr, done_);
-    if (::IsWindow(window_)) ::DestroyWindow(window_);
+    RunModalThenDestroy(window_, nullptr, done_);
     return accepted_;
   }
 
@@ -39,6 +38,8 @@ class LoginWindow final : public LoginView {
   }
 
  private:
+  friend LRESULT CALLBACK WindowProcedure<LoginWindow>(HWND, UINT, WPARAM, LPARAM);
+
   void Create() {
     text1_ = CreateChild(window_, L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 330, 300, 220, 26, kLoginText1);
     ::SendMessageW(text1_, EM_LIMITTEXT, 10, 0);
@@ -65,37 +66,30 @@ class LoginWindow final : public LoginView {
     ::EndPaint(window_, &ps);
   }
 
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-      auto* self = static_cast<LoginWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-      self->window_ = window;
-      ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  void Attach(HWND window) { window_ = window; }
+
+  // This window's messages; true when handled, with `result` for the system.
+  bool OnMessage(UINT message, WPARAM wparam, LPARAM /*lparam*/, LRESULT& /*result*/) {
+    switch (message) {
+      case WM_CREATE:
+        Create();
+        return true;
+      case WM_PAINT:
+        Paint();
+        return true;
+      case WM_COMMAND:
+        if (LOWORD(wparam) == kLoginButton && HIWORD(wparam) == BN_CLICKED) presenter_.OnLoginClicked();
+        if (LOWORD(wparam) == kLoginText4 && HIWORD(wparam) == EN_CHANGE) {
+          ::SendMessageW(text4_, EM_SETPASSWORDCHAR, L'*', 0);
+        }
+        return true;
+      case WM_CLOSE:
+        done_ = true;
+        return true;
+      default:
+        break;
     }
-    auto* self = reinterpret_cast<LoginWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self) return ::DefWindowProcW(window, message, wparam, lparam);
-    try {
-      switch (message) {
-        case WM_CREATE:
-          self->Create();
-          return 0;
-        case WM_PAINT:
-          self->Paint();
-          return 0;
-        case WM_COMMAND:
-          if (LOWORD(wparam) == kLoginButton && HIWORD(wparam) == BN_CLICKED) self->presenter_.OnLoginClicked();
-          if (LOWORD(wparam) == kLoginText4 && HIWORD(wparam) == EN_CHANGE) {
-            ::SendMessageW(self->text4_, EM_SETPASSWORDCHAR, L'*', 0);
-          }
-          return 0;
-        case WM_CLOSE:
-          self->done_ = true;
-          return 0;
-        default:
-          break;
-      }
-    } catch (...) {
-    }
-    return ::DefWindowProcW(window, message, wparam, lparam);
+    return false;
   }
 
   static LRESULT CALLBACK AuthProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,

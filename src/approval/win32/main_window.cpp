@@ -51,14 +51,13 @@ class MainWindow final : public MainView {
   }
 
   MainWindowEnd Run() {
-    RegisterWindowClass(kMainClass, &MainWindow::Procedure);
+    RegisterWindowClass(kMainClass, &WindowProcedure<MainWindow>);
     window_ = ::CreateWindowExW(0, kMainClass, L"", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, 750, 700, nullptr, nullptr,
                                 ::GetModuleHandleW(nullptr), this);
     if (!window_) return MainWindowEnd::kClosed;
     presenter_.Open(after_login_);
     ::SetForegroundWindow(window_);
-    RunModal(window_, nullptr, done_);
-    if (::IsWindow(window_)) ::DestroyWindow(window_);
+    RunModalThenDestroy(window_, nullptr, done_);
     return end_;
   }
 
@@ -131,6 +130,8 @@ class MainWindow final : public MainView {
   }
 
  private:
+  friend LRESULT CALLBACK WindowProcedure<MainWindow>(HWND, UINT, WPARAM, LPARAM);
+
   HWND Handle(MainControl c) { return controls_.at(c); }
 
   HWND Edit(int x, int y, int w, int id, MainControl c, DWORD style = 0) {
@@ -255,61 +256,57 @@ class MainWindow final : public MainView {
     }
   }
 
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-      auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-      self->window_ = window;
-      ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self) return ::DefWindowProcW(window, message, wparam, lparam);
-    try {
-      bool handled = false;
-      switch (message) {
-        case WM_CREATE:
-          self->Create();
-          return 0;
-        case WM_PAINT:
-          self->Paint();
-          return 0;
-        case WM_COMMAND:
-          self->Command(LOWORD(wparam), HIWORD(wparam));
-          return 0;
-        case WM_NOTIFY:
-          self->Notify(reinterpret_cast<const NMHDR*>(lparam));
-          return 0;
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORLISTBOX: {
-          LRESULT brush = self->ControlColour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam), &handled);
-          if (handled) return brush;
-          break;
+  void Attach(HWND window) { window_ = window; }
+
+  // This window's messages; true when handled, with `result` for the system.
+  bool OnMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+    bool handled = false;
+    switch (message) {
+      case WM_CREATE:
+        Create();
+        return true;
+      case WM_PAINT:
+        Paint();
+        return true;
+      case WM_COMMAND:
+        Command(LOWORD(wparam), HIWORD(wparam));
+        return true;
+      case WM_NOTIFY:
+        Notify(reinterpret_cast<const NMHDR*>(lparam));
+        return true;
+      case WM_CTLCOLOREDIT:
+      case WM_CTLCOLORSTATIC:
+      case WM_CTLCOLORLISTBOX: {
+        LRESULT brush = ControlColour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam), &handled);
+        if (handled) {
+          result = brush;
+          return true;
         }
-        case WM_SIZE:
-          if (wparam == SIZE_MINIMIZED) {
-            auto icon = reinterpret_cast<std::uintptr_t>(reinterpret_cast<HICON>(::GetClassLongPtrW(window, GCLP_HICON)));
-            self->presenter_.OnMinimized(reinterpret_cast<std::uintptr_t>(window), icon);
-          }
-          return 0;
-        case kTrayMessage:
-          // Mouse activity on the tray icon comes as this message while the
-          // window is hidden; a left double-click brings the window back.
-          if (!::IsWindowVisible(window)) {
-            if (lparam == WM_LBUTTONDBLCLK) self->presenter_.OnTrayDoubleClick();
-            return 0;
-          }
-          break;
-        case WM_CLOSE:
-          self->presenter_.OnClosed();
-          self->end_ = MainWindowEnd::kClosed;
-          self->done_ = true;
-          return 0;
-        default:
-          break;
+        break;
       }
-    } catch (...) {
+      case WM_SIZE:
+        if (wparam == SIZE_MINIMIZED) {
+          auto icon = reinterpret_cast<std::uintptr_t>(reinterpret_cast<HICON>(::GetClassLongPtrW(window_, GCLP_HICON)));
+          presenter_.OnMinimized(reinterpret_cast<std::uintptr_t>(window_), icon);
+        }
+        return true;
+      case kTrayMessage:
+        // Mouse activity on the tray icon comes as this message while the
+        // window is hidden; a left double-click brings the window back.
+        if (!::IsWindowVisible(window_)) {
+          if (lparam == WM_LBUTTONDBLCLK) presenter_.OnTrayDoubleClick();
+          return true;
+        }
+        break;
+      case WM_CLOSE:
+        presenter_.OnClosed();
+        end_ = MainWindowEnd::kClosed;
+        done_ = true;
+        return true;
+      default:
+        break;
     }
-    return ::DefWindowProcW(window, message, wparam, lparam);
+    return false;
   }
 
   static LRESULT CALLBACK AmountProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,

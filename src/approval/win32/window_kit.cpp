@@ -119,6 +119,26 @@ void RunModal(HWND window, HWND owner, const bool& done) {
   }
 }
 
+void RunModalThenDestroy(HWND window, HWND owner, const bool& done) {
+  RunModal(window, owner, done);
+  if (::IsWindow(window)) ::DestroyWindow(window);
+}
+
+HWND CreateOwnedPopup(const wchar_t* class_name, HWND owner, int width, int height, int top, void* self) {
+  constexpr DWORD kPopupStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  RECT o{};
+  ::GetWindowRect(owner, &o);
+  return ::CreateWindowExW(WS_EX_DLGMODALFRAME, class_name, L"", kPopupStyle, o.left + (o.right - o.left - width) / 2,
+                           o.top + top, width, height, owner, nullptr, ::GetModuleHandleW(nullptr), self);
+}
+
+void DrawAccentBand(HDC dc, int width) {
+  RECT band{0, 0, width, 6};
+  HBRUSH blue = ::CreateSolidBrush(RGB(28, 86, 160));
+  ::FillRect(dc, &band, blue);
+  ::DeleteObject(blue);
+}
+
 SIZE OuterSize(int client_width, int client_height, DWORD style) {
   RECT r{0, 0, client_width, client_height};
   ::AdjustWindowRectEx(&r, style, FALSE, 0);

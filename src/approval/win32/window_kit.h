@@ -39,6 +39,39 @@ void RegisterWindowClass(const wchar_t* name, WNDPROC procedure);
 // messages until `done` becomes true or the window is gone.
 void RunModal(HWND window, HWND owner, const bool& done);
 
+// Shows `window` modally (see RunModal) and destroys it afterwards unless
+// it is already gone.
+void RunModalThenDestroy(HWND window, HWND owner, const bool& done);
+
+// A small modal popup of `width` x `height`, centred across `owner` and
+// `top` pixels below its top edge; `self` reaches the procedure as the
+// creation parameter.
+HWND CreateOwnedPopup(const wchar_t* class_name, HWND owner, int width, int height, int top, void* self);
+
+// The thin blue band across the top of the small popups.
+void DrawAccentBand(HDC dc, int width);
+
+// The window procedure of a terminal window class `Window`: binds the
+// object given at creation to its window (Window::Attach), hands each message
+// to Window::OnMessage, which returns true when it produced `result`, and lets
+// the system handle the rest. No exception reaches the system's dispatch.
+template <class Window>
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    self->Attach(window);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return ::DefWindowProcW(window, message, wparam, lparam);
+  try {
+    LRESULT result = 0;
+    if (self->OnMessage(message, wparam, lparam, result)) return result;
+  } catch (...) {
+  }
+  return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
 // The outer size that gives a window of the given style the client size.
 SIZE OuterSize(int client_width, int client_height, DWORD style);
 

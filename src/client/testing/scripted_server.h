@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/value_encoding.h"
+#include "platform/posix/testing/loopback_listener.h"
 #include "platform/text_codec.h"
 #include "protocol/log_port.h"
 #include "protocol/stream_compression.h"
@@ -83,17 +84,7 @@ class ScriptedServer {
   using Script = std::function<Reply(const std::string& request)>;
 
   explicit ScriptedServer(Script script) : script_(std::move(script)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 4);
-    socklen_t len = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &len);
-    port_ = ntohs(address.sin_port);
+    listener_ = platform::testing::OpenLoopbackListener(4, port_);
     thread_ = std::thread([this] { Serve(); });
   }
   ~ScriptedServer() {

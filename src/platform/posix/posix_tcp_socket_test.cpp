@@ -1,4 +1,5 @@
 #include "platform/posix/posix_tcp_socket.h"
+#include "platform/posix/testing/loopback_listener.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -14,18 +15,8 @@ using namespace std::chrono_literals;
 
 // A listening loopback socket on a free port.
 struct Listener {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   int port = 0;
-  Listener() {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(fd, 4);
-    socklen_t len = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &len);
-    port = ntohs(address.sin_port);
-  }
+  int fd = testing::OpenLoopbackListener(4, port);
   ~Listener() { Close(); }
   void Close() {
     if (fd >= 0) ::close(fd);

@@ -21,6 +21,7 @@
 #include "client/update_client.h"
 #include "platform/posix/posix_event_loop.h"
 #include "platform/posix/posix_tcp_socket.h"
+#include "platform/posix/testing/loopback_listener.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_file_versions.h"
 #include "protocol/testing/memory_files.h"
@@ -166,15 +167,8 @@ double Engine(int port, std::int64_t& received) {
 }  // namespace
 
 int main() {
-  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::listen(listener, 2);
-  socklen_t len = sizeof address;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &len);
-  const int port = ntohs(address.sin_port);
+  int port = 0;
+  int listener = platform::testing::OpenLoopbackListener(2, port);
   pid_t child = ::fork();
   if (child == 0) Serve(listener);
   ::close(listener);

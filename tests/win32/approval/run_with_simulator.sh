@@ -4,6 +4,7 @@
 #   run_with_simulator.sh <approval-server> <scenario> <key file> <wine-run> <test.exe>
 set -euo pipefail
 server=$1 scenario=$2 key_file=$3 wine_run=$4 test_exe=$5
+. "$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)/scripts/lib/approval-simulator.sh"
 if [ ! -x "$server" ]; then
   echo "approval server simulator not built: $server (build the native tree first)" >&2
   exit 1
@@ -13,13 +14,7 @@ record=$work/record.txt
 "$server" --scenario "$scenario" --key-file "$key_file" --port 0 --record "$record" >"$work/out" 2>&1 &
 server_pid=$!
 trap 'kill $server_pid 2>/dev/null || true; wait $server_pid 2>/dev/null || true; rm -rf "$work"' EXIT
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/^approval-server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/out")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-if [ -z "$port" ]; then
+if ! port=$(simulator_port "$work/out"); then
   cat "$work/out" >&2
   exit 1
 fi

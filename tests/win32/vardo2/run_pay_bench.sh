@@ -5,6 +5,7 @@
 set -euo pipefail
 server=$1 bin=$(cd "$2" && pwd) rounds=${3:-20}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
+. "$root/scripts/lib/approval-simulator.sh"
 wine_run=$root/scripts/wine-run
 export WINEPREFIX=${WINEPREFIX:-$bin/../wineprefix}
 drive=$WINEPREFIX/drive_c
@@ -20,15 +21,8 @@ fi
 "$server" --scenario "$root/tools/approval-server/example-scenario.ini" --key-file "$bin/Krypel.ini" --port 0 \
   >"$work/server.out" 2>&1 &
 pids+=($!)
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/^approval-server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/server.out")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-mkdir -p "$drive/Morvalen/Update"
-printf '[TessarinInfo]\r\nvardo_Ip=127.0.0.1\r\nvardo_Port=%s\r\nvardo_Issue_code=SPED\r\n' "$port" \
-  >"$drive/Morvalen/Vardo_setting.ini"
+port=$(simulator_port "$work/server.out") || true
+write_terminal_settings "$drive" "$port"
 "$wine_run" "$bin/vardo2.exe" >/dev/null 2>&1 &
 pids+=($!)
 drv() { "$wine_run" "$bin/vardo2_driver.exe" "$@"; }

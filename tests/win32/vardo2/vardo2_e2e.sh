@@ -9,6 +9,7 @@ mkdir -p "$artifacts"
 artifacts=$(cd "$artifacts" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../../.." && pwd)
+. "$root/scripts/lib/approval-simulator.sh"
 wine_run=$root/scripts/wine-run
 export WINEPREFIX=${WINEPREFIX:-$bin/../wineprefix}
 drive=$WINEPREFIX/drive_c
@@ -86,20 +87,12 @@ start_server() {  # scenario
   "$server" --scenario "$1" --key-file "$bin/Krypel.ini" --port 0 --record "$record" >"$work/server.out" 2>&1 &
   server_pid=$!
   pids+=($server_pid)
-  port=
-  for _ in $(seq 100); do
-    port=$(sed -n 's/^approval-server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/server.out")
-    [ -n "$port" ] && break
-    sleep 0.1
-  done
-  [ -n "$port" ] || { cat "$work/server.out" >&2; exit 1; }
+  port=$(simulator_port "$work/server.out") || { cat "$work/server.out" >&2; exit 1; }
 }
 stop_server() { kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; }
 
 settings() {  # port
-  mkdir -p "$drive/Morvalen/Update"
-  printf '[TessarinInfo]\r\nvardo_Ip=127.0.0.1\r\nvardo_Port=%s\r\nvardo_Issue_code=SPED\r\nvardo_Portal=http://127.0.0.1:9\r\n' \
-    "$1" >"$drive/Morvalen/Vardo_setting.ini"
+  write_terminal_settings "$drive" "$1" http://127.0.0.1:9
 }
 
 start_terminal() {

@@ -15,43 +15,14 @@
 #include "common/system_utilities.h"
 #include "platform/posix/posix_file_reader.h"
 #include "platform/posix/posix_platform.h"
-#include "scenario.h"
-#include "server_host.h"
+#include "simulator_thread.h"
 
 namespace morvalen {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Simulator {
- public:
-  Simulator(const std::string& scenario_text, const std::string& uploads = "") {
-    std::string error;
-    auto scenario = tools::ParseScenario(scenario_text, ".", error);
-    EXPECT_TRUE(scenario) << error;
-    tools::ServerOptions options;
-    options.port = 0;
-    options.deadline_ms = 30000;
-    options.uploads = uploads;
-    host_ = std::make_unique<tools::UpdateServerHost>(scenario ? *scenario : tools::Scenario{}, options, record_);
-    EXPECT_TRUE(host_->Listen());
-    thread_ = std::thread([this] { host_->Run(); });
-  }
-  ~Simulator() { Stop(); }
-  void Stop() {
-    if (!thread_.joinable()) return;
-    host_->Stop();
-    thread_.join();
-  }
-  int port() const { return host_->port(); }
-  std::string RecordText() const { return out_.str(); }
-
- private:
-  std::ostringstream out_;
-  tools::Record record_{&out_};
-  std::unique_ptr<tools::UpdateServerHost> host_;
-  std::thread thread_;
-};
+using Simulator = testing::SimulatorThread;
 
 // A Tollex run whose files, INI edits and uploads are real.
 struct RealRun {

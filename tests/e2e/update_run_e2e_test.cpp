@@ -8,8 +8,7 @@
 #include <thread>
 
 #include "client/testing/test_run.h"
-#include "scenario.h"
-#include "server_host.h"
+#include "simulator_thread.h"
 
 namespace morvalen {
 namespace {
@@ -17,47 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 using Variant = common::ProgramVariant;
 
-// The simulator with a scenario, serving on a thread of its own.
-class Simulator {
- public:
-  explicit Simulator(const std::string& scenario_text) {
-    std::string error;
-    auto scenario = tools::ParseScenario(scenario_text, ".", error);
-    EXPECT_TRUE(scenario) << error;
-    tools::ServerOptions options;
-    options.port = 0;
-    options.deadline_ms = 30000;
-    host_ = std::make_unique<tools::UpdateServerHost>(scenario ? *scenario : tools::Scenario{}, options, record_);
-    EXPECT_TRUE(host_->Listen());
-    thread_ = std::thread([this] { host_->Run(); });
-  }
-  ~Simulator() { Stop(); }
-  void Stop() {
-    if (!thread_.joinable()) return;
-    host_->Stop();
-    thread_.join();
-  }
-  int port() const { return host_->port(); }
-  // Message types of the request lines received, in order ("F104" for an upload announcement).
-  std::vector<std::string> Requests() {
-    std::vector<std::string> types;
-    std::istringstream lines(out_.str());
-    std::string line;
-    const std::string marker = " line \\x02";
-    while (std::getline(lines, line)) {
-      std::size_t at = line.find(marker);
-      if (at != std::string::npos) types.push_back(line.substr(at + marker.size(), 4));
-    }
-    return types;
-  }
-  std::string RecordText() const { return out_.str(); }
-
- private:
-  std::ostringstream out_;
-  tools::Record record_{&out_};
-  std::unique_ptr<tools::UpdateServerHost> host_;
-  std::thread thread_;
-};
+using Simulator = testing::SimulatorThread;
 
 using Types = std::vector<std::string>;
 

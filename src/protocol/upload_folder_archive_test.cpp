@@ -35,14 +35,13 @@ class LockingReader final : public platform::FileReader {
 // A drive that fills up once the archive holds `room` bytes.
 class FillingFileSystem final : public platform::testing::ForwardingFiles {
  public:
-  FillingFileSystem(platform::FileSystem& real, std::uint64_t room) : ForwardingFiles(real), real_(real), room_(room) {}
+  FillingFileSystem(platform::FileSystem& real, std::uint64_t room) : ForwardingFiles(real), room_(room) {}
   bool AppendFile(std::string_view p, std::string_view b) override {
-    if (real_.FileSize(p).value_or(0) + b.size() > room_) return false;
-    return real_.AppendFile(p, b);
+    if (disk_.FileSize(p).value_or(0) + b.size() > room_) return false;
+    return disk_.AppendFile(p, b);
   }
 
  private:
-  platform::FileSystem& real_;
   std::uint64_t room_;
 };
 

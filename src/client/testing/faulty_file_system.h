@@ -15,7 +15,7 @@ namespace morvalen::client::testing {
 
 class FaultyFileSystem final : public platform::testing::ForwardingFiles {
  public:
-  explicit FaultyFileSystem(platform::FileSystem& inner) : ForwardingFiles(inner), inner_(inner) {}
+  explicit FaultyFileSystem(platform::FileSystem& inner) : ForwardingFiles(inner) {}
 
   // The next `times` renames from (or deletes of) path fail as held; -1: always.
   void HoldFor(std::string path, int times) { held_[std::move(path)] = times; }
@@ -29,21 +29,21 @@ class FaultyFileSystem final : public platform::testing::ForwardingFiles {
 
   bool WriteFile(std::string_view path, std::string_view bytes) override {
     if (space_ && bytes.size() > *space_) {
-      inner_.WriteFile(path, bytes.substr(0, *space_));
+      disk_.WriteFile(path, bytes.substr(0, *space_));
       space_ = 0;
       return Fail(FailureKind::kOther);
     }
     if (space_) *space_ -= bytes.size();
-    return inner_.WriteFile(path, bytes);
+    return disk_.WriteFile(path, bytes);
   }
   bool RemoveFile(std::string_view path) override {
     if (Faulted(path, false)) return false;
     if (read_only_.count(std::string(path))) return Fail(FailureKind::kBusy);
-    return inner_.RemoveFile(path) || Fail(FailureKind::kOther);
+    return disk_.RemoveFile(path) || Fail(FailureKind::kOther);
   }
   bool RenameFile(std::string_view from, std::string_view to) override {
     if (Faulted(from, true)) return false;
-    return inner_.RenameFile(from, to) || Fail(FailureKind::kOther);
+    return disk_.RenameFile(from, to) || Fail(FailureKind::kOther);
   }
   FailureKind LastFailureKind() const override { return last_; }
   bool ClearReadOnly(std::string_view path) override { return read_only_.erase(std::string(path)) > 0; }
@@ -64,7 +64,6 @@ class FaultyFileSystem final : public platform::testing::ForwardingFiles {
     return false;
   }
 
-  platform::FileSystem& inner_;
   std::map<std::string, int> held_;
   std::map<std::string, bool> broken_;
   std::set<std::string> read_only_;

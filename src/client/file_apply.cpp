@@ -65,7 +65,9 @@ int FileApply::ReadFileProcess(std::string_view ProcType, const protocol::Memory
                                std::string_view FilePath, std::int64_t FileSize, std::int64_t,
                                bool OCXReg) {
   try {
-    if (FilePath.substr(0, kDeletePrefix.size()) == kDeletePrefix) return DeleteOrder(FilePath.substr(kDeletePrefix.size()));
+    // The launcher knows no deletion orders: such a path is refused as a file path.
+    if (!ports_.run.IsTollink() && FilePath.substr(0, kDeletePrefix.size()) == kDeletePrefix)
+      return DeleteOrder(FilePath.substr(kDeletePrefix.size()));
     return WriteFile(ProcType, ReadStream, FilePath, FileSize, OCXReg);
   } catch (const std::exception& error) {
     log_->LogFileWrite(0, "E1", kFuncReadFile,
@@ -126,7 +128,8 @@ int FileApply::WriteFile(std::string_view ProcType, const protocol::MemoryStream
                        protocol::kLogFail);
     return 0;
   }
-  if (IsControl(FilePath)) RegisterControl(ProcType, FilePath, OCXReg);
+  // The launcher registers no controls; its counters stay 0.
+  if (!ports_.run.IsTollink() && IsControl(FilePath)) RegisterControl(ProcType, FilePath, OCXReg);
   RecordMainVersion(ProcType, parts.name, FilePath);
   return 1;
 }

@@ -232,6 +232,29 @@ TEST_F(FileApplyTest, DeletionOrders) {
             }));
 }
 
+// The launcher replaces files only: a deletion order is no path it accepts,
+// and a control is written but never registered.
+TEST_F(FileApplyTest, LauncherNeitherDeletesNorRegisters) {
+  run.config.variant = common::ProgramVariant::kTollink;
+  run.config.UpdateDefaultInfo.PROGRAM_CODE = "00";
+  run.config.CurProgramCode = 0;
+  files.WriteFile("C:\\Morvalen\\old.dll", "x");
+  const std::string ocx = "C:\\Morvalen\\Pad.ocx";
+  os.ocx.AddControl(ocx, {{"DllRegisterServer", 0}, {"DllUnregisterServer", 0}});
+  EXPECT_EQ(apply().ReadFileProcess("Update", nullptr, "(DEL)C:\\Morvalen\\old.dll", 0, 0, false), 0);
+  EXPECT_EQ(Write(ocx, "ctl", "Update", true), 1);
+  EXPECT_TRUE(files.FileExists("C:\\Morvalen\\old.dll"));
+  EXPECT_EQ(Read(ocx), "ctl");
+  EXPECT_TRUE(os.ocx.calls().empty());
+  EXPECT_TRUE(os.shell.starts().empty());
+  const protocol::TUpdateResultStatus& r = run.UpdateResultStatus[0];
+  EXPECT_EQ(std::vector<int>({r.UpdateRegOCXCount, r.UpdateRegOCXSuccess, r.UpdateRegOCXFail, r.UpdateRegOCXPass}),
+            std::vector<int>({0, 0, 0, 0}));
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_EQ(log.lines[0].type, "E1");
+  EXPECT_NE(log.lines[0].message.find("Invalid Path(00)"), std::string::npos) << log.lines[0].message;
+}
+
 TEST_F(FileApplyTest, ControlsAreRegisteredInProcessOrByTheRegistrationProgram) {
   const std::string ocx = "C:\\Morvalen\\Pad.ocx";
   struct Case {

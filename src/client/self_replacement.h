@@ -1,9 +1,11 @@
 #pragma once
-// Tollex's care of the launcher and of the logon start: the first-use
-// question (UpdateInitialSet), the logon start registration (UpdateStartSet),
-// the move away from the old service client with the launcher's desktop
-// shortcut (UpdateSystemChange), and the swap of a delivered new launcher
-// when Tollex ends (TollinkChange).
+// The update programs' care of the launcher and of the logon start: the
+// first-use question (UpdateInitialSet), the logon start registration
+// (UpdateStartSet), the move away from the old service client with the
+// launcher's desktop shortcut (UpdateSystemChange), and the swap of a
+// delivered new launcher (TollinkChange): by Tollex when it ends, by Tollink
+// before it hands over to Tollex. The launcher's differences are branches on
+// the configured variant.
 #include <functional>
 #include <string>
 
@@ -45,6 +47,7 @@ class SelfReplacement {
   int TollinkChange();
 
  private:
+  bool Launcher() const;
   bool StartedForOneProgram() const;
   void MoveOldServiceClient(std::string_view suffix);
   void RemoveOldShortcuts();

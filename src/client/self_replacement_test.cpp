@@ -108,6 +108,47 @@ TEST_F(SelfReplacementTest, FirstUseQuestionAndAServiceNotUsed) {
   }
 }
 
+// The running launcher swaps itself: the old image stays parked at T for the
+// next launcher run, which deletes it; an interrupted swap is not undone.
+TEST_F(SelfReplacementTest, LauncherParksItsOldImageForItsNextRun) {
+  config.variant = common::ProgramVariant::kTollink;
+  platform.files.WriteFile(A, "old");
+  platform.files.WriteFile(U, "new");
+  EXPECT_EQ(self.TollinkChange(), 1);
+  EXPECT_EQ(platform.files.ReadFile(A), "new");
+  EXPECT_EQ(platform.files.ReadFile(T), "old");
+  EXPECT_FALSE(Has(U));
+
+  EXPECT_EQ(self.TollinkChange(), 1);  // the next run
+  EXPECT_FALSE(Has(T));
+  std::vector<std::string> messages;
+  for (const LoggedLine& line : Logged()) messages.push_back(line.message);
+  EXPECT_EQ(messages, (std::vector<std::string>{"Tollink[01] - Exists(" + U + ")",
+                                                "Tollink[02] - Rename(" + A + " -> " + T + ")",
+                                                "Tollink[03] - Rename(" + U + " -> " + A + ")",
+                                                "Tollink[00] - Delete(" + T + ")"}));
+
+  platform.files.RemoveFile(A);
+  platform.files.WriteFile(T, "parked");
+  EXPECT_EQ(self.TollinkChange(), 1);
+  EXPECT_FALSE(Has(A));
+  EXPECT_TRUE(Has(T));
+}
+
+TEST_F(SelfReplacementTest, LauncherAsksNothingAndEndsWhenTheServiceIsNotUsed) {
+  config.variant = common::ProgramVariant::kTollink;
+  for (int used : {0, 1, 2}) {
+    SCOPED_TRACE(used);
+    closed = 0;
+    config.UpdateServiceUsed = used;
+    config.ExecParam1 = " ";
+    EXPECT_EQ(self.UpdateInitialSet(), 1);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(closed, used == 2 ? 1 : 0);
+    EXPECT_EQ(ini.IniRead(kConfig, "UpdateInfo", "UpdateServiceUsed", ""), "");
+  }
+}
+
 TEST_F(SelfReplacementTest, MigrationMovesTheOldServiceClientAndMarksTheSwitch) {
   config.UpdateSwitchCode = 3;
   platform.files.WriteFile("C:\\Morvalen\\Update\\Selvane.exe", "old");

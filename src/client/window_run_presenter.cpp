@@ -5,6 +5,8 @@
 #include "client/result_report.h"
 #include "common/exception_text.h"
 #include "common/text_rules.h"
+#include "launcher/hand_over.h"
+#include "platform/text_codec.h"
 
 namespace morvalen::client {
 namespace {
@@ -72,6 +74,10 @@ void WindowRunPresenter::ShowNormal() { ctx_.view.ShowNormalInFront(); }
 void WindowRunPresenter::CloseWindow() { ctx_.window.CloseWindow(); }
 
 void WindowRunPresenter::RunFinished() {
+  if (ctx_.run.IsTollink()) {
+    LauncherResultMessage();
+    return;
+  }
   if (ctx_.run.config.ReExecute) ResultExecute();
   ResultMessage();
 }
@@ -113,6 +119,44 @@ int WindowRunPresenter::ResultMessage() {
     ctx_.log.LogFileWrite(0, "E1", "uClient.ResultMessage", common::ExceptionText(e), "-1");
     return 0;
   }
+}
+
+int WindowRunPresenter::LauncherResultMessage() {
+  try {
+    const common::UpdateConfig& config = ctx_.run.config;
+    if (config.UpdateDefaultInfo.INIT_SYSTEM) ctx_.ini.IniWrite(config.ConfigFilePath, "UpdateInfo", "InitialSystem", "1");
+    const int code = config.CurProgramCode;
+    const protocol::TUpdateResultStatus& result =
+        ctx_.run.UpdateResultStatus[protocol::IsProgramSlot(code) ? static_cast<std::size_t>(code) : 0];
+    if (result.UpdateError) {
+      ReportLauncherFailure(result.UpdateErrorCode);
+    } else {
+      if (ctx_.swap_launcher) ctx_.swap_launcher();
+      launcher::StartTollex(ctx_.shell, ctx_.files, config, ctx_.view.Handle());
+    }
+    if (!ctx_.window.LogPanelVisible()) ctx_.window.CloseWindow();
+    return 1;
+  } catch (const std::exception& e) {
+    ctx_.log.LogFileWrite(0, "E1", "uClient.ResultMessage", common::ExceptionText(e), "-1");
+    return 0;
+  }
+}
+
+void WindowRunPresenter::ReportLauncherFailure(const std::string& code) {
+  if (IsStartExecution(ctx_.run.config)) {
+    ctx_.log.LogFileWrite(0, "E1", "uClient.ResultMessage", "Program Close - Unable to proceed, Start Execute", "0");
+    return;
+  }
+  ctx_.log.LogFileWrite(0, "E1", "uClient.ResultMessage", "Program Close - Unable to proceed, Common Execute", "0");
+  ctx_.window.BringUp();
+  if (!ctx_.run.config.MessageOutput) return;
+  const char* cause = code == "CW31F"   ? "[서버 에러]\r\n- 업데이트 통신 실패          \r\n- 서버 데이터베이스 에러          "
+                      : code == "CW314" ? "[설정 에러]\r\n- 업데이트 통신 실패          \r\n- 업데이트 코드 이상          "
+                                        : nullptr;
+  if (!cause) return;
+  ShowError(platform::Utf8ToAnsi(std::string("업데이트 서버 연결에 실패하였습니다.          \r\n\r\n"
+                                             "시스템 관리자에게 문의하십시오.          \r\n\r\n") +
+                                 cause));
 }
 
 void WindowRunPresenter::WriteFirstUseMarkers() {

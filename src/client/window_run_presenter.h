@@ -3,7 +3,10 @@
 // progress and file path go to the window; questions and error boxes to the
 // message boxes; at the end of the run the closed programs are started again
 // (ResultExecute) and the result report is shown (ResultMessage), after which
-// the window closes unless its log panel is open.
+// the window closes unless its log panel is open. The launcher instead
+// reports only a failure, swaps in a delivered new launcher and hands over
+// to Tollex.
+#include <functional>
 #include <memory>
 
 #include "client/main_window_presenter.h"
@@ -28,6 +31,9 @@ struct WindowRunContext {
   common::IniAccess& ini;
   platform::FileSystem& files;
   platform::ShellStart& shell;
+  // TollinkChange: swaps in a delivered new launcher (used by the launcher's
+  // report, before the hand-over). 1, or 0 after an error.
+  std::function<int()> swap_launcher = {};
 };
 
 // How long the completion dialog stays before it closes itself.
@@ -45,6 +51,12 @@ class WindowRunPresenter final : public RunPresenter {
   // markers and closes the window unless the log panel is open. 1, or 0
   // after an error (logged; the window then stays).
   int ResultMessage();
+  // The launcher's end of the run: a failure is logged (and, for two server
+  // answers, shown) and nothing is started; otherwise the launcher swap and
+  // the start of Tollex with the launcher's own arguments. Then the window
+  // closes unless the log panel is open. 1, or 0 after an error (logged; the
+  // window then stays).
+  int LauncherResultMessage();
 
   // RunPresenter
   void ShowStepText(std::string_view text) override;
@@ -61,6 +73,7 @@ class WindowRunPresenter final : public RunPresenter {
 
  private:
   void WriteFirstUseMarkers();
+  void ReportLauncherFailure(const std::string& code);
   void ShowReport(const struct ResultReport& report);
   void ShowCompletionBox(const std::string& text);
   void tmrMessageBoxCloseTimer();

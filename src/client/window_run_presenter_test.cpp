@@ -89,7 +89,7 @@ class ClosingBoxes final : public platform::MessageBoxes {
 };
 
 class WindowRunPresenterTest : public ::testing::Test {
- protected:
+ public:
   WindowRunPresenterTest() {
     drive.files.CreateDirectories("C:\\Morvalen\\Update");
     drive.files.WriteFile(kConfig, "[UpdateInfo]\r\n");
@@ -125,7 +125,28 @@ class WindowRunPresenterTest : public ::testing::Test {
   MainWindowPresenter window{view, MainWindowContext{run->config, log, ini, drive.files, shell, clock}};
   ManualLoop loop;
   ClosingBoxes boxes{loop};
-  WindowRunPresenter presenter{WindowRunContext{view, window, boxes, loop, *run, log, ini, drive.files, shell}};
+  int swaps = 0;
+  WindowRunPresenter presenter{WindowRunContext{view, window, boxes, loop, *run, log, ini, drive.files, shell,
+                                                [this] { return ++swaps, 1; }}};
+};
+
+// The launcher with Tollex installed, started as given.
+class LauncherEndTest : public WindowRunPresenterTest {
+ public:
+  LauncherEndTest() {
+    run->config.variant = common::ProgramVariant::kTollink;
+    run->config.ProgramCodeList = {"0"};
+    run->config.ProgramPathList = {"C:\\Morvalen\\Update\\Tollex.exe"};
+    run->config.ProgramCount = 1;
+    run->config.CurProgramCode = 0;
+    drive.files.WriteFile("C:\\Morvalen\\Update\\Tollex.exe", "MZ");
+  }
+  void StartedAs(const char* p1, const char* p2, const char* p3, const char* p4) {
+    run->config.ExecParam1 = p1;
+    run->config.ExecParam2 = p2;
+    run->config.ExecParam3 = p3;
+    run->config.ExecParam4 = p4;
+  }
 };
 
 TEST_F(WindowRunPresenterTest, ProgressLabelsStepAndLogReachTheWindow) {
@@ -265,6 +286,93 @@ TEST_F(WindowRunPresenterTest, ReExecutionStartsUpdatedRunningProgramsAndRequest
   config.ReExecute = false;
   presenter.RunFinished();
   EXPECT_EQ(shell.starts().size(), 1u);  // re-execution off: nothing started
+}
+
+}  // namespace
+}  // namespace morvalen::client
+
+namespace morvalen::client {
+namespace {
+
+TEST_F(LauncherEndTest, SuccessSwapsTheLauncherAndHandsOverToTollexSilently) {
+  StartedAs(" ", "1", " ", " ");
+  run->UpdateDefaultInfo().INIT_SYSTEM = true;
+  run->UpdateResultStatus[0].UpdateOn = true;  // Tollex was updated: still no report
+  presenter.RunFinished();
+  EXPECT_EQ(swaps, 1);
+  ASSERT_EQ(shell.starts().size(), 1u);
+  EXPECT_EQ(shell.starts()[0].file, "C:\\Morvalen\\Update\\Tollex.exe");
+  EXPECT_EQ(shell.starts()[0].parameters, R"(" " "1" " " " ")");
+  EXPECT_EQ(shell.starts()[0].owner, view.handle);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(ini.IniRead(kConfig, "UpdateInfo", "InitialSystem", ""), "1");
+  EXPECT_EQ(view.close_requests, 1);
+}
+
+TEST_F(LauncherEndTest, HandOverOutcomes) {
+  struct Case {
+    const char* name;
+    const char* error_code;  // nullptr: no update error
+    bool start_execution, message_output, log_open, tollex_installed;
+    int starts;
+    const char* box_cause;  // the box's last lines, nullptr: no box
+    const char* logged;
+  } cases[] = {
+      {"missing Tollex: nothing started, nothing said", nullptr, true, true, false, false, 0, nullptr, nullptr},
+      {"log panel open: Tollex started, launcher stays", nullptr, false, true, true, true, 1, nullptr, nullptr},
+      {"server database error", "CW31F", false, true, false, true, 0,
+       "[서버 에러]\r\n- 업데이트 통신 실패          \r\n- 서버 데이터베이스 에러          ",
+       "Program Close - Unable to proceed, Common Execute"},
+      {"update code refused", "CW314", false, true, false, true, 0,
+       "[설정 에러]\r\n- 업데이트 통신 실패          \r\n- 업데이트 코드 이상          ",
+       "Program Close - Unable to proceed, Common Execute"},
+      {"other error: no box", "92", false, true, false, true, 0, nullptr,
+       "Program Close - Unable to proceed, Common Execute"},
+      {"message output off", "CW31F", false, false, false, true, 0, nullptr,
+       "Program Close - Unable to proceed, Common Execute"},
+      {"logon start: logged only", "CW31F", true, true, false, true, 0, nullptr,
+       "Program Close - Unable to proceed, Start Execute"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct : LauncherEndTest {
+      void TestBody() override {}
+    } t;  // a fresh launcher per case
+    t.StartedAs(" ", c.start_execution ? "1" : " ", " ", " ");
+    t.run->config.MessageOutput = c.message_output;
+    if (!c.tollex_installed) t.drive.files.RemoveFile("C:\\Morvalen\\Update\\Tollex.exe");
+    if (c.log_open) t.window.OnProgressImageDoubleClick();
+    if (c.error_code) {
+      t.run->UpdateResultStatus[0].UpdateError = true;
+      t.run->UpdateResultStatus[0].UpdateErrorCode = c.error_code;
+    }
+    t.view.HideMinimised();
+    EXPECT_EQ(t.presenter.LauncherResultMessage(), 1);
+    EXPECT_EQ(static_cast<int>(t.shell.starts().size()), c.starts);
+    EXPECT_EQ(t.swaps, c.error_code ? 0 : 1);
+    if (c.box_cause) {
+      ASSERT_EQ(t.boxes.shown.size(), 1u);
+      EXPECT_EQ(t.boxes.shown[0].icon, MessageBoxIcon::kError);
+      EXPECT_EQ(t.boxes.shown[0].buttons, MessageBoxButtons::kOk);
+      EXPECT_EQ(t.boxes.shown[0].text, Ansi((std::string("업데이트 서버 연결에 실패하였습니다.          \r\n\r\n"
+                                                         "시스템 관리자에게 문의하십시오.          \r\n\r\n") +
+                                             c.box_cause)
+                                                .c_str()));
+    } else {
+      EXPECT_TRUE(t.boxes.shown.empty());
+    }
+    // A failure in a common start brings the hidden window up before anything is shown.
+    const bool brought_up = c.error_code && !c.start_execution;
+    EXPECT_EQ(t.view.shown == testing::RecordingMainWindowView::Shown::kNormalInFront, brought_up);
+    EXPECT_EQ(t.view.close_requests, c.log_open ? 0 : 1);
+    const auto lines = t.Logged();
+    if (c.logged) {
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines.back(), (common::testing::LoggedLine{"E1", "uClient.ResultMessage", "0", c.logged}));
+    } else {
+      EXPECT_TRUE(lines.empty());
+    }
+  }
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 //   class:NAME[:N]   the N-th (from 1) control of that window class
 //
 //   start PROGRAM [ARG...]         starts a program (current process)
+//   set-run-value NAME TEXT        writes the logon start value NAME of the user's "Run" key
+//   expect-run-value NAME TEXT     the value holds exactly TEXT; "-" for no such value
+//   start-run-value NAME           starts the command line of that value, as the logon does (current process)
 //   wait-exit TIMEOUT [CODE]       waits for the current process to end (and checks its exit code)
 //   window CLASS TITLE TIMEOUT     waits for a visible top-level window; "*" matches any class or title,
 //                                  a title starting with "~" matches when it contains the rest
@@ -53,6 +56,7 @@
 #include <cwchar>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -243,6 +247,7 @@ class Driver {
   void DoubleClick(HWND control);
   void Screenshot(const std::string& file);
   void Start(const std::vector<std::string>& args);
+  void StartCommandLine(std::wstring command_line);
 
   HWND window_ = nullptr, box_ = nullptr;
   UniqueKernelHandle process_;  // the program started last
@@ -366,12 +371,28 @@ void Driver::Start(const std::vector<std::string>& args) {
     quoted.append(slashes * 2, L'\\');
     command_line += (i > 1 ? L" " : L"") + quoted + L"\"";
   }
+  StartCommandLine(std::move(command_line));
+}
+
+constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// The value NAME of the user's Run key; nullopt when there is none.
+std::optional<std::wstring> ReadRunValue(const std::string& name) {
+  wchar_t text[2048];
+  DWORD size = sizeof text;
+  if (::RegGetValueW(HKEY_CURRENT_USER, kRunKey, Wide(name).c_str(), RRF_RT_REG_SZ, nullptr, text, &size) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  return std::wstring(text);
+}
+
+void Driver::StartCommandLine(std::wstring command_line) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
   if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &started))
-    throw CheckFailed("cannot start " + args[1] + " (error " + std::to_string(::GetLastError()) + ")");
+    throw CheckFailed("cannot start " + Utf8(command_line) + " (error " + std::to_string(::GetLastError()) + ")");
   UniqueKernelHandle thread(started.hThread);
   process_ = UniqueKernelHandle(started.hProcess);
 }
@@ -381,6 +402,24 @@ void Driver::Run(const std::vector<std::string>& args) {
   if (command == "start") {
     Need(args, 2);
     Start(args);
+  } else if (command == "set-run-value") {
+    Need(args, 3);
+    const std::wstring text = Wide(args[2]);
+    if (::RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, Wide(args[1]).c_str(), REG_SZ, text.c_str(),
+                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
+      throw CheckFailed("cannot write the Run value " + args[1]);
+  } else if (command == "expect-run-value") {
+    Need(args, 3);
+    const std::optional<std::wstring> value = ReadRunValue(args[1]);
+    Print("  run value " + (value ? Shown(*value) : std::string("(none)")));
+    if (args[2] == "-" ? value.has_value() : value != Wide(args[2]))
+      throw CheckFailed("the Run value " + args[1] + " is not as expected");
+  } else if (command == "start-run-value") {
+    Need(args, 2);
+    const std::optional<std::wstring> value = ReadRunValue(args[1]);
+    if (!value) throw CheckFailed("no Run value " + args[1]);
+    Print("  starting " + Shown(*value));
+    StartCommandLine(*value);
   } else if (command == "wait-exit") {
     Need(args, 2);
     if (!process_) throw ScriptError("wait-exit without start");

@@ -1,0 +1,201 @@
+#include "client/win32/update_program.h"
+
+#include <shellapi.h>
+
+#include <array>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "client/client_upload.h"
+#include "client/file_apply.h"
+#include "client/main_window_presenter.h"
+#include "client/program_closer.h"
+#include "client/self_replacement.h"
+#include "client/single_instance_check.h"
+#include "client/update_client.h"
+#include "client/win32/main_window.h"
+#include "client/window_run_presenter.h"
+#include "common/config_loader.h"
+#include "common/exception_text.h"
+#include "common/ini_access.h"
+#include "common/log_writer.h"
+#include "common/system_utilities.h"
+#include "launcher/server_settings_presenter.h"
+#include "launcher/win32/server_settings_panel.h"
+#include "platform/text_codec.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_event_loop.h"
+#include "platform/win32/win32_file_reader.h"
+#include "platform/win32/win32_message_boxes.h"
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_single_instance.h"
+#include "platform/win32/win32_tcp_socket.h"
+#include "protocol/update_run.h"
+#include "protocol/utility_system_values.h"
+
+namespace morvalen::client::win32 {
+namespace {
+
+std::string ExecutablePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  return platform::win32::WideToAnsi(path);
+}
+
+// Arguments 1 to 4 in the ANSI code page; missing ones are empty.
+std::array<std::string, 4> ProgramArguments() {
+  std::array<std::string, 4> params;
+  int count = 0;
+  LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  for (int i = 1; i < count && i <= 4; ++i)
+    params[static_cast<std::size_t>(i - 1)] = platform::win32::WideToAnsi(argv[i]);
+  ::LocalFree(argv);
+  return params;
+}
+
+// Everything the program holds for its life, built in the order the
+// start-up needs it.
+class UpdateProgram {
+ public:
+  UpdateProgram(HINSTANCE instance, common::ProgramVariant variant) : instance_(instance) {
+    run_->config.variant = variant;
+  }
+
+  int Run() {
+    view_ = Win32MainWindow::Create(instance_, Launcher());
+    if (!view_) return 1;
+    if (FormCreate()) {
+      client_->Start();  // tmrCheck with DelayClient (Tollex) or DelayConnect (Tollink)
+      window_->ApplyStartState();
+    }
+    view_->ShowAtStart();
+    loop_.Run();
+    FormClose();
+    return 0;
+  }
+
+ private:
+  bool Launcher() const { return run_->IsTollink(); }
+
+  // Window creation; false when an error stopped it (no run then).
+  bool FormCreate() {
+    common::UpdateConfig& config = run_->config;
+    const std::array<std::string, 4> params = ProgramArguments();
+    config.ExecParam1 = params[0];
+    config.ExecParam2 = params[1];
+    config.ExecParam3 = params[2];
+    config.ExecParam4 = params[3];
+    log_.FormInfo.FHNO = static_cast<std::int64_t>(view_->Handle());
+    log_.FormInfo.FNAME = Launcher() ? "Tollink" : "Tollex";
+    window_.emplace(*view_, MainWindowContext{config, log_, ini_, platform_.files, platform_.shell, platform_.clock});
+    view_->SetEvents(&*window_);
+    window_->SetCloseHandler([this] { FormClose(); });
+    try {
+      common::IniInfoRead(platform_.Get(), log_, config);
+      window_->Initialize();  // caption, check boxes, 475 x 194
+      self_.UpdateInitialSet();
+      CreateRun();
+      client_->Program_Initialize();
+      client_->Program_Display();
+      if (Launcher()) CreateSettingsPanel();
+      log_.LogFileWrite(log_.FormInfo.FHNO, "L1", "uClient.FormCreate",
+                        "Program Start - " + log_.FormInfo.FNAME + config.TitleSuffix[0], "1");
+      if (!Launcher()) {
+        self_.UpdateStartSet();
+        self_.UpdateSystemChange();
+      }
+      return true;
+    } catch (const std::exception& e) {
+      ReportStartFailure(e);
+      return false;
+    }
+  }
+
+  void CreateRun() {
+    WindowRunContext context{*view_, *window_, boxes_, loop_, *run_, log_, ini_, platform_.files, platform_.shell};
+    if (Launcher()) context.swap_launcher = [this] { return self_.TollinkChange(); };
+    presenter_.emplace(std::move(context));
+    client_ = std::make_unique<UpdateClient>(
+        *run_, ClientPorts{loop_, sockets_, platform_.files, platform_.versions, platform_.clock, log_, ini_,
+                           system_values_, *presenter_, apply_, uploader_, closer_});
+    // Applied files and uploads report on the window's log panel and file path.
+    apply_.Attach(client_->Log(), [this](std::string_view text) { client_->SetFilePath(text); });
+  }
+
+  // pnlServer with the settings just loaded into the connection record.
+  void CreateSettingsPanel() {
+    settings_view_ = launcher::win32::Win32ServerSettingsPanel::Create(view_->ServerPanel(), view_->Style());
+    if (!settings_view_) return;
+    settings_.emplace(*settings_view_, run_->config, ini_, boxes_, view_->Handle());
+    settings_view_->SetEvents(&*settings_);
+    settings_->Fill(run_->ClientInfo);
+  }
+
+  void ReportStartFailure(const std::exception& e) {
+    log_.LogFileWrite(log_.FormInfo.FHNO, "E1", "uClient.FormCreate", common::ExceptionText(e, "Exception - "), "-1");
+    if (!run_->config.MessageOutput) return;
+    boxes_.Show({.text = platform::Utf8ToAnsi("프로그램 실행 중에 예기치 못한 오류가 발생했습니다.  \r\n\r\nError - ") +
+                         e.what() + " (" + common::ExceptionClassName(e) + ")  ",
+                 .caption = {},
+                 .icon = platform::MessageBoxIcon::kError,
+                 .buttons = platform::MessageBoxButtons::kOk,
+                 .owner = view_->Handle()});
+  }
+
+  // The window is closing: Tollex swaps in a delivered launcher, the run
+  // stops, the process ends with 0.
+  [[noreturn]] void FormClose() {
+    try {
+      if (!Launcher()) self_.TollinkChange();
+      if (client_) client_->Program_Finalization();
+    } catch (const std::exception& e) {
+      log_.LogFileWrite(log_.FormInfo.FHNO, "E1", "uClient.FormClose", common::ExceptionText(e, "Exception - "),
+                        "-1");
+    }
+    ::ExitProcess(0);
+  }
+
+  void CloseWindow() {
+    if (view_) view_->Close();
+  }
+
+  HINSTANCE instance_;
+  platform::Win32EventLoop loop_;
+  platform::Win32Platform platform_;
+  platform::Win32SocketFactory sockets_;
+  platform::Win32MessageBoxes boxes_;
+  common::LogWriter log_{platform_.files, platform_.clock};
+  common::IniAccess ini_{platform_.files, log_};
+  common::SystemUtilities system_{platform_.Get(), log_};
+  protocol::UtilitySystemValues system_values_{system_};
+  std::unique_ptr<protocol::UpdateRun> run_ = std::make_unique<protocol::UpdateRun>();
+  protocol::LogWriterPort file_log_{log_};
+  platform::Win32FileReader reader_;
+  FileApply apply_{{platform_.files, platform_.shell, platform_.clock, system_, ini_, *run_, 0, {}}, file_log_};
+  ClientUpload uploader_{{platform_.files, reader_, platform_.clock, log_, file_log_,
+                          [this](std::string_view path) { return apply_.ProcFileDelete(path); }}};
+  ProgramCloser closer_{platform_.windows, system_};
+  SelfReplacement self_{{run_->config, log_, ini_, platform_.files, platform_.clock, boxes_, system_,
+                         [this] { CloseWindow(); }}};
+  std::unique_ptr<Win32MainWindow> view_;
+  std::optional<MainWindowPresenter> window_;
+  std::optional<WindowRunPresenter> presenter_;
+  std::unique_ptr<UpdateClient> client_;
+  std::unique_ptr<launcher::win32::Win32ServerSettingsPanel> settings_view_;
+  std::optional<launcher::ServerSettingsPresenter> settings_;
+};
+
+}  // namespace
+
+int RunUpdateProgram(HINSTANCE instance, common::ProgramVariant variant) {
+  // One running copy per executable name ("Tollex.exe", "Tollink.exe").
+  platform::Win32SingleInstance guard;
+  platform::Win32MessageBoxes boxes;
+  if (!CheckSingleInstance(guard, boxes, ExecutablePath())) return 0;
+  auto program = std::make_unique<UpdateProgram>(instance, variant);
+  return program->Run();
+}
+
+}  // namespace morvalen::client::win32

@@ -1,0 +1,24 @@
+#include "launcher/hand_over.h"
+
+#include "common/text_rules.h"
+
+namespace morvalen::launcher {
+
+std::array<std::string, 4> HandOverArguments(const common::UpdateConfig& config) {
+  const std::string* given[] = {&config.ExecParam1, &config.ExecParam2, &config.ExecParam3, &config.ExecParam4};
+  std::array<std::string, 4> arguments;
+  for (std::size_t i = 0; i < arguments.size(); ++i)
+    arguments[i] = common::Trim(*given[i]).empty() ? std::string(1, ' ') : *given[i];
+  return arguments;
+}
+
+std::int64_t StartTollex(platform::ShellStart& shell, platform::FileSystem& files,
+                         const common::UpdateConfig& config, platform::WindowHandle owner) {
+  if (!files.FileExists(kTollexPath)) return 0;
+  const std::array<std::string, 4> arguments = HandOverArguments(config);
+  // The shell port quotes each argument by the command-line rules, so an
+  // argument holding a quote or ending in a backslash reaches Tollex unchanged.
+  return shell.Open({.file = std::string(kTollexPath), .arguments = arguments, .directory = {}, .owner = owner});
+}
+
+}  // namespace morvalen::launcher

@@ -1,0 +1,249 @@
+#!/usr/bin/env bash
+# Tollink.exe under Wine against the update-server simulator, driven from
+# outside by the UI driver: the logon chain (Tollink updates Tollex, swaps in
+# its own upgrade, hands over, Tollex runs its own update), the next logon,
+# the hand-over text, the service switched off, an unreachable server and the
+# settings panel. Each case starts from a fresh installation under
+# C:\Morvalen (the one there is kept and put back); screenshots go to the
+# artifact folder as PNG files.
+#   run_e2e.sh <wine-run> <ui_driver.exe> <Tollink.exe> <Tollex.exe> <command_line_echo.exe>
+#              <managed_sample.exe> <morvalen-tool.exe> <update-server> <script folder> <artifact folder>
+set -euo pipefail
+wine_run=$1 driver=$2 tollink=$3 tollex=$4 echo_exe=$5 sample=$6 tool=$7 server=$8 scripts=$9
+artifacts=$(realpath -m "${10}")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+bash "$here/../../../scripts/wine-prefix.sh"
+export WINEPREFIX=${WINEPREFIX:-$here/../../../build/windows/wineprefix}
+drive=$WINEPREFIX/drive_c
+update=$drive/Morvalen/Update
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.bmp "$artifacts"/*.png "$artifacts"/*.log "$artifacts"/*.txt
+
+work=$(mktemp -d)
+xvfb_pid= server_pid= server2_pid=
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+cleanup() {
+  for pid in "$server_pid" "$server2_pid"; do [ -n "$pid" ] && kill "$pid" 2>/dev/null || true; done
+  "$wine_run" reg delete "$run_key" /v MorvalenUpdateService /f >/dev/null 2>&1 || true
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$drive/Morvalen"
+  [ -d "$work/Morvalen.saved" ] && mv "$work/Morvalen.saved" "$drive/Morvalen"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+[ -d "$drive/Morvalen" ] && mv "$drive/Morvalen" "$work/Morvalen.saved"
+if [ -z "${DISPLAY:-}" ]; then
+  display=:$((500 + RANDOM % 100))
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=$display
+  sleep 1
+fi
+
+winpath() { local p="Z:${1//\//\\}"; echo "${p//\\/\\\\}"; }
+for_sed() { printf '%s' "$1" | sed 's/[\\&|]/\\&/g'; }
+b64() { printf '%s' "$1" | base64; }
+
+# serve SCENARIO [2]: a simulator of its own on a free port, in $port (or $port2).
+serve() {
+  local scenario=$1 slot=${2:-} pid_var=server${2:-}_pid out=$work/server${2:-}.out found=
+  [ -n "${!pid_var}" ] && kill "${!pid_var}" 2>/dev/null && wait "${!pid_var}" 2>/dev/null || true
+  "$server" --port 0 --scenario "$scenario" --record "$artifacts/$case.received$slot.txt" >"$out" 2>&1 &
+  printf -v "$pid_var" '%s' $!
+  for _ in $(seq 100); do
+    found=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$out")
+    [ -n "$found" ] && break
+    sleep 0.1
+  done
+  [ -n "$found" ] || { cat "$out"; return 1; }
+  printf -v "port$slot" '%s' "$found"
+}
+
+# install TOLLEX_EXE EXTRA_UPDATEINFO [TIME_OUT]: the launcher, Tollex (or a stand-in),
+# the card terminal as managed program, settings pointing at $port.
+install() {
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  keep_log
+  installed_for=$case
+  rm -rf "$drive/Morvalen"
+  mkdir -p "$update"
+  cp "$tollink" "$update/Tollink.exe"
+  [ -n "$1" ] && cp "$1" "$update/Tollex.exe"
+  cp "$sample" "$drive/Morvalen/vardo2.exe"
+  printf '[UpdateInfo]\r\nUpdateCode=1234567890\r\nBusinessNo=2208112345\r\nDeviceCode=0000004711\r\nSI=%s\r\nSP=%s\r\nST=%s\r\nReExecute=1\r\nInitialUpdate=1\r\nInitialScript=1\r\nAutoStartRegType=1\r\nAutoStartRegPath0=HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\r\n%b[UpdateSwitch]\r\nCode=4\r\n[UpdateList]\r\nCode0=0\r\nCode1=6\r\nPath1=C:\\Morvalen\\vardo2.exe\r\n[Log]\r\nLogWriteFlag=5\r\n' \
+    "$(b64 127.0.0.1)" "$(b64 "$port")" "$(b64 "${3:-3000}")" "$2" >"$update/UpdateConfig.ini"
+}
+
+failed=0
+# drive UI_FILE: the driver runs the script with @ART@, @PORT@ and @PORT2@ filled in.
+drive() {
+  sed -e "s|@ART@|$(for_sed "$(winpath "$artifacts")")|g" -e "s|@PORT@|${port:-}|g" -e "s|@PORT2@|${port2:-}|g" \
+    "$1" >"$work/$case.ui"
+  echo "== $case"
+  if ! "$wine_run" "$driver" "Z:${work//\//\\}\\$case.ui" --log "Z:${artifacts//\//\\}\\$case.log"; then
+    echo "FAILED: $case (driver)"; failed=1
+  fi
+}
+# drive_here: the script from standard input.
+drive_here() { cat >"$work/$case.in.ui"; drive "$work/$case.in.ui"; }
+check() {  # check DESCRIPTION COMMAND...
+  if ! "${@:2}"; then echo "FAILED: $case: $1"; failed=1; fi
+}
+# The programs' log of the installation, kept in the artifacts as UTF-8.
+keep_log() { [ -n "${installed_for:-}" ] && logged >"$artifacts/$installed_for.program.log" || true; }
+logged() { iconv -f CP949 -t UTF-8 "$update"/Log/Tollex/*.log 2>/dev/null | tr -d '\r'; }
+# Not grep -q: its early exit would fail the pipe under pipefail.
+has_logged() { logged | grep -F -- "$1" >/dev/null; }
+# The arguments part of the stand-in's command line: what follows the program path.
+handed_over() {
+  for _ in $(seq 100); do [ -f "$update/command_line.txt" ] && break; sleep 0.1; done
+  head -1 "$update/command_line.txt" 2>/dev/null | sed -E 's/^("[^"]*"|[^ ]*) //'
+}
+same() { cmp -s "$1" "$2"; }
+
+logon_value='C:\\Morvalen\\Update\\Tollink.exe \" \" \"1\" \" \" \" \"'
+payload=$work/payload
+mkdir -p "$payload"
+cp "$tollex" "$payload/Tollex.exe"
+cp "$sample" "$payload/vardo2.exe"
+printf 'new build' >>"$payload/vardo2.exe"
+cp "$tollex" "$work/Tollex.old.exe"
+printf 'old build' >>"$work/Tollex.old.exe"   # still runs; differs from the served copy
+cp "$tollink" "$work/Tollink.upgrade.exe"
+printf 'upgrade' >>"$work/Tollink.upgrade.exe"
+cp "$scripts/chain.scenario.ini" "$work/chain.scenario.ini"
+printf '[Server]\ndevice_code = 0000004711\n' >"$work/empty.scenario.ini"
+
+# The logon chain: the Run value starts Tollink hidden; it updates Tollex,
+# swaps in the delivered launcher and hands over; Tollex, hidden as well,
+# runs its own update and shows its report.
+case=logon_chain
+serve "$work/chain.scenario.ini"
+install "$work/Tollex.old.exe" "MessageOutput=1\r\nUpdateServiceUsed=1\r\n"
+cp "$work/Tollink.upgrade.exe" "$update/Tollink.exe_Upgrade"
+drive_here <<UI
+set-run-value MorvalenUpdateService "$logon_value"
+start-run-value MorvalenUpdateService
+hidden-window TfrmClient "~서버 연결  v" 20000
+wait-text #111 "  [05] 업데이트 정보 요청  \"리소스\"" 10000
+wait-exit 60000 0
+hidden-window TfrmClient "~업데이트  v" 30000
+box 60000 "## 타르니아 업데이트 ##"
+expect-box-contains "프로그램 구분 : [06] vardo2.exe"
+screenshot "@ART@\\\\logon_chain_tollex_report.bmp"
+box-gone 10000
+gone 30000
+expect-run-value MorvalenUpdateService "$logon_value"
+UI
+check "Tollex replaced by the served copy" same "$payload/Tollex.exe" "$update/Tollex.exe"
+check "delivered launcher swapped in" same "$work/Tollink.upgrade.exe" "$update/Tollink.exe"
+# The launcher parks its old image; Tollex, ending after it, deletes it.
+check "parked launcher gone after Tollex" test ! -e "$update/Tollink.exe_Temp"
+check "upgrade file used up" test ! -e "$update/Tollink.exe_Upgrade"
+check "Tollex updated the card terminal" same "$payload/vardo2.exe" "$drive/Morvalen/vardo2.exe"
+check "Tollex's new version and size reported for program 0" \
+  grep -q "line .x02R104[0-9]*    0 .*1\.0\.0\.1 .*$(stat -c %s "$payload/Tollex.exe")" "$artifacts/$case.received.txt"
+for line in "Program Start - Tollink" "Update Process[07] - Download File Complete(00)" \
+    "Tollink[02] - Rename(C:\\Morvalen\\Update\\Tollink.exe -> C:\\Morvalen\\Update\\Tollink.exe_Temp)" \
+    "Tollink[03] - Rename(C:\\Morvalen\\Update\\Tollink.exe_Upgrade -> C:\\Morvalen\\Update\\Tollink.exe)" \
+    "Program Start - Tollex" "Tollink[00] - Delete(C:\\Morvalen\\Update\\Tollink.exe_Temp)"; do
+  check "logged: $line" has_logged "$line"
+done
+
+# The next logon after a chain whose Tollex did not get to its end: the new
+# launcher deletes the parked old one; nothing to update.
+case=next_logon
+serve "$work/empty.scenario.ini"
+cp "$tollink" "$update/Tollink.exe_Temp"
+perl -pi -e "s/^SP=.*?\r/SP=$(b64 "$port")\r/" "$update/UpdateConfig.ini"
+drive_here <<UI
+start-run-value MorvalenUpdateService
+hidden-window TfrmClient "~서버 연결  v" 20000
+wait-exit 60000 0
+UI
+check "parked launcher deleted" test ! -e "$update/Tollink.exe_Temp"
+# Tollex, started after, would delete it too: the line must come from the launcher's run.
+launcher_deleted() {
+  logged | awk '/Program Start - Tollink/ { mine = 1; found = 0 } /Program Start - Tollex/ { mine = 0 }
+                mine && /Tollink\[00\] - Delete\(C:.Morvalen.Update.Tollink.exe_Temp\)/ { found = 1 }
+                END { exit !found }'
+}
+check "the launcher logged the deletion" launcher_deleted
+
+# The hand-over text, byte for byte, with a stand-in for Tollex that writes
+# down how it was started: at logon, by hand, and with awkward arguments.
+case=hand_over
+serve "$work/empty.scenario.ini"
+install "$echo_exe" "MessageOutput=1\r\nUpdateServiceUsed=1\r\n"
+hand_over_case() {  # hand_over_case EXPECTED_TEXT EXPECTED_ARGS UI-LINES...
+  local text=$1 args=$2
+  rm -f "$update/command_line.txt"
+  printf '%s\n' "${@:3}" "wait-exit 60000 0" | drive_here
+  check "parameters $text" test "$(handed_over)" = "$text"
+  check "arguments $args" test "$(tail -n +2 "$update/command_line.txt" | tr '\n' ' ')" = "$args"
+}
+hand_over_case '" " "1" " " " "' '[ ] [1] [ ] [ ] ' \
+  "set-run-value MorvalenUpdateService \"$logon_value\"" "start-run-value MorvalenUpdateService"
+hand_over_case '" " " " " " " "' '[ ] [ ] [ ] [ ] ' 'start "C:\\Morvalen\\Update\\Tollink.exe"'
+hand_over_case '"say \"hi\"" "1" " " "C:\dir\\"' '[say "hi"] [1] [ ] [C:\dir\] ' \
+  'start "C:\\Morvalen\\Update\\Tollink.exe" "say \"hi\"" 1 "" "C:\\dir\\"'
+
+# The service is not used: the logon start removes its own Run value and ends
+# at once, without connecting and without starting Tollex.
+case=service_not_used
+serve "$work/empty.scenario.ini"
+install "$echo_exe" "MessageOutput=1\r\nUpdateServiceUsed=2\r\n"
+rm -f "$update/command_line.txt"
+drive_here <<UI
+set-run-value MorvalenUpdateService "$logon_value"
+start-run-value MorvalenUpdateService
+wait-exit 20000 0
+expect-run-value MorvalenUpdateService -
+UI
+check "nothing sent to the server" test ! -s "$artifacts/$case.received.txt"
+check "Tollex not started" test ! -e "$update/command_line.txt"
+
+# The server cannot be reached at logon: the run gives up and ends without
+# starting Tollex.
+case=unreachable
+port=1
+install "$echo_exe" "MessageOutput=1\r\nUpdateServiceUsed=1\r\n" 200
+rm -f "$update/command_line.txt"
+drive_here <<UI
+set-run-value MorvalenUpdateService "$logon_value"
+start-run-value MorvalenUpdateService
+hidden-window TfrmClient "~서버 연결  v" 20000
+wait-exit 120000 0
+UI
+check "Tollex not started" test ! -e "$update/command_line.txt"
+check "logged the forced end" has_logged "UpdateServer Connect Fail - Start Execute"
+
+# The settings panel: opened by the two double-clicks, a pasted port keeps its
+# digits, saved values are what the support tool reads and what the next
+# connection uses. Tollex is missing: nothing is started, the launcher stays
+# open for inspection because its log panel is open.
+case=settings_panel
+serve "$work/empty.scenario.ini" 2
+printf '[Server]\ndevice_code = 0000004711\n[Faults]\nR102 = delay 6000\n' >"$work/slow.scenario.ini"
+serve "$work/slow.scenario.ini"
+install "" "MessageOutput=1\r\nUpdateServiceUsed=1\r\n"
+drive "$scripts/settings_panel.ui"
+check "the tool reads the saved address" bash -c "'$wine_run' '$tool' config --launcher | tr -d '\r' | grep -qx 'Addr=127.0.0.1'"
+check "the tool reads the saved port" bash -c "'$wine_run' '$tool' config --launcher | tr -d '\r' | grep -qx 'Port=$port2'"
+check "the tool reads the saved time-out" bash -c "'$wine_run' '$tool' config --launcher | tr -d '\r' | grep -qx 'ConnectTimeOut=5000'"
+case=settings_used
+drive_here <<UI
+set-run-value MorvalenUpdateService "$logon_value"
+start-run-value MorvalenUpdateService
+wait-exit 60000 0
+UI
+check "the next start asked the saved server" grep -q 'line .x02R102' "$artifacts/settings_panel.received2.txt"
+
+keep_log
+for shot in "$artifacts"/*.bmp; do
+  [ -f "$shot" ] || continue
+  convert "$shot" "${shot%.bmp}.png" && rm -f "$shot"
+done
+ls "$artifacts"
+exit $failed

@@ -13,19 +13,25 @@
 #               Tollex and Tollink with the support tool, and the card
 #               terminal's exchanges with the approval-server simulator
 #   --no-setup  skip the package installation and the build
+#   --logon     the logon chain instead of a Tollex run started by hand: the
+#               autostart value starts Tollink.exe hidden, it updates an older
+#               Tollex.exe (program 0, served by the same simulator), swaps in
+#               a delivered Tollink.exe_Upgrade and hands over to Tollex, which
+#               runs the update above, hidden as at logon
 #   --vardo2    instead: the card terminal vardo2.exe against the
 #               approval-server simulator (test store 1234567890 / 246810,
 #               test card 9410123456781234) until its window is closed
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-interim=0 setup=1 vardo2=0
+interim=0 setup=1 vardo2=0 logon=0
 for arg in "$@"; do
   case $arg in
     --interim) interim=1 ;;
     --no-setup) setup=0 ;;
     --vardo2) vardo2=1 ;;
-    *) echo "usage: bash scripts/run.sh [--interim] [--no-setup] [--vardo2]" >&2; exit 2 ;;
+    --logon) logon=1 ;;
+    *) echo "usage: bash scripts/run.sh [--interim] [--no-setup] [--logon] [--vardo2]" >&2; exit 2 ;;
   esac
 done
 
@@ -48,7 +54,7 @@ if [ $setup = 1 ]; then
     cmake --build --preset windows -j "$(nproc)"
   else
     cmake --build build/native --target update-server -j "$(nproc)"
-    cmake --build build/windows --target tollex managed_sample ui_driver morvalen-tool -j "$(nproc)"
+    cmake --build build/windows --target tollex tollink managed_sample ui_driver morvalen-tool -j "$(nproc)"
   fi
 fi
 bash scripts/wine-prefix.sh
@@ -57,6 +63,7 @@ export WINEPREFIX=$root/build/windows/wineprefix
 wine_run=$root/scripts/wine-run
 bin=$root/build/windows
 tollex_exe=$bin/src/apps/tollex/Tollex.exe
+tollink_exe=$bin/src/apps/tollink/Tollink.exe
 sample_exe=$bin/tests/win32/tollex/managed_sample.exe
 driver_exe=$bin/tests/win32/ui_driver/ui_driver.exe
 tool_exe=$bin/src/apps/morvalen-tool/morvalen-tool.exe
@@ -69,6 +76,9 @@ mkdir -p "$out/payload" "$out/screenshots"
 server_pid= xvfb_pid=
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  # The logon value would start the launcher of this demonstration at the prefix's next boot.
+  [ $logon = 1 ] && "$wine_run" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' \
+    /v MorvalenUpdateService /f >/dev/null 2>&1 || true
   /usr/lib/wine/wineserver -k 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
@@ -82,6 +92,12 @@ echo "== update-server simulator"
 cp "$root/scripts/run-scenario.ini" "$out/scenario.ini"
 cp "$sample_exe" "$out/payload/vardo2.exe"
 printf 'new build' >>"$out/payload/vardo2.exe"  # the served copy differs from the installed one
+if [ $logon = 1 ]; then
+  # The launcher's program: Tollex itself, the build just made.
+  cp "$tollex_exe" "$out/payload/Tollex.exe"
+  printf '\n[Program 0]\nupdate_id = 1000\nupdate_perm = 1\nmain_name = Tollex.exe\nfile1 = C:\\Morvalen\\Update\\Tollex.exe | 0 | file:payload/Tollex.exe\n' \
+    >>"$out/scenario.ini"
+fi
 "$server_bin" --port 0 --scenario "$out/scenario.ini" --record "$out/received.txt" --uploads "$out/uploads" \
   >"$out/server.out" 2>&1 &
 server_pid=$!
@@ -99,35 +115,58 @@ echo "== installation under C:\\Morvalen"
 rm -rf "$drive/Morvalen"
 mkdir -p "$drive/Morvalen/Update" "$drive/Morvalen/Help"
 cp "$tollex_exe" "$drive/Morvalen/Update/Tollex.exe"
+launcher_settings=
+if [ $logon = 1 ]; then
+  printf 'older build' >>"$drive/Morvalen/Update/Tollex.exe"  # runs; differs from the served copy
+  cp "$tollink_exe" "$drive/Morvalen/Update/Tollink.exe"
+  cp "$tollink_exe" "$drive/Morvalen/Update/Tollink.exe_Upgrade"
+  printf 'delivered' >>"$drive/Morvalen/Update/Tollink.exe_Upgrade"
+  launcher_settings='AutoStartRegType=1\r\nAutoStartRegPath0=HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\r\n'
+fi
 cp "$sample_exe" "$drive/Morvalen/vardo2.exe"
 printf 'old library\r\n' >"$drive/Morvalen/old.dll"
 printf '[Server]\r\nPort=9000\r\n' >"$drive/Morvalen/Vardo_setting.ini"
 b64() { printf '%s' "$1" | base64; }
-printf '[UpdateInfo]\r\nUpdateCode=1234567890\r\nBusinessNo=2208112345\r\nSI=%s\r\nSP=%s\r\nST=%s\r\nMessageOutput=1\r\nReExecute=1\r\nUpdateServiceUsed=1\r\nInitialUpdate=1\r\nInitialScript=1\r\n[UpdateSwitch]\r\nCode=4\r\n[UpdateList]\r\nCode1=6\r\nPath1=C:\\Morvalen\\vardo2.exe\r\n[Log]\r\nLogWriteFlag=5\r\n' \
-  "$(b64 127.0.0.1)" "$(b64 "$port")" "$(b64 3000)" >"$drive/Morvalen/Update/UpdateConfig.ini"
+printf '[UpdateInfo]\r\nUpdateCode=1234567890\r\nBusinessNo=2208112345\r\nSI=%s\r\nSP=%s\r\nST=%s\r\nMessageOutput=1\r\nReExecute=1\r\nUpdateServiceUsed=1\r\nInitialUpdate=1\r\nInitialScript=1\r\n%b[UpdateSwitch]\r\nCode=4\r\n[UpdateList]\r\nCode0=0\r\nCode1=6\r\nPath1=C:\\Morvalen\\vardo2.exe\r\n[Log]\r\nLogWriteFlag=5\r\n' \
+  "$(b64 127.0.0.1)" "$(b64 "$port")" "$(b64 3000)" "$launcher_settings" >"$drive/Morvalen/Update/UpdateConfig.ini"
 snapshot() { (cd "$drive/Morvalen" && find . -type f -not -path './Update/Log/*' -exec md5sum {} + | sort -k2); }
 snapshot >"$out/before.txt"
 
-echo "== Tollex.exe"
-if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-  echo "(on your display: answer the question about the running card terminal)"
-  "$wine_run" 'C:\Morvalen\vardo2.exe' &
-  sleep 2
-  set +e; "$wine_run" 'C:\Morvalen\Update\Tollex.exe'; code=$?; set -e
-else
+# Windows paths for the driver's scripts, where a backslash inside quotes is doubled.
+winpath() { local p="Z:${1//\//\\}"; echo "${p//\\/\\\\}"; }
+for_sed() { printf '%s' "$1" | sed 's/[\\&|]/\\&/g'; }
+# drive_with SCRIPT: the UI driver runs it (screenshots to build/run/screenshots); its status in $code.
+drive_with() {
+  sed -e "s|@ART@|$(for_sed "$(winpath "$out/screenshots")")|g" "$1" >"$out/drive.ui"
+  set +e
+  "$wine_run" "$driver_exe" 'Z:'"${out//\//\\}"'\drive.ui' --log 'Z:'"${out//\//\\}"'\drive.log'
+  code=$?
+  set -e
+}
+start_xvfb() {
   display=:$((300 + RANDOM % 100))
   Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   export DISPLAY=$display
   sleep 1
-  # Windows paths for the script, where a backslash inside quotes is doubled.
-  winpath() { local p="Z:${1//\//\\}"; echo "${p//\\/\\\\}"; }
-  for_sed() { printf '%s' "$1" | sed 's/[\\&|]/\\&/g'; }
-  sed -e "s|@ART@|$(for_sed "$(winpath "$out/screenshots")")|g" "$root/scripts/run-drive.ui" >"$out/drive.ui"
-  set +e
-  "$wine_run" "$driver_exe" 'Z:'"${out//\//\\}"'\drive.ui' --log 'Z:'"${out//\//\\}"'\drive.log'
-  code=$?
-  set -e
+}
+
+if [ $logon = 1 ]; then
+  echo "== logon start: Tollink.exe, then Tollex.exe"
+  [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 || start_xvfb
+  drive_with "$root/scripts/run-logon.ui"
+elif [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  echo "== Tollex.exe"
+  echo "(on your display: answer the question about the running card terminal)"
+  "$wine_run" 'C:\Morvalen\vardo2.exe' &
+  sleep 2
+  set +e; "$wine_run" 'C:\Morvalen\Update\Tollex.exe'; code=$?; set -e
+else
+  echo "== Tollex.exe"
+  start_xvfb
+  drive_with "$root/scripts/run-drive.ui"
+fi
+if [ -f "$out/drive.ui" ]; then
   for shot in "$out"/screenshots/*.bmp; do
     [ -f "$shot" ] && convert "$shot" "${shot%.bmp}.png" && rm -f "$shot"
   done
@@ -136,10 +175,14 @@ sleep 1
 snapshot >"$out/after.txt"
 
 echo "== result"
-echo "Tollex run: exit status $code (0 = ended normally)"
+if [ $logon = 1 ]; then
+  echo "logon chain: driver status $code (0 = every step as expected)"
+else
+  echo "Tollex run: exit status $code (0 = ended normally)"
+fi
 log_file=$(ls -t "$drive"/Morvalen/Update/Log/Tollex/*.log 2>/dev/null | head -1 || true)
 if [ -n "$log_file" ]; then
-  iconv -f CP949 -t UTF-8 "$log_file" | tr -d '\r' | grep -E 'uClient\.(FormCreate|ResultMessage|ResultExecute|TollinkChange)|Update Process\[(04|05|08|09|10|12|13)\]|Program Close' | cut -c1-220 || true
+  iconv -f CP949 -t UTF-8 "$log_file" | tr -d '\r' | grep -E 'uClient\.(FormCreate|ResultMessage|ResultExecute|TollinkChange)|Download File Complete|Update Process\[(04|05|08|09|10|12|13)\]|Program Close' | cut -c1-220 || true
 fi
 if [ -f "$out/drive.log" ]; then
   echo "report shown:"

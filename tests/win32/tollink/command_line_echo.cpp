@@ -1,6 +1,7 @@
 // Stands in for Tollex.exe where a test wants to see how it was started:
 // writes its command line and the arguments Windows splits from it to
-// command_line.txt beside itself (UTF-8), then ends.
+// command_line.txt beside itself (UTF-8), leaves one started.<process id>
+// file per start, then ends.
 //   line 1: the whole command line
 //   then:   one line per argument after the program, in brackets
 #include <windows.h>
@@ -24,7 +25,10 @@ std::string Utf8(const wchar_t* wide) {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   std::wstring path(MAX_PATH, L'\0');
   path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  path = path.substr(0, path.find_last_of(L'\\') + 1) + L"command_line.txt";
+  const std::wstring folder = path.substr(0, path.find_last_of(L'\\') + 1);
+  path = folder + L"command_line.txt";
+  FILE* marker = ::_wfopen((folder + L"started." + std::to_wstring(::GetCurrentProcessId())).c_str(), L"wb");
+  if (marker) std::fclose(marker);
   std::string text = Utf8(::GetCommandLineW()) + "\n";
   int count = 0;
   LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);

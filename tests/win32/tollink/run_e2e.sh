@@ -178,9 +178,10 @@ serve "$work/empty.scenario.ini"
 install "$echo_exe" "MessageOutput=1\r\nUpdateServiceUsed=1\r\n"
 hand_over_case() {  # hand_over_case EXPECTED_TEXT EXPECTED_ARGS UI-LINES...
   local text=$1 args=$2
-  rm -f "$update/command_line.txt"
+  rm -f "$update/command_line.txt" "$update"/started.*
   printf '%s\n' "${@:3}" "wait-exit 60000 0" | drive_here
   check "parameters $text" test "$(handed_over)" = "$text"
+  check "Tollex started once" test "$(ls "$update"/started.* | wc -l)" = 1
   check "arguments $args" test "$(tail -n +2 "$update/command_line.txt" | tr '\n' ' ')" = "$args"
 }
 hand_over_case '" " "1" " " " "' '[ ] [1] [ ] [ ] ' \
@@ -188,6 +189,27 @@ hand_over_case '" " "1" " " " "' '[ ] [1] [ ] [ ] ' \
 hand_over_case '" " " " " " " "' '[ ] [ ] [ ] [ ] ' 'start "C:\\Morvalen\\Update\\Tollink.exe"'
 hand_over_case '"say \"hi\"" "1" " " "C:\dir\\"' '[say "hi"] [1] [ ] [C:\dir\] ' \
   'start "C:\\Morvalen\\Update\\Tollink.exe" "say \"hi\"" 1 "" "C:\\dir\\"'
+
+# The old launcher cannot be moved aside (its parking place is taken by a
+# folder that cannot go): the swap is logged as failed, the delivered file
+# waits for the next run, and Tollex is still started, once.
+case=swap_refused
+serve "$work/empty.scenario.ini"
+install "$echo_exe" "MessageOutput=1\r\nUpdateServiceUsed=1\r\n"
+cp "$work/Tollink.upgrade.exe" "$update/Tollink.exe_Upgrade"
+mkdir -p "$update/Tollink.exe_Temp/in use"
+drive_here <<UI
+set-run-value MorvalenUpdateService "$logon_value"
+start-run-value MorvalenUpdateService
+wait-exit 60000 0
+UI
+handed_over >/dev/null
+check "launcher kept" same "$tollink" "$update/Tollink.exe"
+check "delivered launcher kept for the next run" same "$work/Tollink.upgrade.exe" "$update/Tollink.exe_Upgrade"
+check "logged the refused move" \
+  has_logged "Tollink[02] - Rename Fail(C:\\Morvalen\\Update\\Tollink.exe -> C:\\Morvalen\\Update\\Tollink.exe_Temp)"
+sleep 2  # a second start would show by now
+check "Tollex started once" test "$(ls "$update"/started.* 2>/dev/null | wc -l)" = 1
 
 # The service is not used: the logon start removes its own Run value and ends
 # at once, without connecting and without starting Tollex.

@@ -59,6 +59,7 @@ if [ $setup = 1 ]; then
 fi
 bash scripts/wine-prefix.sh
 export WINEPREFIX=$root/build/windows/wineprefix
+source "$root/scripts/lib/wine-session.sh"  # helpers only: this run keeps its installation
 
 wine_run=$root/scripts/wine-run
 bin=$root/build/windows
@@ -73,14 +74,14 @@ out=$root/build/run
 rm -rf "$out"
 mkdir -p "$out/payload" "$out/screenshots"
 
-server_pid= xvfb_pid=
+server_pid= session_xvfb_pid=
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
   # The logon value would start the launcher of this demonstration at the prefix's next boot.
   [ $logon = 1 ] && "$wine_run" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' \
     /v MorvalenUpdateService /f >/dev/null 2>&1 || true
   /usr/lib/wine/wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$session_xvfb_pid" ] && kill "$session_xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
 
@@ -101,13 +102,7 @@ fi
 "$server_bin" --port 0 --scenario "$out/scenario.ini" --record "$out/received.txt" --uploads "$out/uploads" \
   >"$out/server.out" 2>&1 &
 server_pid=$!
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$out/server.out")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { cat "$out/server.out"; echo "run: the simulator did not start" >&2; exit 1; }
+port=$(update_server_port "$out/server.out") || { echo "run: the simulator did not start" >&2; exit 1; }
 echo "listening on 127.0.0.1:$port"
 
 echo "== installation under C:\\Morvalen"
@@ -126,15 +121,11 @@ fi
 cp "$sample_exe" "$drive/Morvalen/vardo2.exe"
 printf 'old library\r\n' >"$drive/Morvalen/old.dll"
 printf '[Server]\r\nPort=9000\r\n' >"$drive/Morvalen/Vardo_setting.ini"
-b64() { printf '%s' "$1" | base64; }
 printf '[UpdateInfo]\r\nUpdateCode=1234567890\r\nBusinessNo=2208112345\r\nSI=%s\r\nSP=%s\r\nST=%s\r\nMessageOutput=1\r\nReExecute=1\r\nUpdateServiceUsed=1\r\nInitialUpdate=1\r\nInitialScript=1\r\n%b[UpdateSwitch]\r\nCode=4\r\n[UpdateList]\r\nCode0=0\r\nCode1=6\r\nPath1=C:\\Morvalen\\vardo2.exe\r\n[Log]\r\nLogWriteFlag=5\r\n' \
   "$(b64 127.0.0.1)" "$(b64 "$port")" "$(b64 3000)" "$launcher_settings" >"$drive/Morvalen/Update/UpdateConfig.ini"
 snapshot() { (cd "$drive/Morvalen" && find . -type f -not -path './Update/Log/*' -exec md5sum {} + | sort -k2); }
 snapshot >"$out/before.txt"
 
-# Windows paths for the driver's scripts, where a backslash inside quotes is doubled.
-winpath() { local p="Z:${1//\//\\}"; echo "${p//\\/\\\\}"; }
-for_sed() { printf '%s' "$1" | sed 's/[\\&|]/\\&/g'; }
 # drive_with SCRIPT: the UI driver runs it (screenshots to build/run/screenshots); its status in $code.
 drive_with() {
   sed -e "s|@ART@|$(for_sed "$(winpath "$out/screenshots")")|g" "$1" >"$out/drive.ui"
@@ -143,17 +134,10 @@ drive_with() {
   code=$?
   set -e
 }
-start_xvfb() {
-  display=:$((300 + RANDOM % 100))
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=$display
-  sleep 1
-}
 
 if [ $logon = 1 ]; then
   echo "== logon start: Tollink.exe, then Tollex.exe"
-  [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 || start_xvfb
+  [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 || start_private_xvfb
   drive_with "$root/scripts/run-logon.ui"
 elif [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   echo "== Tollex.exe"
@@ -163,7 +147,7 @@ elif [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   set +e; "$wine_run" 'C:\Morvalen\Update\Tollex.exe'; code=$?; set -e
 else
   echo "== Tollex.exe"
-  start_xvfb
+  start_private_xvfb
   drive_with "$root/scripts/run-drive.ui"
 fi
 if [ -f "$out/drive.ui" ]; then

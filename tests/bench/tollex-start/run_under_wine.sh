@@ -7,31 +7,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 cmake --build "$root/build/windows" --target start_bench -j2 >/dev/null
-bash "$root/scripts/wine-prefix.sh"
-export WINEPREFIX=${WINEPREFIX:-$root/build/windows/wineprefix}
-drive=$WINEPREFIX/drive_c
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$drive/Morvalen"
-  [ -d "$work/Morvalen.saved" ] && mv "$work/Morvalen.saved" "$drive/Morvalen"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-[ -d "$drive/Morvalen" ] && mv "$drive/Morvalen" "$work/Morvalen.saved"
+source "$root/scripts/lib/wine-session.sh"
+wine_session_begin "$root"
 mkdir -p "$drive/Morvalen/Update"
 cp "$root/build/windows/src/apps/tollex/Tollex.exe" "$drive/Morvalen/Update/Tollex.exe"
 printf '[UpdateInfo]\r\nUpdateCode=1234567890\r\nSI=%s\r\nSP=%s\r\nUpdateServiceUsed=1\r\nMessageOutput=0\r\n[StartDelay]\r\nDelayClient=1500\r\n' \
-  "$(printf 127.0.0.1 | base64)" "$(printf 1 | base64)" >"$drive/Morvalen/Update/UpdateConfig.ini"
-if [ -z "${DISPLAY:-}" ]; then
-  display=:$((500 + RANDOM % 100))
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=$display
-  sleep 1
-fi
+  "$(b64 127.0.0.1)" "$(b64 1)" >"$drive/Morvalen/Update/UpdateConfig.ini"
 # Both on the same virtual desktop of the prefix, so neither pays alone for starting it.
 "$root/scripts/wine-run" reg add 'HKCU\Software\Wine\AppDefaults\minimal_window.exe\Explorer' /v Desktop /t REG_SZ \
   /d Morvalen /f >/dev/null 2>&1

@@ -6,28 +6,19 @@ set -euo pipefail
 wine_run=$1 driver=$2 demo=$3 tool=$4 scripts=$5 artifacts=$6
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 bash "$here/../../../scripts/wine-prefix.sh"
+source "$here/../../../scripts/lib/wine-session.sh"  # helpers only: only the settings file is set aside
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.bmp "$artifacts"/*.png "$artifacts"/*.log
 
 work=$(mktemp -d)
-xvfb_pid=
+session_xvfb_pid=
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$session_xvfb_pid" ] && kill "$session_xvfb_pid" 2>/dev/null || true
   if [ -f "$work/UpdateConfig.ini.saved" ]; then mv -f "$work/UpdateConfig.ini.saved" "$config"; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  display=:$((200 + RANDOM % 100))
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=$display
-  sleep 1
-fi
-
-# Windows paths for the scripts, where a backslash inside quotes is doubled.
-winpath() { local p="Z:${1//\//\\}"; echo "${p//\\/\\\\}"; }
-for_sed() { printf '%s' "$1" | sed 's/[\\&|]/\\&/g'; }
+[ -n "${DISPLAY:-}" ] || start_private_xvfb
 version=$("$wine_run" "$tool" version "Z:${demo//\//\\}" | tr -d '\r')
 
 # The settings panel writes C:\Morvalen\Update\UpdateConfig.ini: keep the one there.

@@ -7,48 +7,19 @@
 set -euo pipefail
 wine_run=$1 driver=$2 tollex=$3 sample=$4 server=$5 scripts=$6 artifacts=$(realpath -m "$7")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-bash "$here/../../../scripts/wine-prefix.sh"
-export WINEPREFIX=${WINEPREFIX:-$here/../../../build/windows/wineprefix}
-drive=$WINEPREFIX/drive_c
+source "$here/../../../scripts/lib/wine-session.sh"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.bmp "$artifacts"/*.png "$artifacts"/*.log "$artifacts"/*.txt
-
-work=$(mktemp -d)
-xvfb_pid= server_pid=
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$drive/Morvalen"
-  [ -d "$work/Morvalen.saved" ] && mv "$work/Morvalen.saved" "$drive/Morvalen"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-[ -d "$drive/Morvalen" ] && mv "$drive/Morvalen" "$work/Morvalen.saved"
-if [ -z "${DISPLAY:-}" ]; then
-  display=:$((400 + RANDOM % 100))
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=$display
-  sleep 1
-fi
-
-winpath() { local p="Z:${1//\//\\}"; echo "${p//\\/\\\\}"; }
-for_sed() { printf '%s' "$1" | sed 's/[\\&|]/\\&/g'; }
-b64() { printf '%s' "$1" | base64; }
+server_pid=
+session_cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
+wine_session_begin "$here/../../.."
 
 # start_server SCENARIO: a simulator of its own on a free port, in $port.
 start_server() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
   "$server" --port 0 --scenario "$1" --record "$artifacts/$case.received.txt" >"$work/server.out" 2>&1 &
   server_pid=$!
-  port=
-  for _ in $(seq 100); do
-    port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/server.out")
-    [ -n "$port" ] && return 0
-    sleep 0.1
-  done
-  cat "$work/server.out"; return 1
+  port=$(update_server_port "$work/server.out")
 }
 
 # install EXTRA_UPDATEINFO: Tollex, the card terminal as the managed sample, its settings.

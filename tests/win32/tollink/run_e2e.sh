@@ -12,52 +12,25 @@ set -euo pipefail
 wine_run=$1 driver=$2 tollink=$3 tollex=$4 echo_exe=$5 sample=$6 tool=$7 server=$8 scripts=$9
 artifacts=$(realpath -m "${10}")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-bash "$here/../../../scripts/wine-prefix.sh"
-export WINEPREFIX=${WINEPREFIX:-$here/../../../build/windows/wineprefix}
-drive=$WINEPREFIX/drive_c
-update=$drive/Morvalen/Update
+source "$here/../../../scripts/lib/wine-session.sh"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.bmp "$artifacts"/*.png "$artifacts"/*.log "$artifacts"/*.txt
-
-work=$(mktemp -d)
-xvfb_pid= server_pid= server2_pid=
+server_pid= server2_pid=
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
-cleanup() {
+session_cleanup() {
   for pid in "$server_pid" "$server2_pid"; do [ -n "$pid" ] && kill "$pid" 2>/dev/null || true; done
   "$wine_run" reg delete "$run_key" /v MorvalenUpdateService /f >/dev/null 2>&1 || true
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$drive/Morvalen"
-  [ -d "$work/Morvalen.saved" ] && mv "$work/Morvalen.saved" "$drive/Morvalen"
-  rm -rf "$work"
 }
-trap cleanup EXIT
-[ -d "$drive/Morvalen" ] && mv "$drive/Morvalen" "$work/Morvalen.saved"
-if [ -z "${DISPLAY:-}" ]; then
-  display=:$((500 + RANDOM % 100))
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=$display
-  sleep 1
-fi
-
-winpath() { local p="Z:${1//\//\\}"; echo "${p//\\/\\\\}"; }
-for_sed() { printf '%s' "$1" | sed 's/[\\&|]/\\&/g'; }
-b64() { printf '%s' "$1" | base64; }
+wine_session_begin "$here/../../.."
+update=$drive/Morvalen/Update
 
 # serve SCENARIO [2]: a simulator of its own on a free port, in $port (or $port2).
 serve() {
-  local scenario=$1 slot=${2:-} pid_var=server${2:-}_pid out=$work/server${2:-}.out found=
+  local scenario=$1 slot=${2:-} pid_var=server${2:-}_pid out=$work/server${2:-}.out
   [ -n "${!pid_var}" ] && kill "${!pid_var}" 2>/dev/null && wait "${!pid_var}" 2>/dev/null || true
   "$server" --port 0 --scenario "$scenario" --record "$artifacts/$case.received$slot.txt" >"$out" 2>&1 &
   printf -v "$pid_var" '%s' $!
-  for _ in $(seq 100); do
-    found=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$out")
-    [ -n "$found" ] && break
-    sleep 0.1
-  done
-  [ -n "$found" ] || { cat "$out"; return 1; }
-  printf -v "port$slot" '%s' "$found"
+  printf -v "port$slot" '%s' "$(update_server_port "$out")"
 }
 
 # install TOLLEX_EXE EXTRA_UPDATEINFO [TIME_OUT]: the launcher, Tollex (or a stand-in),

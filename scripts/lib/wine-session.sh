@@ -1,0 +1,60 @@
+# Sourced by the scripts that run the update programs under Wine with an
+# installation of their own under C:\Morvalen of the project's prefix.
+
+# wine_session_begin ROOT: the prefix is ready, $WINEPREFIX and $drive are
+# set, $work is a scratch folder, the installation under C:\Morvalen is moved
+# aside, and without a display a private Xvfb serves. At exit everything is
+# undone: the script's own session_cleanup first (when it defines one), then
+# Wine stopped, the installation put back, the scratch folder removed.
+wine_session_begin() {
+  local root=$1
+  bash "$root/scripts/wine-prefix.sh"
+  export WINEPREFIX=${WINEPREFIX:-$root/build/windows/wineprefix}
+  drive=$WINEPREFIX/drive_c
+  work=$(mktemp -d)
+  session_xvfb_pid=
+  trap wine_session_end EXIT
+  if [ -d "$drive/Morvalen" ]; then mv "$drive/Morvalen" "$work/Morvalen.saved"; fi
+  [ -n "${DISPLAY:-}" ] || start_private_xvfb
+}
+
+start_private_xvfb() {
+  local display=:$((500 + RANDOM % 200))
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  session_xvfb_pid=$!
+  export DISPLAY=$display
+  sleep 1
+}
+
+wine_session_end() {
+  if declare -F session_cleanup >/dev/null; then session_cleanup || true; fi
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  if [ -n "${session_xvfb_pid:-}" ]; then kill "$session_xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$drive/Morvalen"
+  if [ -d "$work/Morvalen.saved" ]; then mv "$work/Morvalen.saved" "$drive/Morvalen"; fi
+  rm -rf "$work"
+}
+
+# A Linux path as the Windows path Z:\..., with every backslash doubled for
+# a quoted argument of a UI driver script.
+winpath() { local p="Z:${1//\//\\}"; echo "${p//\\/\\\\}"; }
+# Text made safe for the replacement side of sed's s|...|...|.
+for_sed() { printf '%s' "$1" | sed 's/[\\&|]/\\&/g'; }
+# The settings' encoded form of a server address, port or time-out.
+b64() { printf '%s' "$1" | base64; }
+
+# update_server_port OUTPUT: the loopback port the update-server simulator
+# announced in its output file, waiting up to ten seconds; fails without one.
+update_server_port() {
+  local port=
+  for _ in $(seq 100); do
+    port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$1")
+    if [ -n "$port" ]; then
+      echo "$port"
+      return 0
+    fi
+    sleep 0.1
+  done
+  cat "$1" >&2
+  return 1
+}

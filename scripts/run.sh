@@ -102,7 +102,7 @@ fi
 "$server_bin" --port 0 --scenario "$out/scenario.ini" --record "$out/received.txt" --uploads "$out/uploads" \
   >"$out/server.out" 2>&1 &
 server_pid=$!
-port=$(update_server_port "$out/server.out") || { echo "run: the simulator did not start" >&2; exit 1; }
+port=$(simulator_port "$out/server.out") || { cat "$out/server.out"; echo "run: the simulator did not start" >&2; exit 1; }
 echo "listening on 127.0.0.1:$port"
 
 echo "== installation under C:\\Morvalen"

@@ -1,20 +1,8 @@
 # Sourced by the scripts that run Windows programs against the approval-server
-# simulator: finding the port it listens on and pointing the terminal at it.
+# simulator: finding the port it listens on (simulator_port) and pointing the
+# terminal at it.
 
-# Prints the loopback port the simulator announced in its output file, waiting
-# up to ten seconds for the announcement; fails (printing nothing) without one.
-simulator_port() {  # <simulator output file>
-  local port=
-  for _ in $(seq 100); do
-    port=$(sed -n 's/^approval-server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$1")
-    if [ -n "$port" ]; then
-      echo "$port"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/simulator-port.sh"
 
 # Writes the terminal's settings file under drive_c so that it talks to the
 # simulator on <port>; with a portal address the settings name it too.

@@ -1,6 +1,8 @@
 # Sourced by the scripts that run the update programs under Wine with an
 # installation of their own under C:\Morvalen of the project's prefix.
 
+. "$(dirname "${BASH_SOURCE[0]}")/simulator-port.sh"
+
 # wine_session_begin ROOT: the prefix is ready, $WINEPREFIX and $drive are
 # set, $work is a scratch folder, the installation under C:\Morvalen is moved
 # aside, and without a display a private Xvfb serves. At exit everything is
@@ -42,19 +44,3 @@ winpath() { local p="Z:${1//\//\\}"; echo "${p//\\/\\\\}"; }
 for_sed() { printf '%s' "$1" | sed 's/[\\&|]/\\&/g'; }
 # The settings' encoded form of a server address, port or time-out.
 b64() { printf '%s' "$1" | base64; }
-
-# update_server_port OUTPUT: the loopback port the update-server simulator
-# announced in its output file, waiting up to ten seconds; fails without one.
-update_server_port() {
-  local port=
-  for _ in $(seq 100); do
-    port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$1")
-    if [ -n "$port" ]; then
-      echo "$port"
-      return 0
-    fi
-    sleep 0.1
-  done
-  cat "$1" >&2
-  return 1
-}

@@ -19,7 +19,7 @@ start_server() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
   "$server" --port 0 --scenario "$1" --record "$artifacts/$case.received.txt" >"$work/server.out" 2>&1 &
   server_pid=$!
-  port=$(update_server_port "$work/server.out")
+  port=$(simulator_port "$work/server.out") || { cat "$work/server.out"; return 1; }
 }
 
 # install EXTRA_UPDATEINFO: Tollex, the card terminal as the managed sample, its settings.

@@ -26,11 +26,12 @@ update=$drive/Morvalen/Update
 
 # serve SCENARIO [2]: a simulator of its own on a free port, in $port (or $port2).
 serve() {
-  local scenario=$1 slot=${2:-} pid_var=server${2:-}_pid out=$work/server${2:-}.out
+  local scenario=$1 slot=${2:-} pid_var=server${2:-}_pid out=$work/server${2:-}.out found
   [ -n "${!pid_var}" ] && kill "${!pid_var}" 2>/dev/null && wait "${!pid_var}" 2>/dev/null || true
   "$server" --port 0 --scenario "$scenario" --record "$artifacts/$case.received$slot.txt" >"$out" 2>&1 &
   printf -v "$pid_var" '%s' $!
-  printf -v "port$slot" '%s' "$(update_server_port "$out")"
+  found=$(simulator_port "$out") || { cat "$out"; return 1; }
+  printf -v "port$slot" '%s' "$found"
 }
 
 # install TOLLEX_EXE EXTRA_UPDATEINFO [TIME_OUT]: the launcher, Tollex (or a stand-in),

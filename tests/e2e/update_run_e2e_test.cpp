@@ -168,6 +168,21 @@ TEST(UpdateRunAgainstSimulatorTest, UnreachableServerIsTriedSixTimesByTollexAndT
   }
 }
 
+// An address of 300 characters, as the launcher's settings panel stores it:
+// no name can be looked up, so every attempt fails with a socket error and
+// the run ends as a failed connection.
+TEST(UpdateRunAgainstSimulatorTest, OverlongServerAddressEndsAsAFailedConnection) {
+  client::testing::TestRun t(Variant::kTollink, 1);
+  t.run->ClientInfo.Addr = std::string(300, 'a');
+  t.run->ClientInfo.ConnectTimeOut = 20;
+  t.run->config.MessageOutput = true;
+  ASSERT_TRUE(t.RunToEnd(30s));
+  ASSERT_EQ(t.presenter.errors.size(), 1u);
+  EXPECT_NE(t.presenter.errors[0].find("(20)"), std::string::npos) << t.presenter.errors[0];
+  EXPECT_NE(t.presenter.errors[0].find("Socket Error # "), std::string::npos) << t.presenter.errors[0];
+  EXPECT_TRUE(t.run->ClientInfo.ConnectFail);
+}
+
 TEST(UpdateRunAgainstSimulatorTest, ConnectionLostInTheMiddleOfAFile) {
   for (Variant variant : {Variant::kTollex, Variant::kTollink}) {
     const std::string program = Program(variant);

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "approval/main_presenter.h"
@@ -21,6 +22,10 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBO
 constexpr int kBandHeight = 70;
 constexpr int kCaptionX = 30, kFieldX = 190;
 constexpr UINT kTrayMessage = WM_MOUSEMOVE;  // the tray record's callback message
+// Posted to the window itself: the result lines of one response are complete
+// (draw them once), and the receipt question may open.
+constexpr UINT kResultsComplete = WM_APP + 20;
+constexpr UINT kOpenReceipt = WM_APP + 21;
 
 struct Row {
   int y;
@@ -102,8 +107,12 @@ class MainWindow final : public MainView {
     LRESULT index = ::SendMessageW(Handle(c), CB_GETCURSEL, 0, 0);
     return index == CB_ERR ? -1 : static_cast<int>(index);
   }
-  void ClearResults() override { ::SendMessageW(results_, LB_RESETCONTENT, 0, 0); }
+  void ClearResults() override {
+    BatchResults();
+    ::SendMessageW(results_, LB_RESETCONTENT, 0, 0);
+  }
   void AddResult(std::string_view line) override {
+    BatchResults();
     std::wstring wide = Wide(line);
     ::SendMessageW(results_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
   }
@@ -117,7 +126,13 @@ class MainWindow final : public MainView {
   }
   void HideCalendar() override { ::ShowWindow(calendar_, SW_HIDE); }
   void OpenCardReader() override { RunCardReaderWindow(services_, window_, presenter_); }
-  void OpenReceiptPrompt(const ReceiptData& receipt) override { RunReceiptWindow(services_, window_, receipt); }
+  // The question opens once the handler that asked for it has returned, so
+  // that the result lines are drawn and the window answers before the
+  // receipt window is built.
+  void OpenReceiptPrompt(const ReceiptData& receipt) override {
+    pending_receipt_ = receipt;
+    ::PostMessageW(window_, kOpenReceipt, 0, 0);
+  }
   void HideToTray() override { ::ShowWindow(window_, SW_HIDE); }
   void RestoreFromTray() override {
     ::ShowWindow(window_, SW_RESTORE);
@@ -258,6 +273,26 @@ class MainWindow final : public MainView {
 
   void Attach(HWND window) { window_ = window; }
 
+  // The result lines of one response are drawn once, when they are all in:
+  // drawing after each line costs a repaint of the list per line.
+  void BatchResults() {
+    if (results_batch_) return;
+    results_batch_ = true;
+    ::SendMessageW(results_, WM_SETREDRAW, FALSE, 0);
+    ::PostMessageW(window_, kResultsComplete, 0, 0);
+  }
+  void DrawResults() {
+    results_batch_ = false;
+    ::SendMessageW(results_, WM_SETREDRAW, TRUE, 0);
+    ::RedrawWindow(results_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+  }
+  void OpenPendingReceipt() {
+    if (!pending_receipt_) return;
+    const ReceiptData receipt = std::move(*pending_receipt_);
+    pending_receipt_.reset();
+    RunReceiptWindow(services_, window_, receipt);
+  }
+
   // This window's messages; true when handled, with `result` for the system.
   bool OnMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
     bool handled = false;
@@ -298,6 +333,12 @@ class MainWindow final : public MainView {
           return true;
         }
         break;
+      case kResultsComplete:
+        DrawResults();
+        return true;
+      case kOpenReceipt:
+        OpenPendingReceipt();
+        return true;
       case WM_CLOSE:
         presenter_.OnClosed();
         end_ = MainWindowEnd::kClosed;
@@ -332,6 +373,8 @@ class MainWindow final : public MainView {
   bool after_login_;
   MainPresenter presenter_;
   HWND window_ = nullptr, results_ = nullptr, calendar_ = nullptr;
+  bool results_batch_ = false;
+  std::optional<ReceiptData> pending_receipt_;
   std::map<MainControl, HWND> controls_;
   std::map<HWND, COLORREF> backgrounds_;
   std::map<COLORREF, HBRUSH> brushes_;

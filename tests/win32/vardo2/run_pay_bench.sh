@@ -11,7 +11,16 @@ export WINEPREFIX=${WINEPREFIX:-$bin/../wineprefix}
 drive=$WINEPREFIX/drive_c
 work=$(mktemp -d)
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+# As in the end-to-end run, the terminal runs on the X display itself, not on
+# the update programs' virtual desktop, so that the benchmark finds its window.
+desktop_key='HKCU\Software\Wine\AppDefaults\vardo2.exe\Explorer'
+"$wine_run" reg delete "$desktop_key" /f >/dev/null 2>&1 || true
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  "$wine_run" reg add "$desktop_key" /v Desktop /t REG_SZ /d Morvalen /f >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=:$((80 + RANDOM % 9))
   Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &

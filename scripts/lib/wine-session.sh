@@ -28,9 +28,22 @@ start_private_xvfb() {
   sleep 1
 }
 
+# Ends the programs started from the installation under C:\Morvalen, and
+# only those: other Wine programs of the prefix (tests running beside this
+# one) keep running.
+stop_installation_programs() {
+  local pattern='^C:\\Morvalen\\'
+  pkill -f -- "$pattern" 2>/dev/null || true
+  for _ in $(seq 50); do
+    pgrep -f -- "$pattern" >/dev/null || return 0
+    sleep 0.1
+  done
+  pkill -9 -f -- "$pattern" 2>/dev/null || true
+}
+
 wine_session_end() {
   if declare -F session_cleanup >/dev/null; then session_cleanup || true; fi
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  stop_installation_programs
   if [ -n "${session_xvfb_pid:-}" ]; then kill "$session_xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$drive/Morvalen"
   if [ -d "$work/Morvalen.saved" ]; then mv "$work/Morvalen.saved" "$drive/Morvalen"; fi

@@ -2,42 +2,11 @@
 
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/shell_start.h"
 
 namespace morvalen::platform {
 namespace {
-
-// How the C runtime of a started program splits its command line back into
-// arguments (backslashes are literal unless they precede a quote).
-std::vector<std::string> SplitLikeWindows(std::string_view line) {
-  std::vector<std::string> args;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && line[i] == ' ') ++i;
-    if (i >= line.size()) break;
-    std::string arg;
-    bool quoted = false;
-    for (; i < line.size() && (quoted || line[i] != ' '); ++i) {
-      size_t backslashes = 0;
-      while (i < line.size() && line[i] == '\\') ++backslashes, ++i;
-      if (i < line.size() && line[i] == '"') {
-        arg.append(backslashes / 2, '\\');
-        if (backslashes % 2) {
-          arg += '"';
-        } else {
-          quoted = !quoted;
-        }
-      } else {
-        arg.append(backslashes, '\\');
-        if (i >= line.size()) break;
-        if (!quoted && line[i] == ' ') break;
-        arg += line[i];
-      }
-    }
-    args.push_back(arg);
-  }
-  return args;
-}
 
 TEST(QuoteArguments, KnownTexts) {
   struct Case {
@@ -62,8 +31,31 @@ TEST(QuoteArguments, EachArgumentComesBackWhole) {
       "a b\tc"};
   for (const std::string& arg : tricky) {
     std::vector<std::string> args = {"first", arg, "last"};
-    EXPECT_EQ(SplitLikeWindows(QuoteArguments(args)), args) << arg;
+    EXPECT_EQ(SplitArguments(std::string_view(QuoteArguments(args))), args) << arg;
   }
+}
+
+}  // namespace
+}  // namespace morvalen::platform
+
+namespace morvalen::platform {
+namespace {
+
+TEST(CommandLine, SplitsAsTheShellDoes) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {R"(C:\Morvalen\Update\Tollink.exe " " "1" " " " ")", {R"(C:\Morvalen\Update\Tollink.exe)", " ", "1", " ", " "}},
+      {R"("C:\Program Files\Tollex.exe" " " "1")", {R"(C:\Program Files\Tollex.exe)", " ", "1"}},
+      {"Tollex.exe", {"Tollex.exe"}},
+      {"Tollex.exe   a\tb  c ", {"Tollex.exe", "a", "b", "c"}},
+      {R"(x.exe "" "")", {"x.exe", "", ""}},
+      {R"(x.exe "say \"hi\"" C:\dir\ "C:\dir\\")", {"x.exe", R"(say "hi")", R"(C:\dir\)", R"(C:\dir\)"}},
+      {R"(x.exe a\\\"b "in ""quotes""")", {"x.exe", R"(a\"b)", R"(in "quotes")"}},
+      {R"(x.exe "unclosed arg)", {"x.exe", "unclosed arg"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(std::string_view(c.line)), c.parts) << c.line;
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 #include "client/win32/update_program.h"
 
-#include <shellapi.h>
-
 #include <array>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/client_upload.h"
 #include "client/file_apply.h"
@@ -24,6 +23,7 @@
 #include "common/system_utilities.h"
 #include "launcher/server_settings_presenter.h"
 #include "launcher/win32/server_settings_panel.h"
+#include "platform/command_line.h"
 #include "platform/text_codec.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_event_loop.h"
@@ -44,14 +44,13 @@ std::string ExecutablePath() {
   return platform::win32::WideToAnsi(path);
 }
 
-// Arguments 1 to 4 in the ANSI code page; missing ones are empty.
+// Arguments 1 to 4 in the ANSI code page; missing ones are empty. Split here
+// rather than by the shell library, which would be loaded at start for it.
 std::array<std::string, 4> ProgramArguments() {
+  const std::vector<std::wstring> parts = platform::SplitCommandLine(std::wstring_view(::GetCommandLineW()));
   std::array<std::string, 4> params;
-  int count = 0;
-  LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  for (int i = 1; i < count && i <= 4; ++i)
-    params[static_cast<std::size_t>(i - 1)] = platform::win32::WideToAnsi(argv[i]);
-  ::LocalFree(argv);
+  for (std::size_t i = 1; i < parts.size() && i <= params.size(); ++i)
+    params[i - 1] = platform::win32::WideToAnsi(parts[i]);
   return params;
 }
 

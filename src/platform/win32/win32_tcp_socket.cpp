@@ -44,9 +44,14 @@ int ConnectWithin(SOCKET s, const addrinfo& address, std::chrono::milliseconds t
 
 }  // namespace
 
-Win32SocketFactory::Win32SocketFactory() {
-  WSADATA data;
-  started_ = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+Win32SocketFactory::Win32SocketFactory() = default;
+
+std::unique_ptr<TcpSocket> Win32SocketFactory::CreateSocket() {
+  std::call_once(start_, [this] {
+    WSADATA data;
+    started_ = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  });
+  return std::make_unique<Win32TcpSocket>();
 }
 
 Win32SocketFactory::~Win32SocketFactory() {

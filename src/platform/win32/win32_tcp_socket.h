@@ -1,5 +1,7 @@
 #pragma once
 #include <atomic>
+#include <memory>
+#include <mutex>
 
 #include "platform/tcp_socket.h"
 #include "platform/win32/unique_resource.h"
@@ -30,9 +32,12 @@ class Win32SocketFactory final : public SocketFactory {
   ~Win32SocketFactory() override;
   Win32SocketFactory(const Win32SocketFactory&) = delete;
   Win32SocketFactory& operator=(const Win32SocketFactory&) = delete;
-  std::unique_ptr<TcpSocket> CreateSocket() override { return std::make_unique<Win32TcpSocket>(); }
+  // Winsock starts with the first socket, not with the program: a program
+  // that never connects does not load it.
+  std::unique_ptr<TcpSocket> CreateSocket() override;
 
  private:
+  std::once_flag start_;
   bool started_ = false;
 };
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the start benchmark under Wine on Xvfb: an installation under
-# C:\Morvalen whose server is not reachable and whose start delay (1500 ms)
-# keeps Tollex from connecting while it is measured. The installation there
+# C:\Morvalen past its first use (no first-use shortcut work), whose server
+# is not reachable and whose start delay (1500 ms) keeps Tollex from
+# connecting while it is measured. The installation there
 # is kept and put back.
 #   bash tests/bench/tollex-start/run_under_wine.sh [ROUNDS]
 set -euo pipefail
@@ -11,7 +12,7 @@ source "$root/scripts/lib/wine-session.sh"
 wine_session_begin "$root"
 mkdir -p "$drive/Morvalen/Update"
 cp "$root/build/windows/src/apps/tollex/Tollex.exe" "$drive/Morvalen/Update/Tollex.exe"
-printf '[UpdateInfo]\r\nUpdateCode=1234567890\r\nSI=%s\r\nSP=%s\r\nUpdateServiceUsed=1\r\nMessageOutput=0\r\n[StartDelay]\r\nDelayClient=1500\r\n' \
+printf '[UpdateInfo]\r\nUpdateCode=1234567890\r\nSI=%s\r\nSP=%s\r\nUpdateServiceUsed=1\r\nMessageOutput=0\r\nInitialUpdate=1\r\nInitialScript=1\r\n[UpdateSwitch]\r\nCode=4\r\n[StartDelay]\r\nDelayClient=1500\r\n' \
   "$(b64 127.0.0.1)" "$(b64 1)" >"$drive/Morvalen/Update/UpdateConfig.ini"
 # Both on the same virtual desktop of the prefix, so neither pays alone for starting it.
 "$root/scripts/wine-run" reg add 'HKCU\Software\Wine\AppDefaults\minimal_window.exe\Explorer' /v Desktop /t REG_SZ \

@@ -24,7 +24,7 @@ start_server() {
 
 # install EXTRA_UPDATEINFO: Tollex, the card terminal as the managed sample, its settings.
 install() {
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  stop_installation_programs
   rm -rf "$drive/Morvalen"
   mkdir -p "$drive/Morvalen/Update"
   cp "$tollex" "$drive/Morvalen/Update/Tollex.exe"

@@ -37,7 +37,7 @@ serve() {
 # install TOLLEX_EXE EXTRA_UPDATEINFO [TIME_OUT]: the launcher, Tollex (or a stand-in),
 # the card terminal as managed program, settings pointing at $port.
 install() {
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  stop_installation_programs
   keep_log
   installed_for=$case
   rm -rf "$drive/Morvalen"

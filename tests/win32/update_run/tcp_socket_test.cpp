@@ -9,6 +9,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The tests' own listeners use Winsock before any socket of the factory
+// starts it.
+class WinsockForTheTest : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    WSADATA data;
+    ASSERT_EQ(::WSAStartup(MAKEWORD(2, 2), &data), 0);
+  }
+  void TearDown() override { ::WSACleanup(); }
+};
+const auto* const kWinsock = ::testing::AddGlobalTestEnvironment(new WinsockForTheTest);
+
 // A port on loopback that nobody listens on.
 int FreePort() {
   SOCKET s = ::socket(AF_INET, SOCK_STREAM, 0);

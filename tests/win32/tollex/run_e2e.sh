@@ -17,7 +17,9 @@ wine_session_begin "$here/../../.."
 # start_server SCENARIO: a simulator of its own on a free port, in $port.
 start_server() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
-  "$server" --port 0 --scenario "$1" --record "$artifacts/$case.received.txt" >"$work/server.out" 2>&1 &
+  rm -rf "$artifacts/$case.uploads"
+  "$server" --port 0 --scenario "$1" --record "$artifacts/$case.received.txt" --uploads "$artifacts/$case.uploads" \
+    >"$work/server.out" 2>&1 &
   server_pid=$!
   port=$(simulator_port "$work/server.out") || { cat "$work/server.out"; return 1; }
 }
@@ -63,6 +65,12 @@ drive_case
 check "program file replaced" cmp -s "$payload/vardo2.exe" "$drive/Morvalen/vardo2.exe"
 check "INI edited" grep -q 'Port=9100' "$drive/Morvalen/Vardo_setting.ini"
 check "old file deleted" test ! -e "$drive/Morvalen/old.dll"
+# The upload before the update result: the settings file as it was then, and
+# the log folder as a ZIP archive that unpacks; the archive is gone afterwards.
+uploaded=$(ls -d "$artifacts/$case.uploads"/*/ 2>/dev/null | head -1)
+check "settings file uploaded" test -s "$uploaded/UpdateConfig.ini"
+check "log folder uploaded as an archive" unzip -tq "$uploaded/Log.zip"
+check "upload archive removed" test ! -e "$drive/Morvalen/Update/Log.zip"
 check "re-executed" bash -c "$(declare -f logged); drive='$drive'; logged | grep -q 'ReExecute - C:.Morvalen.vardo2.exe, Result='"
 
 # Declined: the program stays and keeps its file; a second copy is refused meanwhile.

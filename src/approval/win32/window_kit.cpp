@@ -104,12 +104,31 @@ void RegisterWindowClass(const wchar_t* name, WNDPROC procedure) {
   ::RegisterClassExW(&wc);
 }
 
+namespace {
+
+// Tab and Shift+Tab move the focus between the window's controls that take
+// it, as in a dialog. Only Tab: Enter and the other keys reach the control as
+// they are, because a card reader types its Enter into a text box and Enter
+// must never pay.
+bool MoveFocusOnTab(HWND window, const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
+  HWND control = msg.hwnd;
+  while (control && ::GetParent(control) != window) control = ::GetParent(control);  // a combo box's edit
+  if (!control) return false;
+  const bool back = ::GetKeyState(VK_SHIFT) < 0;
+  if (HWND next = ::GetNextDlgTabItem(window, control, back)) ::SetFocus(next);
+  return true;
+}
+
+}  // namespace
+
 void RunModal(HWND window, HWND owner, const bool& done) {
   if (owner) ::EnableWindow(owner, FALSE);
   ::ShowWindow(window, SW_SHOW);
   ::UpdateWindow(window);
   MSG msg;
   while (!done && ::IsWindow(window) && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (MoveFocusOnTab(window, msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }

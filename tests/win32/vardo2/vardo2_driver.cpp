@@ -17,6 +17,9 @@
 //   vardo2_driver rect CLASS               print WxH+X+Y of the window's client area
 //   vardo2_driver close CLASS | minimize CLASS | traydbl CLASS | visible CLASS
 //   vardo2_driver count CLASS              print how many top-level windows have CLASS
+//   vardo2_driver focus CLASS ID           put the keyboard focus on the control
+//   vardo2_driver tab CLASS                press Tab where the focus is; print the identifier
+//                                          of the control that has the focus afterwards
 #include <winsock2.h>
 #include <windows.h>
 
@@ -74,6 +77,13 @@ std::wstring Text(HWND w) {
 // A message box of another program: a dialog of class #32770.
 HWND FindMessageBox(DWORD ms) { return WaitFor(L"#32770", ms, true); }
 
+// The control that has the keyboard focus in the thread of `window`.
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
 int Usage() {
   std::fputs("usage: vardo2_driver COMMAND ... (see the source)\n", stderr);
   return 2;
@@ -117,6 +127,16 @@ int wmain(int argc, wchar_t** wargv) {
     ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
     return 0;
   }
+  if (command == "tab") {
+    HWND w = Find(cls.c_str());
+    HWND focus = w ? FocusOf(w) : nullptr;
+    if (!focus) return 1;
+    ::PostMessageW(focus, WM_KEYDOWN, VK_TAB, 1);
+    ::PostMessageW(focus, WM_KEYUP, VK_TAB, 0xC0000001);
+    ::Sleep(300);
+    std::printf("%d\n", ::GetDlgCtrlID(FocusOf(w)));
+    return 0;
+  }
   if (command == "rect" || command == "close" || command == "minimize" || command == "traydbl" ||
       command == "visible") {
     HWND w = Find(cls.c_str());
@@ -154,6 +174,12 @@ int wmain(int argc, wchar_t** wargv) {
     ::SendMessageW(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()));
   } else if (command == "click") {
     ::PostMessageW(c, BM_CLICK, 0, 0);
+  } else if (command == "focus") {
+    // Focus belongs to the window's thread: join its input state for the call.
+    const DWORD mine = ::GetCurrentThreadId(), theirs = ::GetWindowThreadProcessId(c, nullptr);
+    ::AttachThreadInput(mine, theirs, TRUE);
+    ::SetFocus(c);
+    ::AttachThreadInput(mine, theirs, FALSE);
   } else if (command == "keys") {
     std::wstring keys = args.size() > 4 ? Wide(args[4].c_str()) : L"";
     for (size_t i = 0; i < keys.size(); ++i) {

@@ -132,6 +132,10 @@ second=$!
 message "프로그램이 이미 실행중입니다" 10000 02-second-instance
 wait "$second" && echo "ok: second instance ended" || fail "second instance exit status"
 check "one login window" 1 "$(drv count vardo2.Login)"
+# Tab walks the login window's fields and button, as in a dialog.
+drv focus vardo2.Login 101
+check "Tab from the business number" 102 "$(drv tab vardo2.Login)"
+check "Tab from the authentication number" 103 "$(drv tab vardo2.Login)"
 
 login 999999
 message "사업자번호 또는 인증번호를 정확히 입력해주세요" 10000 03-login-rejected

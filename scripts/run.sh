@@ -128,9 +128,8 @@ snapshot >"$out/before.txt"
 
 # drive_with SCRIPT: the UI driver runs it (screenshots to build/run/screenshots); its status in $code.
 drive_with() {
-  sed -e "s|@ART@|$(for_sed "$(winpath "$out/screenshots")")|g" "$1" >"$out/drive.ui"
   set +e
-  "$wine_run" "$driver_exe" 'Z:'"${out//\//\\}"'\drive.ui' --log 'Z:'"${out//\//\\}"'\drive.log'
+  run_ui_script "$wine_run" "$driver_exe" "$1" "$out/drive.ui" "$out/drive.log" "$out/screenshots"
   code=$?
   set -e
 }
@@ -150,11 +149,7 @@ else
   start_private_xvfb
   drive_with "$root/scripts/run-drive.ui"
 fi
-if [ -f "$out/drive.ui" ]; then
-  for shot in "$out"/screenshots/*.bmp; do
-    [ -f "$shot" ] && convert "$shot" "${shot%.bmp}.png" && rm -f "$shot"
-  done
-fi
+screenshots_to_png "$out/screenshots"
 sleep 1
 snapshot >"$out/after.txt"
 

@@ -52,7 +52,29 @@ wine_session_end() {
 
 # A Linux path as the Windows path Z:\..., with every backslash doubled for
 # a quoted argument of a UI driver script.
-winpath() { local p="Z:${1//\//\\}"; echo "${p//\\/\\\\}"; }
+winpath() { local p; p=$(windows_path "$1"); echo "${p//\\/\\\\}"; }
+# A Linux path as the Windows path Z:\..., for a command line.
+windows_path() { echo "Z:${1//\//\\}"; }
+# run_ui_script WINE_RUN DRIVER TEMPLATE SCRIPT LOG SCREENSHOTS [SED-EXPRESSION...]:
+# the UI driver script TEMPLATE with @ART@ naming the screenshot folder (and
+# the further sed expressions applied) is written to SCRIPT and run; the
+# driver's transcript goes to LOG. Returns the driver's exit status.
+run_ui_script() {
+  local wine_run=$1 driver=$2 template=$3 script=$4 log=$5 shots=$6 expression
+  shift 6
+  local edits=(-e "s|@ART@|$(for_sed "$(winpath "$shots")")|g")
+  for expression in "$@"; do edits+=(-e "$expression"); done
+  sed "${edits[@]}" "$template" >"$script"
+  "$wine_run" "$driver" "$(windows_path "$script")" --log "$(windows_path "$log")"
+}
+# The UI driver's BMP screenshots in FOLDER, turned into PNG files.
+screenshots_to_png() {
+  local shot
+  for shot in "$1"/*.bmp; do
+    [ -f "$shot" ] || continue
+    convert "$shot" "${shot%.bmp}.png" && rm -f "$shot"
+  done
+}
 # Text made safe for the replacement side of sed's s|...|...|.
 for_sed() { printf '%s' "$1" | sed 's/[\\&|]/\\&/g'; }
 # The settings' encoded form of a server address, port or time-out.

@@ -2,7 +2,9 @@
 
 #include <exception>
 
+#include "client/client_upload.h"
 #include "client/run_text.h"
+#include "client/start_mode.h"
 #include "common/exception_text.h"
 #include "common/managed_programs.h"
 #include "common/server_settings.h"
@@ -10,6 +12,7 @@
 #include "protocol/request_builder.h"
 #include "protocol/response_numbers.h"
 #include "protocol/response_splitter.h"
+#include "protocol/upload_folder_archive.h"
 
 namespace morvalen::client {
 namespace {
@@ -19,21 +22,6 @@ constexpr std::string_view kFuncReadStream = "uClient.ReadStreamProcess";
 constexpr std::chrono::milliseconds kProcessInterval{250};
 
 std::int32_t Low32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
-
-bool IsStartExecution(const common::UpdateConfig& config) {
-  return common::ParseInteger(common::Trim(config.ExecParam2)).value_or(-1) == 1;
-}
-
-// Folders whose archive the upload leaves beside them (selector digits 3-4).
-std::string_view UploadFolder(std::int64_t number) {
-  switch (number) {
-    case 1: return "C:\\Morvalen\\Update\\Log";
-    case 2: return "C:\\Morvalen\\Log";
-    case 3: return "C:\\Morvalen\\ToolBar\\Log";
-    case 4: return "C:\\Morvalen\\ToolBar\\EMR_Data";
-    default: return {};
-  }
-}
 
 }  // namespace
 
@@ -630,9 +618,10 @@ void UpdateClient::HandleA104() {
   const std::string& get_code = run_.UpdateListInfo[run_.config.CurProgramCode].UPDATE_GET_CODE;
   const std::int64_t folder =
       get_code.size() >= 4 ? common::ParseInteger(get_code.substr(2, 2)).value_or(0) : 0;
-  std::string_view path = UploadFolder(folder);
+  // The archive the upload left beside its folder (selector digits 3-4).
+  std::string_view path = UploadFolderTable(folder);
   if (path.empty()) return;
-  const std::string archive = std::string(path) + ".zip";
+  const std::string archive = protocol::UploadArchivePath(path);
   if (ports_.files.FileExists(archive)) ports_.files.RemoveFile(archive);
 }
 

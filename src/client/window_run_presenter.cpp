@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "client/result_report.h"
+#include "client/start_mode.h"
 #include "common/exception_text.h"
 #include "common/text_rules.h"
 #include "launcher/hand_over.h"
@@ -12,10 +13,6 @@ namespace morvalen::client {
 namespace {
 
 ProgressBar ToBar(ProgressBarId bar) { return bar == ProgressBarId::kAll ? ProgressBar::kAll : ProgressBar::kNow; }
-
-bool IsStartExecution(const common::UpdateConfig& config) {
-  return common::ParseInteger(common::Trim(config.ExecParam2)).value_or(-1) == 1;
-}
 
 const std::string& At(const std::vector<std::string>& list, std::size_t index) {
   static const std::string kEmpty;
@@ -142,12 +139,17 @@ int WindowRunPresenter::LauncherResultMessage() {
   }
 }
 
+bool WindowRunPresenter::LogUnableToProceed() {
+  const bool at_logon = IsStartExecution(ctx_.run.config);
+  ctx_.log.LogFileWrite(0, "E1", "uClient.ResultMessage",
+                        at_logon ? "Program Close - Unable to proceed, Start Execute"
+                                 : "Program Close - Unable to proceed, Common Execute",
+                        "0");
+  return !at_logon;
+}
+
 void WindowRunPresenter::ReportLauncherFailure(const std::string& code) {
-  if (IsStartExecution(ctx_.run.config)) {
-    ctx_.log.LogFileWrite(0, "E1", "uClient.ResultMessage", "Program Close - Unable to proceed, Start Execute", "0");
-    return;
-  }
-  ctx_.log.LogFileWrite(0, "E1", "uClient.ResultMessage", "Program Close - Unable to proceed, Common Execute", "0");
+  if (!LogUnableToProceed()) return;
   ctx_.window.BringUp();
   if (!ctx_.run.config.MessageOutput) return;
   const char* cause = code == "CW31F"   ? "[서버 에러]\r\n- 업데이트 통신 실패          \r\n- 서버 데이터베이스 에러          "
@@ -171,11 +173,7 @@ void WindowRunPresenter::ShowReport(const ResultReport& report) {
   const common::UpdateConfig& config = ctx_.run.config;
   const std::string text = WithoutTrailingBreak(report.text);
   if (report.update_failed || report.script_failed) {
-    if (IsStartExecution(config)) {
-      ctx_.log.LogFileWrite(0, "E1", "uClient.ResultMessage", "Program Close - Unable to proceed, Start Execute", "0");
-      return;
-    }
-    ctx_.log.LogFileWrite(0, "E1", "uClient.ResultMessage", "Program Close - Unable to proceed, Common Execute", "0");
+    if (!LogUnableToProceed()) return;
     ctx_.boxes.Show({.text = FailureBoxText(text),
                      .caption = {},
                      .icon = platform::MessageBoxIcon::kError,

@@ -73,6 +73,9 @@ class WindowRunPresenter final : public RunPresenter {
 
  private:
   void WriteFirstUseMarkers();
+  // Logs that the run could not proceed; true in common execution, where
+  // something may be shown, false at logon, where nothing is.
+  bool LogUnableToProceed();
   void ReportLauncherFailure(const std::string& code);
   void ShowReport(const struct ResultReport& report);
   void ShowCompletionBox(const std::string& text);

@@ -4,6 +4,7 @@
 
 #include "child_processes.h"
 #include "platform/shell_start.h"
+#include "platform/win32/module_path.h"
 #include "platform/win32/unique_resource.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_file_system.h"
@@ -47,12 +48,7 @@ std::unique_ptr<platform::FileSystem> OpenFiles(const std::string&) {
   return std::make_unique<platform::Win32FileSystem>();
 }
 
-std::string ProgramBeside(const std::string& name) {
-  wchar_t self[MAX_PATH];
-  DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::filesystem::path folder = std::filesystem::path(std::wstring(self, n)).parent_path();
-  return WideToAnsi((folder / AnsiToWide(name + ".exe")).wstring());
-}
+std::string ProgramBeside(const std::string& name) { return platform::win32::BesideProgram(name + ".exe"); }
 
 std::vector<int> RunSideBySide(const std::string& program, const std::vector<std::vector<std::string>>& args) {
   std::vector<platform::win32::UniqueKernelHandle> children;

@@ -2,7 +2,6 @@
 
 #include <winsock2.h>
 #include <windows.h>
-#include <commctrl.h>
 
 #include "approval/card_reader_presenter.h"
 #include "approval/win32/control_ids.h"
@@ -30,16 +29,13 @@ class CardReaderWindow final : public CardReaderView {
   void Create() {
     // Outside the visible area, yet focused: the reader types into it.
     reader_ = CreateChild(window_, L"EDIT", L"", ES_AUTOHSCROLL, -400, -400, 200, 20, kReaderText1);
-    ::SetWindowSubclass(reader_, &CardReaderWindow::ReaderProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+    FilterTypedCharacters(reader_, reader_keys_);
     CreateChild(window_, L"BUTTON", WideUtf8("취소"), BS_PUSHBUTTON, 240, 62, 80, 30, kReaderCommand1);
   }
 
-  void Paint() {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(window_, &ps);
+  void Paint(HDC dc) {
     DrawAccentBand(dc, 340);
     DrawCaption(dc, 24, 28, WideUtf8("카드를 읽혀주세요"), Fonts().title, RGB(28, 60, 120));
-    ::EndPaint(window_, &ps);
   }
 
   void Attach(HWND window) { window_ = window; }
@@ -47,12 +43,6 @@ class CardReaderWindow final : public CardReaderView {
   // This window's messages; true when handled, with `result` for the system.
   bool OnMessage(UINT message, WPARAM wparam, LPARAM /*lparam*/, LRESULT& /*result*/) {
     switch (message) {
-      case WM_CREATE:
-        Create();
-        return true;
-      case WM_PAINT:
-        Paint();
-        return true;
       case WM_ACTIVATE:
         if (LOWORD(wparam) != WA_INACTIVE) ::SetFocus(reader_);
         return true;
@@ -68,19 +58,16 @@ class CardReaderWindow final : public CardReaderView {
     return false;
   }
 
-  static LRESULT CALLBACK ReaderProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
-                                          DWORD_PTR data) {
-    if (message == WM_CHAR) {
-      try {
-        reinterpret_cast<CardReaderWindow*>(data)->presenter_.OnKey(wparam < 0x80 ? static_cast<char>(wparam) : '?');
-      } catch (...) {
-      }
-      if (wparam == L'\r') return 0;  // a single-line box would only beep
-    }
-    return ::DefSubclassProc(window, message, wparam, lparam);
-  }
-
   CardReaderPresenter presenter_;
+  // The reader's keystrokes go to the presenter; its Enter stays out of the
+  // box, where a single-line box would only beep.
+  const TypedCharacterFilter reader_keys_ = [this](wchar_t key) {
+    try {
+      presenter_.OnKey(key < 0x80 ? static_cast<char>(key) : '?');
+    } catch (...) {
+    }
+    return key != L'\r';
+  };
   HWND window_ = nullptr, reader_ = nullptr;
   bool done_ = false;
 };

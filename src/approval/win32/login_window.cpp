@@ -2,7 +2,6 @@
 
 #include <winsock2.h>
 #include <windows.h>
-#include <commctrl.h>
 
 #include "approval/login_presenter.h"
 #include "approval/win32/control_ids.h"
@@ -46,16 +45,14 @@ class LoginWindow final : public LoginView {
     text4_ = CreateChild(window_, L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, 330, 345, 220,
                          26, kLoginText4);
     ::SendMessageW(text4_, EM_SETPASSWORDCHAR, L'*', 0);
-    ::SetWindowSubclass(text4_, &LoginWindow::AuthProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+    FilterTypedCharacters(text4_, auth_keys_);
     button_ = CreateChild(window_, L"BUTTON", WideUtf8("로그인"), WS_TABSTOP | BS_PUSHBUTTON, 330, 400, 220, 40,
                           kLoginButton);
     CreateChild(window_, L"STATIC", L"Version: 44", SS_RIGHT, 560, 620, 150, 20, kLoginVersion);
     ::SetFocus(text1_);
   }
 
-  void Paint() {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(window_, &ps);
+  void Paint(HDC dc) {
     RECT client;
     ::GetClientRect(window_, &client);
     DrawTitleBand(dc, client.right, kBandHeight, WideUtf8("바르도 승인시스템"));
@@ -63,7 +60,6 @@ class LoginWindow final : public LoginView {
     DrawCaption(dc, 200, 304, WideUtf8("사업자번호 :"), Fonts().bold);
     DrawCaption(dc, 200, 349, WideUtf8("인증번호 :"), Fonts().bold);
     DrawCaption(dc, 190, 560, WideUtf8("시스템 문의 : 1588-0000 (평일 09:00 ~ 18:00)"), Fonts().normal);
-    ::EndPaint(window_, &ps);
   }
 
   void Attach(HWND window) { window_ = window; }
@@ -71,12 +67,6 @@ class LoginWindow final : public LoginView {
   // This window's messages; true when handled, with `result` for the system.
   bool OnMessage(UINT message, WPARAM wparam, LPARAM /*lparam*/, LRESULT& /*result*/) {
     switch (message) {
-      case WM_CREATE:
-        Create();
-        return true;
-      case WM_PAINT:
-        Paint();
-        return true;
       case WM_COMMAND:
         if (LOWORD(wparam) == kLoginButton && HIWORD(wparam) == BN_CLICKED) presenter_.OnLoginClicked();
         if (LOWORD(wparam) == kLoginText4 && HIWORD(wparam) == EN_CHANGE) {
@@ -92,19 +82,13 @@ class LoginWindow final : public LoginView {
     return false;
   }
 
-  static LRESULT CALLBACK AuthProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
-                                        DWORD_PTR data) {
-    if (message == WM_CHAR && wparam == L'\r') {
-      try {
-        reinterpret_cast<LoginWindow*>(data)->presenter_.OnAuthEnter();
-      } catch (...) {
-      }
-      return 0;
-    }
-    return ::DefSubclassProc(window, message, wparam, lparam);
-  }
-
   LoginPresenter presenter_;
+  // Enter in the authentication box logs in.
+  const TypedCharacterFilter auth_keys_ = [this](wchar_t key) {
+    if (key != L'\r') return true;
+    presenter_.OnAuthEnter();
+    return false;
+  };
   HWND window_ = nullptr, text1_ = nullptr, text4_ = nullptr, button_ = nullptr;
   bool done_ = false, accepted_ = false;
 };

@@ -175,7 +175,7 @@ class MainWindow final : public MainView {
     Edit(r, 258, 160, kTxtTeacher1, MainControl::kTeacher);
     HWND amount = Edit(r, 298, 160, kTxtCareAmount1, MainControl::kAmount, ES_RIGHT);
     ::SendMessageW(amount, EM_LIMITTEXT, 13, 0);
-    ::SetWindowSubclass(amount, &MainWindow::AmountProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+    FilterTypedCharacters(amount, amount_keys_);
     controls_[MainControl::kChangeAmount] =
         CreateChild(window_, L"BUTTON", WideUtf8("금액 변경"), WS_TABSTOP, r + 200, 296, 100, 28, kCommand3);
     List(r, 353, 420, kCombo1, MainControl::kReason);
@@ -199,9 +199,7 @@ class MainWindow final : public MainView {
     ::ShowWindow(calendar_, SW_HIDE);
   }
 
-  void Paint() {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(window_, &ps);
+  void Paint(HDC dc) {
     RECT client;
     ::GetClientRect(window_, &client);
     DrawTitleBand(dc, client.right, kBandHeight, WideUtf8("바르도 승인시스템"));
@@ -217,7 +215,6 @@ class MainWindow final : public MainView {
     DrawCaption(dc, r, 328, WideUtf8("(금액 변경 시, 변경사유를 입력해 주세요)"), Fonts().small, RGB(90, 90, 120));
     DrawCaption(dc, r + 170, 437, WideUtf8("(취소거래시 입력)"), Fonts().small, RGB(90, 90, 120));
     DrawCaption(dc, r + 170, 477, WideUtf8("(취소거래시 YYYYMMDD)"), Fonts().small, RGB(90, 90, 120));
-    ::EndPaint(window_, &ps);
   }
 
   HBRUSH Brush(COLORREF colour) {
@@ -297,12 +294,6 @@ class MainWindow final : public MainView {
   bool OnMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
     bool handled = false;
     switch (message) {
-      case WM_CREATE:
-        Create();
-        return true;
-      case WM_PAINT:
-        Paint();
-        return true;
       case WM_COMMAND:
         Command(LOWORD(wparam), HIWORD(wparam));
         return true;
@@ -350,28 +341,18 @@ class MainWindow final : public MainView {
     return false;
   }
 
-  static LRESULT CALLBACK AmountProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
-                                          DWORD_PTR data) {
-    if (message == WM_CHAR && wparam < 0x80) {
-      bool accepted = false;
-      try {
-        accepted = reinterpret_cast<MainWindow*>(data)->presenter_.OnAmountKey(static_cast<char>(wparam));
-      } catch (...) {
-      }
-      if (!accepted) return 0;
-    } else if (message == WM_CHAR) {
-      try {
-        reinterpret_cast<MainWindow*>(data)->presenter_.OnAmountKey('?');
-      } catch (...) {
-      }
-      return 0;
-    }
-    return ::DefSubclassProc(window, message, wparam, lparam);
-  }
-
   TerminalServices& services_;
   bool after_login_;
   MainPresenter presenter_;
+  // The amount box shows only what the presenter accepts; a character
+  // outside ASCII is reported as "?" and kept out.
+  const TypedCharacterFilter amount_keys_ = [this](wchar_t key) {
+    if (key >= 0x80) {
+      presenter_.OnAmountKey('?');
+      return false;
+    }
+    return presenter_.OnAmountKey(static_cast<char>(key));
+  };
   HWND window_ = nullptr, results_ = nullptr, calendar_ = nullptr;
   bool results_batch_ = false;
   std::optional<ReceiptData> pending_receipt_;

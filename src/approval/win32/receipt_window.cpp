@@ -35,13 +35,10 @@ class ReceiptWindow final : public ReceiptView {
     CreateChild(window_, L"BUTTON", WideUtf8("아니요"), BS_PUSHBUTTON | WS_TABSTOP, 190, 110, 100, 34, kReceiptNo);
   }
 
-  void Paint() {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(window_, &ps);
+  void Paint(HDC dc) {
     DrawAccentBand(dc, 360);
     DrawCaption(dc, 30, 24, WideUtf8("정상결제 되었습니다"), Fonts().title, RGB(28, 60, 120));
     DrawCaption(dc, 30, 68, WideUtf8("영수증을 출력하시겠습니까?"), Fonts().bold);
-    ::EndPaint(window_, &ps);
   }
 
   void Attach(HWND window) { window_ = window; }
@@ -49,12 +46,6 @@ class ReceiptWindow final : public ReceiptView {
   // This window's messages; true when handled, with `result` for the system.
   bool OnMessage(UINT message, WPARAM wparam, LPARAM /*lparam*/, LRESULT& /*result*/) {
     switch (message) {
-      case WM_CREATE:
-        Create();
-        return true;
-      case WM_PAINT:
-        Paint();
-        return true;
       case WM_COMMAND:
         if (LOWORD(wparam) == kReceiptYes) presenter_.OnYes();
         if (LOWORD(wparam) == kReceiptNo) presenter_.OnNo();

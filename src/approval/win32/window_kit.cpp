@@ -1,5 +1,7 @@
 #include "approval/win32/window_kit.h"
 
+#include <commctrl.h>
+
 #include <vector>
 
 #include "platform/win32/wide_text.h"
@@ -121,6 +123,26 @@ bool MoveFocusOnTab(HWND window, const MSG& msg) {
 }
 
 }  // namespace
+
+namespace {
+
+LRESULT CALLBACK FilterProcedure(HWND box, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data) {
+  if (message == WM_CHAR) {
+    bool shown = false;
+    try {
+      shown = (*reinterpret_cast<const TypedCharacterFilter*>(data))(static_cast<wchar_t>(wparam));
+    } catch (...) {
+    }
+    if (!shown) return 0;
+  }
+  return ::DefSubclassProc(box, message, wparam, lparam);
+}
+
+}  // namespace
+
+void FilterTypedCharacters(HWND box, const TypedCharacterFilter& filter) {
+  ::SetWindowSubclass(box, &FilterProcedure, 1, reinterpret_cast<DWORD_PTR>(&filter));
+}
 
 void RunModal(HWND window, HWND owner, const bool& done) {
   if (owner) ::EnableWindow(owner, FALSE);

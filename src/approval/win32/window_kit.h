@@ -5,6 +5,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,13 @@ void DrawCaption(HDC dc, int x, int y, std::wstring_view text, HFONT font, COLOR
 HWND CreateChild(HWND parent, const wchar_t* kind, std::wstring_view text, DWORD style, int x, int y, int w, int h,
                  int id, DWORD ex_style = 0);
 
+// Decides whether a text box shows a character typed into it.
+using TypedCharacterFilter = std::function<bool(wchar_t)>;
+// Hands each character typed into `box` to `filter` first, on the window
+// thread; the box gets the character only when the filter returns true (a
+// filter that throws keeps it out). `filter` must outlive the box.
+void FilterTypedCharacters(HWND box, const TypedCharacterFilter& filter);
+
 // Registers a window class of the terminal (once).
 void RegisterWindowClass(const wchar_t* name, WNDPROC procedure);
 
@@ -52,8 +60,10 @@ HWND CreateOwnedPopup(const wchar_t* class_name, HWND owner, int width, int heig
 void DrawAccentBand(HDC dc, int width);
 
 // The window procedure of a terminal window class `Window`: binds the
-// object given at creation to its window (Window::Attach), hands each message
-// to Window::OnMessage, which returns true when it produced `result`, and lets
+// object given at creation to its window (Window::Attach), builds its
+// controls on WM_CREATE (Window::Create), paints its background on WM_PAINT
+// (Window::Paint with the painting DC), hands every other message to
+// Window::OnMessage, which returns true when it produced `result`, and lets
 // the system handle the rest. No exception reaches the system's dispatch.
 template <class Window>
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -65,6 +75,17 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARA
   auto* self = reinterpret_cast<Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (!self) return ::DefWindowProcW(window, message, wparam, lparam);
   try {
+    if (message == WM_CREATE) {
+      self->Create();
+      return 0;
+    }
+    if (message == WM_PAINT) {
+      PAINTSTRUCT paint;
+      HDC dc = ::BeginPaint(window, &paint);
+      self->Paint(dc);
+      ::EndPaint(window, &paint);
+      return 0;
+    }
     LRESULT result = 0;
     if (self->OnMessage(message, wparam, lparam, result)) return result;
   } catch (...) {

@@ -21,6 +21,7 @@
 #include "protocol/log_port.h"
 #include "protocol/stream_compression.h"
 #include "protocol/telegram_layout.h"
+#include "protocol/testing/recording_log.h"
 
 namespace morvalen::client::testing {
 
@@ -47,15 +48,8 @@ inline std::string Answer(std::string type, std::string code, std::map<std::stri
   return Response(more) + "\r\n";
 }
 
-class NullLog final : public protocol::LogPort {
- public:
-  void LogFileWrite(std::int64_t, std::string_view, std::string_view, std::string_view, protocol::LogResult) override {}
-  void LogWriteDisplay(std::int64_t, std::string_view, std::string_view, protocol::LogResult, std::string_view,
-                       bool) override {}
-};
-
 inline std::string Gzip(std::string_view bytes) {
-  NullLog log;
+  protocol::testing::SilentLog log;
   protocol::MemoryStream in{std::string(bytes)}, out;
   protocol::IdCompressStream(log, 0, "", in, out, static_cast<std::int64_t>(bytes.size()));
   return out.data;

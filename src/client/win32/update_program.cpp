@@ -25,6 +25,7 @@
 #include "launcher/win32/server_settings_panel.h"
 #include "platform/command_line.h"
 #include "platform/text_codec.h"
+#include "platform/win32/module_path.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_event_loop.h"
 #include "platform/win32/win32_file_reader.h"
@@ -37,12 +38,6 @@
 
 namespace morvalen::client::win32 {
 namespace {
-
-std::string ExecutablePath() {
-  std::wstring path(MAX_PATH, L'\0');
-  path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return platform::win32::WideToAnsi(path);
-}
 
 // Arguments 1 to 4 in the ANSI code page; missing ones are empty. Split here
 // rather than by the shell library, which would be loaded at start for it.
@@ -192,7 +187,7 @@ int RunUpdateProgram(HINSTANCE instance, common::ProgramVariant variant) {
   // One running copy per executable name ("Tollex.exe", "Tollink.exe").
   platform::Win32SingleInstance guard;
   platform::Win32MessageBoxes boxes;
-  if (!CheckSingleInstance(guard, boxes, ExecutablePath())) return 0;
+  if (!CheckSingleInstance(guard, boxes, platform::win32::ProgramPath())) return 0;
   auto program = std::make_unique<UpdateProgram>(instance, variant);
   return program->Run();
 }

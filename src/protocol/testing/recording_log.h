@@ -1,5 +1,6 @@
 #pragma once
-// A log port that keeps every line for a test to inspect.
+// Log ports for tests and benchmarks: one that keeps every line for a test
+// to inspect, and one that keeps nothing.
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ class RecordingLog final : public LogPort {
   }
 
   std::vector<LoggedLine> lines;
+};
+
+class SilentLog final : public LogPort {
+ public:
+  void LogFileWrite(std::int64_t, std::string_view, std::string_view, std::string_view, LogResult) override {}
+  void LogWriteDisplay(std::int64_t, std::string_view, std::string_view, LogResult, std::string_view, bool) override {}
 };
 
 }  // namespace morvalen::protocol::testing

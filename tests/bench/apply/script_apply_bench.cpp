@@ -13,6 +13,7 @@
 #include "common/system_utilities.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/testing/temp_root.h"
+#include "protocol/testing/recording_log.h"
 
 using namespace morvalen;
 using Clock = std::chrono::steady_clock;
@@ -29,13 +30,6 @@ std::string IniPath(int i) { return "C:\\Morvalen\\Ini\\setting" + std::to_strin
 std::string FilePath(int i) { return "C:\\Morvalen\\Files\\file" + std::to_string(i) + ".dat"; }
 std::string Content(int i, int round) { return std::string(2000 + i % 500, static_cast<char>('a' + (i + round) % 26)); }
 
-class SilentLog final : public protocol::LogPort {
- public:
-  void LogFileWrite(std::int64_t, std::string_view, std::string_view, std::string_view, protocol::LogResult) override {}
-  void LogWriteDisplay(std::int64_t, std::string_view, std::string_view, protocol::LogResult, std::string_view,
-                       bool) override {}
-};
-
 }  // namespace
 
 int main() {
@@ -46,7 +40,7 @@ int main() {
   common::SystemUtilities utilities{os.Get(), writer};
   common::IniAccess ini{os.files, writer};
   protocol::UpdateRun run;
-  SilentLog log;
+  protocol::testing::SilentLog log;
   client::FileApply apply{{os.files, os.shell, os.clock, utilities, ini, run, 0, {}}, log};
 
   os.files.CreateDirectories("C:\\Morvalen\\Ini");

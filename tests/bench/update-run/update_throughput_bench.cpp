@@ -15,16 +15,11 @@
 #include <cstdio>
 #include <random>
 
-#include "client/testing/recording_apply.h"
-#include "client/testing/recording_presenter.h"
+#include "client/testing/memory_run_ports.h"
 #include "client/testing/scripted_server.h"
 #include "client/update_client.h"
-#include "platform/posix/posix_event_loop.h"
 #include "platform/posix/posix_tcp_socket.h"
 #include "platform/posix/testing/loopback_listener.h"
-#include "platform/testing/fake_clock.h"
-#include "platform/testing/fake_file_versions.h"
-#include "protocol/testing/memory_files.h"
 
 using namespace morvalen;
 using Clock = std::chrono::steady_clock;
@@ -129,20 +124,8 @@ class FixedFactory final : public platform::SocketFactory {
 };
 
 double Engine(int port, std::int64_t& received) {
-  protocol::testing::MemoryFiles files;
-  platform::testing::FakeClock clock;
-  platform::testing::FakeFileVersions versions;
-  common::LogWriter log(files, clock);
-  log.LogWriteFlag = 0;
-  common::IniAccess ini(files, log);
-  protocol::FixedSystemValues system("10.0", "127.0.0.1", "1234ABCD");
-  platform::PosixEventLoop loop;
+  client::testing::MemoryRunPorts ports;
   FixedFactory sockets;
-  client::testing::RecordingPresenter presenter;
-  client::testing::RecordingApply apply;
-  apply.keep_content = false;
-  client::AnnouncementOnlyUploader uploader;
-  client::testing::NoRunningPrograms programs;
   auto run = std::make_unique<protocol::UpdateRun>();
   run->config.CurProgramCode = 6;
   run->ClientInfo.Addr = "127.0.0.1";
@@ -150,9 +133,7 @@ double Engine(int port, std::int64_t& received) {
   run->ClientInfo.ConnectTimeOut = 5000;
   client::ConnectionOptions options;
   options.receive_thread = false;
-  client::UpdateClient update(*run, {loop, sockets, files, versions, clock, log, ini, system, presenter, apply,
-                                     uploader, programs},
-                              options);
+  client::UpdateClient update(*run, ports.With(sockets), options);
   update.dmClientSocket().IdTCPClientConnect();
   run->UpdateProcessStatus.SEND_CODE = "R103";
   // The block was built for the first connection: the server sends at once.

@@ -18,6 +18,7 @@
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_file_reader.h"
 #include "platform/posix/posix_file_system.h"
+#include "protocol/testing/recording_log.h"
 #include "protocol/upload_folder_archive.h"
 
 namespace {
@@ -27,14 +28,6 @@ namespace fs = std::filesystem;
 
 constexpr double kGoal = 0.8;
 constexpr double kMB = 1024.0 * 1024.0;
-
-class SilentLog final : public protocol::LogPort {
- public:
-  void LogFileWrite(std::int64_t, std::string_view, std::string_view, std::string_view,
-                    protocol::LogResult) override {}
-  void LogWriteDisplay(std::int64_t, std::string_view, std::string_view, protocol::LogResult, std::string_view,
-                       bool) override {}
-};
 
 struct Figures {
   double wall = 1e30, cpu = 1e30;  // best of the rounds, seconds
@@ -114,7 +107,7 @@ int main(int argc, char** argv) {
     platform::PosixFileSystem files(root);
     platform::PosixFileReader reader(files);
     platform::PosixClock clock;
-    SilentLog log;
+    protocol::testing::SilentLog log;
     const std::uintmax_t input = MakeFolder(files, "C:\\Bench\\Log", total_mb);
 
     Figures ours, zip;

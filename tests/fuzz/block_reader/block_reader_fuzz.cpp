@@ -7,14 +7,9 @@
 #include <deque>
 #include <string>
 
-#include "client/testing/recording_apply.h"
-#include "client/testing/recording_presenter.h"
+#include "client/testing/memory_run_ports.h"
 #include "client/testing/scripted_server.h"
 #include "client/update_client.h"
-#include "platform/posix/posix_event_loop.h"
-#include "platform/testing/fake_clock.h"
-#include "platform/testing/fake_file_versions.h"
-#include "protocol/testing/memory_files.h"
 
 using namespace morvalen;
 
@@ -60,19 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   BytesFactory sockets;
   sockets.bytes = line + std::string(reinterpret_cast<const char*>(data + 2), size - 2);
 
-  protocol::testing::MemoryFiles files_port;
-  platform::testing::FakeClock clock;
-  platform::testing::FakeFileVersions versions;
-  common::LogWriter log(files_port, clock);
-  log.LogWriteFlag = 0;
-  common::IniAccess ini(files_port, log);
-  protocol::FixedSystemValues system("10.0", "127.0.0.1", "1234ABCD");
-  platform::PosixEventLoop loop;
-  client::testing::RecordingPresenter presenter;
-  client::testing::RecordingApply apply;
-  apply.keep_content = false;
-  client::AnnouncementOnlyUploader uploader;
-  client::testing::NoRunningPrograms programs;
+  client::testing::MemoryRunPorts ports;
   auto run = std::make_unique<protocol::UpdateRun>();
   run->config.variant = (data[1] & 1) ? common::ProgramVariant::kTollink : common::ProgramVariant::kTollex;
   run->config.CurProgramCode = 6;
@@ -80,9 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   client::ConnectionOptions options;
   options.receive_thread = false;
-  client::UpdateClient update(*run, {loop, sockets, files_port, versions, clock, log, ini, system, presenter, apply,
-                                     uploader, programs},
-                              options);
+  client::UpdateClient update(*run, ports.With(sockets), options);
   client::TdmClientSocket& socket = update.dmClientSocket();
   socket.IdTCPClientConnect();
   run->UpdateProcessStatus.SEND_CODE = script ? "R203" : "R103";

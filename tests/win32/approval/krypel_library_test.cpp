@@ -13,6 +13,7 @@
 #include "approval/krypel/bcrypt_aead.h"
 #include "approval/krypel/krypel_known_answer.h"
 #include "approval/krypel_library.h"
+#include "platform/win32/module_path.h"
 #include "platform/win32/win32_file_version_reader.h"
 #include "platform/win32/win32_library_loader.h"
 
@@ -58,10 +59,8 @@ TEST(KrypelLibraryTest, WithoutAKeyEveryCallFailsAndTheBufferStaysBlank) {
   ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
   std::filesystem::path folder = std::filesystem::path(temp) / ("krypel-nokey-" + std::to_string(::GetCurrentProcessId()));
   std::filesystem::create_directories(folder);
-  wchar_t self[MAX_PATH];
-  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::filesystem::path copy = folder / "KrypelNoKey.dll";
-  std::filesystem::copy_file(std::filesystem::path(self).parent_path() / "Krypel.dll", copy,
+  std::filesystem::copy_file(platform::win32::BesideProgram("Krypel.dll"), copy,
                              std::filesystem::copy_options::overwrite_existing);
   platform::Win32LibraryLoader loader;
   auto library = loader.Load(copy.string());
@@ -80,9 +79,7 @@ TEST(KrypelLibraryTest, WithoutAKeyEveryCallFailsAndTheBufferStaysBlank) {
 // The update programs read the versions of the files they manage; the cipher
 // library is one of them.
 TEST(KrypelLibraryTest, CarriesTheSuitesVersionResource) {
-  wchar_t self[MAX_PATH];
-  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const std::string dll = (std::filesystem::path(self).parent_path() / "Krypel.dll").string();
+  const std::string dll = platform::win32::BesideProgram("Krypel.dll");
   std::optional<platform::FileVersion> version = platform::Win32FileVersionReader().Read(dll);
   ASSERT_TRUE(version) << dll;
   EXPECT_EQ(version->ToString(), MORVALEN_VERSION_TEXT);

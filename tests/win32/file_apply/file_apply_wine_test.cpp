@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "client/file_apply.h"
+#include "platform/win32/module_path.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
 #include "../foundation/temp_folder.h"
@@ -21,14 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::win32::AnsiToWide;
-
-std::string HelperPath(const std::string& name) {
-  wchar_t module[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, module, MAX_PATH);
-  std::wstring folder(module);
-  folder.resize(folder.find_last_of(L'\\'));
-  return platform::win32::WideToAnsi(folder) + "\\" + name;
-}
+using platform::win32::BesideProgram;
 
 struct Lines final : protocol::LogPort {
   std::vector<std::string> lines;
@@ -99,7 +93,7 @@ class FileApplyWineTest : public ::testing::Test {
   std::string Read(const std::string& path) { return os.files.ReadFile(path).value_or("<missing>"); }
   // Holds path without sharing for the given time; returns once the hold has begun.
   std::unique_ptr<Helper> Hold(const std::string& path, int ms) {
-    auto helper = std::make_unique<Helper>(HelperPath("file_holder.exe"), "\"" + path + "\" " + std::to_string(ms));
+    auto helper = std::make_unique<Helper>(BesideProgram("file_holder.exe"), "\"" + path + "\" " + std::to_string(ms));
     EXPECT_TRUE(helper->started());
     EXPECT_TRUE(WaitFor([&] { return os.files.FileExists(path + ".held"); }));
     os.files.RemoveFile(path + ".held");
@@ -148,7 +142,7 @@ TEST_F(FileApplyWineTest, FileHeldForGoodKeepsItsOldContent) {
 // program has ended; the next write of the file removes it.
 TEST_F(FileApplyWineTest, RunningProgramIsReplacedByRenaming) {
   const std::string path = folder.path() + "running.exe";
-  ASSERT_TRUE(os.files.Copy(HelperPath("file_holder.exe"), path));
+  ASSERT_TRUE(os.files.Copy(BesideProgram("file_holder.exe"), path));
   const std::string old_content = Read(path);
   {
     Helper running(path, "- 6000");

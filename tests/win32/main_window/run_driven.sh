@@ -30,10 +30,9 @@ printf '[UpdateInfo]\r\nMessageOutput=1\r\n' >"$config"
 
 failed=0
 for name in tollex_window single_instance report_box confirm_box launcher_settings hidden_start; do
-  sed -e "s|@DEMO@|$(for_sed "$(winpath "$demo")")|g" -e "s|@ART@|$(for_sed "$(winpath "$artifacts")")|g" \
-    -e "s|@VERSION@|$version|g" "$scripts/$name.ui" >"$work/$name.ui"
   echo "== $name"
-  if ! "$wine_run" "$driver" "Z:${work//\//\\}\\$name.ui" --log "Z:${artifacts//\//\\}\\$name.log"; then
+  if ! run_ui_script "$wine_run" "$driver" "$scripts/$name.ui" "$work/$name.ui" "$artifacts/$name.log" "$artifacts" \
+      "s|@DEMO@|$(for_sed "$(winpath "$demo")")|g" "s|@VERSION@|$version|g"; then
     failed=1
   fi
 done
@@ -43,9 +42,6 @@ if ! "$wine_run" "$tool" config --launcher | tr -d '\r' | grep -qx 'Addr=192.168
 fi
 "$wine_run" "$tool" config --launcher | tr -d '\r' | grep -E '^(Addr|Port|ConnectTimeOut)='
 
-for shot in "$artifacts"/*.bmp; do
-  [ -f "$shot" ] || continue
-  convert "$shot" "${shot%.bmp}.png" && rm -f "$shot"
-done
+screenshots_to_png "$artifacts"
 ls "$artifacts"
 exit $failed

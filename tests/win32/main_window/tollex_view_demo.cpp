@@ -22,6 +22,7 @@
 #include "launcher/server_settings_presenter.h"
 #include "launcher/win32/server_settings_panel.h"
 #include "platform/text_codec.h"
+#include "platform/win32/module_path.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_file_system.h"
@@ -59,12 +60,6 @@ Options ParseOptions() {
   }
   ::LocalFree(argv);
   return options;
-}
-
-std::string ExecutablePath() {
-  std::wstring path(MAX_PATH, L'\0');
-  path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return platform::win32::WideToAnsi(path);
 }
 
 // Fills the window as in the middle of a download.
@@ -137,7 +132,7 @@ int Run(HINSTANCE instance) {
   g_demo = &demo;
   demo.options = ParseOptions();
   platform::Win32SingleInstance instance_guard;
-  if (!client::CheckSingleInstance(instance_guard, demo.boxes, ExecutablePath())) return 1;
+  if (!client::CheckSingleInstance(instance_guard, demo.boxes, platform::win32::ProgramPath())) return 1;
 
   common::UpdateConfig& config = demo.config;
   config.variant = demo.options.launcher ? common::ProgramVariant::kTollink : common::ProgramVariant::kTollex;

@@ -19,6 +19,7 @@
 #include "platform/text_codec.h"
 #include "platform/win32/com_scope.h"
 #include "platform/win32/unique_resource.h"
+#include "platform/win32/module_path.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
 
@@ -28,15 +29,7 @@ namespace {
 using common::testing::LoggedLine;
 using Lines = std::vector<LoggedLine>;
 using platform::win32::AnsiToWide;
-
-// The folder of this test program, where the helper binaries are built.
-std::string HelperPath(const std::string& name) {
-  wchar_t module[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, module, MAX_PATH);
-  std::wstring folder(module);
-  folder.resize(folder.find_last_of(L'\\'));
-  return platform::win32::WideToAnsi(folder) + "\\" + name;
-}
+using platform::win32::BesideProgram;
 
 constexpr wchar_t kTestKey[] = L"Software\\MorvalenTest";
 constexpr char kRun[] = R"(Software\MorvalenTest\Run)";
@@ -77,7 +70,7 @@ struct Helper {
 };
 
 std::unique_ptr<Helper> StartHelper(const std::wstring& arguments) {
-  std::wstring command = L"\"" + AnsiToWide(HelperPath("test_window.exe")) + L"\" " + arguments;
+  std::wstring command = L"\"" + AnsiToWide(BesideProgram("test_window.exe")) + L"\" " + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
@@ -134,17 +127,17 @@ class SystemUtilitiesWine : public ::testing::Test {
 TEST_F(SystemUtilitiesWine, BuiltBinariesCarryTheSuiteVersion) {
   for (const char* name : {"system_utilities_wine_test.exe", "test_window.exe", "test_control_registers.dll"}) {
     std::string version = "stale";
-    EXPECT_EQ(sys.SysGetFileVersion(HelperPath(name), version), 1) << name;
+    EXPECT_EQ(sys.SysGetFileVersion(BesideProgram(name), version), 1) << name;
     EXPECT_EQ(version, MORVALEN_VERSION_TEXT) << name;
     // The native reader agrees with the system's on what the resource compiler made.
-    auto image = os.files.ReadFile(HelperPath(name));
+    auto image = os.files.ReadFile(BesideProgram(name));
     ASSERT_TRUE(image);
     auto parsed = platform::ParsePeFileVersion(*image);
     EXPECT_EQ(parsed ? parsed->ToString() : "<none>", MORVALEN_VERSION_TEXT) << name;
   }
-  const std::string text_file = HelperPath("not-an-image.txt");
+  const std::string text_file = BesideProgram("not-an-image.txt");
   os.files.WriteFile(text_file, "MZ............");
-  for (const std::string& file : {text_file, HelperPath("missing.exe")}) {
+  for (const std::string& file : {text_file, BesideProgram("missing.exe")}) {
     std::string version = "stale";
     EXPECT_EQ(sys.SysGetFileVersion(file, version), 0) << file;
     EXPECT_EQ(version, "") << file;
@@ -171,10 +164,10 @@ TEST_F(SystemUtilitiesWine, MachineInformation) {
 }
 
 TEST_F(SystemUtilitiesWine, RegisterOcxCallsTheControlsEntries) {
-  const std::string registers = HelperPath("test_control_registers.dll");
-  const std::string fails = HelperPath("test_control_fails.dll");
-  const std::string bare = HelperPath("test_control_no_entries.dll");
-  const std::string missing = HelperPath("missing.ocx");
+  const std::string registers = BesideProgram("test_control_registers.dll");
+  const std::string fails = BesideProgram("test_control_fails.dll");
+  const std::string bare = BesideProgram("test_control_no_entries.dll");
+  const std::string missing = BesideProgram("missing.ocx");
   const std::string control_key = R"(Software\MorvalenTest\Control)";
   const std::string fn = "pDefine.RegisterOcx";
 
@@ -294,7 +287,7 @@ TEST_F(SystemUtilitiesWine, DesktopShortcutOnTheAllUsersDesktop) {
   const std::string name = "MorvalenTest" + std::to_string(::GetCurrentProcessId());
   const std::string public_link = common_desktop + "\\" + name + ".lnk";
   const std::string user_link = user_desktop + "\\" + name + ".lnk";
-  const std::string target = HelperPath("test_window.exe");
+  const std::string target = BesideProgram("test_window.exe");
   const std::string create_fn = "pDefine.SysCreateDesktopShortc", delete_fn = "pDefine.SysDeleteDesktopShortc";
 
   EXPECT_TRUE(sys.SysCreateDesktopShortcut(name, "window A B close", target, "C:\\", "test"));
@@ -320,11 +313,11 @@ TEST_F(SystemUtilitiesWine, DesktopShortcutOnTheAllUsersDesktop) {
 }
 
 TEST_F(SystemUtilitiesWine, ShellStartPassesEachArgumentWhole) {
-  const std::string out = HelperPath("shell-start-args-" + std::to_string(::GetCurrentProcessId()) + ".txt");
+  const std::string out = BesideProgram("shell-start-args-" + std::to_string(::GetCurrentProcessId()) + ".txt");
   os.files.RemoveFile(out);
   const std::vector<std::string> args = {"args", out, " ", "1", R"(a "quoted" word)", R"(C:\dir\)",
                                          R"(x" & echo injected ")", platform::Utf8ToAnsi("바르도")};
-  EXPECT_GT(os.shell.Open({HelperPath("test_window.exe"), args, "", 0}), 32);
+  EXPECT_GT(os.shell.Open({BesideProgram("test_window.exe"), args, "", 0}), 32);
   std::optional<std::string> received;
   for (int i = 0; i < 200 && !(received = os.files.ReadFile(out)); ++i) ::Sleep(50);
   std::string expected;

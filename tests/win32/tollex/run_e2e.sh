@@ -45,11 +45,17 @@ cp "$scripts/update.scenario.ini" "$work/update.scenario.ini"
 
 failed=0
 drive_case() {
-  sed -e "s|@ART@|$(for_sed "$(winpath "$artifacts")")|g" "$scripts/$case.ui" >"$work/$case.ui"
   echo "== $case"
-  if ! "$wine_run" "$driver" "Z:${work//\//\\}\\$case.ui" --log "Z:${artifacts//\//\\}\\$case.log"; then
+  if ! run_ui_script "$wine_run" "$driver" "$scripts/$case.ui" "$work/$case.ui" "$artifacts/$case.log" "$artifacts"; then
     echo "FAILED: $case (driver)"; failed=1
   fi
+}
+# run_unattended: Tollex with nobody to answer, given two minutes to end by itself; its exit code in $code.
+run_unattended() {
+  set +e
+  timeout 120 "$wine_run" "$tollex"
+  code=$?
+  set -e
 }
 check() {  # check DESCRIPTION COMMAND...
   if ! "${@:2}"; then echo "FAILED: $case: $1"; failed=1; fi
@@ -84,10 +90,7 @@ check "program file kept" cmp -s "$sample" "$drive/Morvalen/vardo2.exe"
 case=unattended
 start_server "$work/update.scenario.ini"
 install "MessageOutput=0\r\nUpdateServiceUsed=1\r\n"
-set +e
-timeout 120 "$wine_run" "$tollex"
-code=$?
-set -e
+run_unattended
 check "exit code 0 (was $code)" test "$code" = 0
 check "program file replaced" cmp -s "$payload/vardo2.exe" "$drive/Morvalen/vardo2.exe"
 check "first-use markers written" grep -q 'InitialUpdate=1' "$drive/Morvalen/Update/UpdateConfig.ini"
@@ -109,16 +112,10 @@ drive_case
 case=no_server_unattended
 port=1
 install "MessageOutput=0\r\nUpdateServiceUsed=1\r\n"
-set +e
-timeout 120 "$wine_run" "$tollex"
-code=$?
-set -e
+run_unattended
 check "exit code 0 (was $code)" test "$code" = 0
 check "program file kept" cmp -s "$sample" "$drive/Morvalen/vardo2.exe"
 
-for shot in "$artifacts"/*.bmp; do
-  [ -f "$shot" ] || continue
-  convert "$shot" "${shot%.bmp}.png" && rm -f "$shot"
-done
+screenshots_to_png "$artifacts"
 ls "$artifacts"
 exit $failed

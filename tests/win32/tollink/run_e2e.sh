@@ -52,10 +52,9 @@ install() {
 failed=0
 # drive UI_FILE: the driver runs the script with @ART@, @PORT@ and @PORT2@ filled in.
 drive() {
-  sed -e "s|@ART@|$(for_sed "$(winpath "$artifacts")")|g" -e "s|@PORT@|${port:-}|g" -e "s|@PORT2@|${port2:-}|g" \
-    "$1" >"$work/$case.ui"
   echo "== $case"
-  if ! "$wine_run" "$driver" "Z:${work//\//\\}\\$case.ui" --log "Z:${artifacts//\//\\}\\$case.log"; then
+  if ! run_ui_script "$wine_run" "$driver" "$1" "$work/$case.ui" "$artifacts/$case.log" "$artifacts" \
+      "s|@PORT@|${port:-}|g" "s|@PORT2@|${port2:-}|g"; then
     echo "FAILED: $case (driver)"; failed=1
   fi
 }
@@ -237,9 +236,6 @@ UI
 check "the next start asked the saved server" grep -q 'line .x02R102' "$artifacts/settings_panel.received2.txt"
 
 keep_log
-for shot in "$artifacts"/*.bmp; do
-  [ -f "$shot" ] || continue
-  convert "$shot" "${shot%.bmp}.png" && rm -f "$shot"
-done
+screenshots_to_png "$artifacts"
 ls "$artifacts"
 exit $failed

@@ -11,13 +11,12 @@ export WINEPREFIX=${WINEPREFIX:-$bin/../wineprefix}
 drive=$WINEPREFIX/drive_c
 work=$(mktemp -d)
 pids=()
-# As in the end-to-end run, the terminal runs on the X display itself, not on
-# the update programs' virtual desktop, so that the benchmark finds its window.
-desktop_key='HKCU\Software\Wine\AppDefaults\vardo2.exe\Explorer'
-"$wine_run" reg delete "$desktop_key" /f >/dev/null 2>&1 || true
+# As in the end-to-end run, the terminal runs on the X display itself, so
+# that the benchmark finds its window.
+terminal_off_virtual_desktop "$wine_run"
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  "$wine_run" reg add "$desktop_key" /v Desktop /t REG_SZ /d Morvalen /f >/dev/null 2>&1 || true
+  terminal_back_on_virtual_desktop "$wine_run"
   rm -rf "$work"
 }
 trap cleanup EXIT

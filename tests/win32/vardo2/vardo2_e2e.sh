@@ -21,16 +21,12 @@ mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png "$artifacts"/*.bmp
 work=$(mktemp -d)
 pids=()
-# The prefix puts vardo2.exe on the update programs' virtual desktop, where
-# Tollex finds and closes it; this run drives the terminal on the X display
-# itself (window positions, the notification area), so the setting is lifted
-# for the run and put back afterwards.
-desktop_key='HKCU\Software\Wine\AppDefaults\vardo2.exe\Explorer'
-"$root/scripts/wine-run" reg delete "$desktop_key" /f >/dev/null 2>&1 || true
+# This run drives the terminal on the X display itself.
+terminal_off_virtual_desktop "$root/scripts/wine-run"
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  "$root/scripts/wine-run" reg add "$desktop_key" /v Desktop /t REG_SZ /d Morvalen /f >/dev/null 2>&1 || true
+  terminal_back_on_virtual_desktop "$root/scripts/wine-run"
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -20,19 +20,25 @@ using platform::win32::Utf8ToWide;
 constexpr wchar_t kWindowClass[] = L"TfrmClient";
 constexpr int kDesignedWidth = 475, kDesignedHeight = 194;
 
-// Designed places, relative to each control's panel.
+// Designed places, relative to each control's panel. pnlLogo, pnlDownLoad
+// and the download rows are places inside pnlMain, not windows: they have no
+// look or behaviour of their own, and every child window lengthens the start
+// (it is created, then its frame is painted when the window is shown).
 constexpr RECT kMainPlace{5, 5, 5 + 449, 5 + 150};
-constexpr RECT kLogoPlace{8, 20, 8 + 107, 20 + 109};
-constexpr RECT kDownLoadPlace{130, 12, 130 + 305, 12 + 126};
+constexpr POINT kLogo{8, 20};                                     // 107 x 109
+constexpr POINT kProgressRow{130, 12}, kAllRow{130, 12 + 23},   // pnlDownLoad at 130, 12;
+    kNowRow{130, 12 + 65}, kFileRow{130, 12 + 108};             // rows 305 wide
 constexpr int kServerTop = 296;  // bottom-aligned in the designed client area of 341: 341 - 5 - 40
+constexpr UINT_PTR kHintTimer = 1;
 
 RECT Place(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
+RECT Place(POINT origin, int x, int y, int width, int height) {
+  return Place(origin.x + x, origin.y + y, width, height);
+}
 
 }  // namespace
 
 std::unique_ptr<Win32MainWindow> Win32MainWindow::Create(HINSTANCE instance, bool with_server_panel) {
-  INITCOMMONCONTROLSEX common{sizeof common, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
-  ::InitCommonControlsEx(&common);
   auto view = std::make_unique<Win32MainWindow>(Key{});
   if (!RegisterPanelClass(instance, view->style_) || !RegisterPictureClass(instance) ||
       !RegisterProgressBarClass(instance))
@@ -59,6 +65,8 @@ std::unique_ptr<Win32MainWindow> Win32MainWindow::Create(HINSTANCE instance, boo
                                   y, kDesignedWidth, kDesignedHeight, nullptr, nullptr, instance, view.get());
   if (!window) return nullptr;
   view->CreateControls(with_server_panel);
+  // A timer comes only when nothing else is queued: after the first painting.
+  ::SetTimer(window, kHintTimer, USER_TIMER_MINIMUM, nullptr);
   return view;
 }
 
@@ -97,6 +105,11 @@ LRESULT Win32MainWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
       OnCommand(LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam));
       return 0;
+    case WM_TIMER:
+      if (wparam != kHintTimer) break;
+      ::KillTimer(window_, kHintTimer);
+      hints_.Show(style_.UiFont());
+      return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN:
@@ -113,8 +126,9 @@ LRESULT Win32MainWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       ::PostQuitMessage(0);
       return 0;
     default:
-      return ::DefWindowProcW(window_, message, wparam, lparam);
+      break;
   }
+  return ::DefWindowProcW(window_, message, wparam, lparam);
 }
 
 HWND Win32MainWindow::AddControl(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD style,
@@ -127,39 +141,23 @@ HWND Win32MainWindow::AddControl(HWND parent, const wchar_t* window_class, const
   return control;
 }
 
-void Win32MainWindow::AddHint(HWND control, const std::wstring& hint) {
-  if (!controls_.tooltip || !control) return;
-  TOOLINFOW tool{};
-  tool.cbSize = TTTOOLINFOW_V2_SIZE;
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  tool.hwnd = window_;
-  tool.uId = reinterpret_cast<UINT_PTR>(control);
-  tool.lpszText = const_cast<wchar_t*>(hint.c_str());
-  ::SendMessageW(controls_.tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-}
+void Win32MainWindow::AddHint(HWND control, const std::wstring& hint) { hints_.Add(window_, control, hint); }
 
 void Win32MainWindow::CreateControls(bool with_server_panel) {
   Controls& c = controls_;
   const HFONT font = style_.UiFont();
-  c.tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0,
-                                0, 0, 0, window_, nullptr, nullptr, nullptr);
-  ApplyFont(c.tooltip, font);
-
   c.pnlMain = CreatePanel(window_, kPnlMain, kMainPlace, {.flat_border = true}, true);
-  c.pnlLogo = CreatePanel(c.pnlMain, kPnlLogo, kLogoPlace, {}, true);
-  CreatePicture(c.pnlLogo, kImage2, Place(0, 0, 107, 27), Picture::kLogoMark);
-  CreatePicture(c.pnlLogo, kImage1, Place(0, 27, 107, 82), Picture::kLogoEmblem);
-  c.pnlDownLoad = CreatePanel(c.pnlMain, kPnlDownLoad, kDownLoadPlace, {}, true);
-  CreateDownloadRows(c.pnlDownLoad);
+  CreatePicture(c.pnlMain, kImage2, Place(kLogo, 0, 0, 107, 27), Picture::kLogoMark);
+  CreatePicture(c.pnlMain, kImage1, Place(kLogo, 0, 27, 107, 82), Picture::kLogoEmblem);
+  CreateDownloadRows();
 
-  // Zero-size focus holder, and the two switches that stay hidden.
+  // Zero-size focus holder, and the two switches, which stay hidden (their
+  // panels pnlMessage and pnlReExecute are never shown).
   c.edtFocus = AddControl(window_, L"EDIT", L"", WS_VISIBLE, kEdtFocus, Place(0, 0, 0, 0), font);
-  HWND pnlMessage = CreatePanel(c.pnlMain, 0, Place(300, 2, 42, 16), {}, false);
-  c.cbMessage = AddControl(pnlMessage, L"BUTTON", Utf8ToWide("알림").c_str(), WS_VISIBLE | BS_AUTOCHECKBOX,
-                           kCbMessage, Place(0, 0, 42, 16), font);
-  HWND pnlReExecute = CreatePanel(c.pnlMain, 0, Place(345, 2, 55, 16), {}, false);
-  c.cbReExecute = AddControl(pnlReExecute, L"BUTTON", Utf8ToWide("재실행").c_str(), WS_VISIBLE | BS_AUTOCHECKBOX,
-                             kCbReExecute, Place(0, 0, 55, 16), font);
+  c.cbMessage = AddControl(c.pnlMain, L"BUTTON", Utf8ToWide("알림").c_str(), BS_AUTOCHECKBOX, kCbMessage,
+                           Place(300, 2, 42, 16), font);
+  c.cbReExecute = AddControl(c.pnlMain, L"BUTTON", Utf8ToWide("재실행").c_str(), BS_AUTOCHECKBOX, kCbReExecute,
+                             Place(345, 2, 55, 16), font);
   AddHint(c.cbMessage, Utf8ToWide("업데이트 완료 후 결과 메시지 출력"));
   AddHint(c.cbReExecute, Utf8ToWide("업데이트 완료 후 강제종료 된 프로그램 재실행"));
 
@@ -175,37 +173,40 @@ void Win32MainWindow::CreateControls(bool with_server_panel) {
   AddHint(c.lblFile, Utf8ToWide(with_server_panel ? "더블 클릭 시 연결 정보 설정창 활성화" : "더블 클릭 시 로그 폴더 열기"));
 }
 
-void Win32MainWindow::CreateDownloadRows(HWND parent) {
+// The four rows of pnlDownLoad: pnlProgress, pnlProgressBar_All,
+// pnlProgressBar_Now and pnlProgress_File.
+void Win32MainWindow::CreateDownloadRows() {
   Controls& c = controls_;
+  const HWND panel = c.pnlMain;
   const HFONT font = style_.UiFont();
   const DWORD label = WS_VISIBLE | SS_CENTERIMAGE | SS_NOPREFIX;
   const DWORD edit = WS_VISIBLE | ES_READONLY | ES_AUTOHSCROLL;
 
-  HWND pnlProgress = CreatePanel(parent, 0, Place(0, 0, 305, 18), {}, true);
-  c.imgProgress = CreatePicture(pnlProgress, kImgProgress, Place(0, 0, 26, 18), Picture::kProgress);
-  c.edtProgress = AddControl(pnlProgress, L"EDIT", L"", edit, kEdtProgress, Place(30, 2, 275, 16), font);
+  c.imgProgress = CreatePicture(panel, kImgProgress, Place(kProgressRow, 0, 0, 26, 18), Picture::kProgress);
+  c.edtProgress = AddControl(panel, L"EDIT", L"", edit, kEdtProgress, Place(kProgressRow, 30, 2, 275, 16), font);
   AddHint(c.edtProgress, L"");
 
-  HWND pnlAll = CreatePanel(parent, 0, Place(0, 23, 305, 38), {}, true);
-  c.lblAll = AddControl(pnlAll, L"STATIC", Utf8ToWide("[전체]").c_str(), label, kLblAll, Place(0, 0, 44, 18), font);
-  c.lblAll_Percent = AddControl(pnlAll, L"STATIC", L"", label, kLblAllPercent, Place(46, 0, 60, 18), font);
-  c.lblAll_Size = AddControl(pnlAll, L"STATIC", L"", label | SS_RIGHT, kLblAllSize, Place(108, 0, 197, 18), font);
-  c.ProgressBar_All = CreateProgressBar(pnlAll, kProgressBarAll, Place(0, 21, 305, 15));
+  c.lblAll = AddControl(panel, L"STATIC", Utf8ToWide("[전체]").c_str(), label, kLblAll,
+                        Place(kAllRow, 0, 0, 44, 18), font);
+  c.lblAll_Percent = AddControl(panel, L"STATIC", L"", label, kLblAllPercent, Place(kAllRow, 46, 0, 60, 18), font);
+  c.lblAll_Size = AddControl(panel, L"STATIC", L"", label | SS_RIGHT, kLblAllSize, Place(kAllRow, 108, 0, 197, 18),
+                             font);
+  c.ProgressBar_All = CreateProgressBar(panel, kProgressBarAll, Place(kAllRow, 0, 21, 305, 15));
 
-  HWND pnlNow = CreatePanel(parent, 0, Place(0, 65, 305, 38), {}, true);
-  c.lblNow = AddControl(pnlNow, L"STATIC", Utf8ToWide("[현재]").c_str(), label | SS_NOTIFY, kLblNow,
-                        Place(0, 0, 44, 18), font);
-  c.lblNow_Percent = AddControl(pnlNow, L"STATIC", L"", label, kLblNowPercent, Place(46, 0, 60, 18), font);
-  c.lblFileCount = AddControl(pnlNow, L"STATIC", L"", SS_CENTERIMAGE, kLblFileCount, Place(108, 0, 60, 18), font);
-  c.lblNow_Size = AddControl(pnlNow, L"STATIC", L"", label | SS_RIGHT, kLblNowSize, Place(108, 0, 197, 18), font);
-  c.ProgressBar_Now = CreateProgressBar(pnlNow, kProgressBarNow, Place(0, 21, 305, 15));
+  c.lblNow = AddControl(panel, L"STATIC", Utf8ToWide("[현재]").c_str(), label | SS_NOTIFY, kLblNow,
+                        Place(kNowRow, 0, 0, 44, 18), font);
+  c.lblNow_Percent = AddControl(panel, L"STATIC", L"", label, kLblNowPercent, Place(kNowRow, 46, 0, 60, 18), font);
+  c.lblFileCount = AddControl(panel, L"STATIC", L"", SS_CENTERIMAGE, kLblFileCount, Place(kNowRow, 108, 0, 60, 18),
+                              font);
+  c.lblNow_Size = AddControl(panel, L"STATIC", L"", label | SS_RIGHT, kLblNowSize, Place(kNowRow, 108, 0, 197, 18),
+                             font);
+  c.ProgressBar_Now = CreateProgressBar(panel, kProgressBarNow, Place(kNowRow, 0, 21, 305, 15));
   AddHint(c.lblNow, Utf8ToWide("더블 클릭 시 ini 파일 열기"));
 
-  HWND pnlFile = CreatePanel(parent, 0, Place(0, 108, 305, 18), {}, true);
-  c.lblFile = AddControl(pnlFile, L"STATIC", Utf8ToWide("[파일]").c_str(), label | SS_NOTIFY, kLblFile,
-                         Place(0, 0, 44, 18), font);
-  c.edtFilePath = AddControl(pnlFile, L"EDIT", L"", edit | ES_RIGHT, kEdtFilePath, Place(46, 2, 259, 16), font);
-
+  c.lblFile = AddControl(panel, L"STATIC", Utf8ToWide("[파일]").c_str(), label | SS_NOTIFY, kLblFile,
+                         Place(kFileRow, 0, 0, 44, 18), font);
+  c.edtFilePath = AddControl(panel, L"EDIT", L"", edit | ES_RIGHT, kEdtFilePath, Place(kFileRow, 46, 2, 259, 16),
+                             font);
 }
 
 void Win32MainWindow::OnCommand(int id, int code, HWND control) {
@@ -256,15 +257,7 @@ void Win32MainWindow::SetCaption(std::string_view caption) { ::SetWindowTextW(wi
 
 void Win32MainWindow::SetStepText(std::string_view text, std::string_view hint) {
   ::SetWindowTextW(controls_.edtProgress, AnsiToWide(text).c_str());
-  if (!controls_.tooltip) return;
-  const std::wstring wide_hint = AnsiToWide(hint);
-  TOOLINFOW tool{};
-  tool.cbSize = TTTOOLINFOW_V2_SIZE;
-  tool.uFlags = TTF_IDISHWND;
-  tool.hwnd = window_;
-  tool.uId = reinterpret_cast<UINT_PTR>(controls_.edtProgress);
-  tool.lpszText = const_cast<wchar_t*>(wide_hint.c_str());
-  ::SendMessageW(controls_.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  hints_.SetText(controls_.edtProgress, AnsiToWide(hint));
 }
 
 void Win32MainWindow::SetProgressMax(ProgressBar bar, std::int64_t max) {

@@ -9,6 +9,7 @@
 
 #include "client/main_window_view.h"
 #include "client/win32/dark_style.h"
+#include "client/win32/hints.h"
 
 namespace morvalen::client::win32 {
 
@@ -56,7 +57,7 @@ class Win32MainWindow final : public MainWindowView {
 
  private:
   struct Controls {
-    HWND pnlMain = nullptr, pnlLogo = nullptr, pnlDownLoad = nullptr;
+    HWND pnlMain = nullptr;
     HWND edtProgress = nullptr, imgProgress = nullptr;
     HWND lblAll = nullptr, lblAll_Percent = nullptr, lblAll_Size = nullptr, ProgressBar_All = nullptr;
     HWND lblNow = nullptr, lblNow_Percent = nullptr, lblFileCount = nullptr, lblNow_Size = nullptr,
@@ -64,13 +65,12 @@ class Win32MainWindow final : public MainWindowView {
     HWND lblFile = nullptr, edtFilePath = nullptr, edtFocus = nullptr;
     HWND cbMessage = nullptr, cbReExecute = nullptr;
     HWND pnlLog = nullptr, mLog = nullptr, pnlServer = nullptr;
-    HWND tooltip = nullptr;
   };
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void CreateControls(bool with_server_panel);
-  void CreateDownloadRows(HWND parent);
+  void CreateDownloadRows();
   HWND AddControl(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD style, int id, RECT place,
                   HFONT font);
   void AddHint(HWND control, const std::wstring& hint);
@@ -83,6 +83,7 @@ class Win32MainWindow final : public MainWindowView {
   MainWindowEvents* events_ = nullptr;
   DarkStyle style_;
   Controls controls_;
+  Hints hints_;
   std::int64_t max_[2] = {0, 0}, position_[2] = {0, 0};
   bool start_hidden_ = false;
   bool minimised_ = false;  // hidden with the minimised state

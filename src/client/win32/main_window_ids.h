@@ -5,10 +5,8 @@ namespace morvalen::client::win32 {
 
 enum ControlId : int {
   kPnlMain = 100,
-  kPnlLogo,
-  kImage2,
+  kImage2 = 102,
   kImage1,
-  kPnlDownLoad,
   kImgProgress = 110,
   kEdtProgress,
   kLblAll = 120,

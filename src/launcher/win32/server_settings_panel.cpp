@@ -1,7 +1,5 @@
 #include "launcher/win32/server_settings_panel.h"
 
-#include <commctrl.h>
-
 #include "client/win32/pictures.h"
 #include "platform/win32/wide_text.h"
 
@@ -45,7 +43,6 @@ std::unique_ptr<Win32ServerSettingsPanel> Win32ServerSettingsPanel::Create(HWND 
 
 Win32ServerSettingsPanel::~Win32ServerSettingsPanel() {
   if (::IsWindow(panel_)) client::win32::SetPanelHandler(panel_, nullptr);
-  if (tooltip_) ::DestroyWindow(tooltip_);
 }
 
 void Win32ServerSettingsPanel::CreateControls() {
@@ -61,18 +58,8 @@ void Win32ServerSettingsPanel::CreateControls() {
     ::SendMessageW(edits_[i], EM_SETPASSWORDCHAR, L'*', 0);
   }
   save_ = Child(panel_, L"BUTTON", L"", BS_OWNERDRAW | WS_TABSTOP, kBtnSave, 404, 6, 35, 25, small);
-  tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0,
-                               0, 0, ::GetAncestor(panel_, GA_ROOT), nullptr, nullptr, nullptr);
-  if (tooltip_) {
-    const std::wstring hint = platform::win32::Utf8ToWide("서버 연결 정보 저장");
-    TOOLINFOW tool{};
-    tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = panel_;
-    tool.uId = reinterpret_cast<UINT_PTR>(save_);
-    tool.lpszText = const_cast<wchar_t*>(hint.c_str());
-    ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  }
+  hints_.Add(panel_, save_, platform::win32::Utf8ToWide("서버 연결 정보 저장"));
+  hints_.Show(nullptr);
 }
 
 HWND Win32ServerSettingsPanel::Edit(ServerField field) const { return edits_[static_cast<int>(field)]; }

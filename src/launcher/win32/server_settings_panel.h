@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "client/win32/dark_style.h"
+#include "client/win32/hints.h"
 #include "client/win32/panel_window.h"
 #include "launcher/server_settings_view.h"
 
@@ -48,7 +49,8 @@ class Win32ServerSettingsPanel final : public ServerSettingsView, public client:
   HWND panel_;
   const client::win32::DarkStyle& style_;
   ServerSettingsEvents* events_ = nullptr;
-  HWND labels_[3] = {}, edits_[3] = {}, save_ = nullptr, tooltip_ = nullptr;
+  HWND labels_[3] = {}, edits_[3] = {}, save_ = nullptr;
+  client::win32::Hints hints_;
   bool setting_text_ = false;
 };
 

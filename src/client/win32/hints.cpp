@@ -1,0 +1,62 @@
+#include "client/win32/hints.h"
+
+#include <commctrl.h>
+
+#include "client/win32/dark_style.h"
+
+namespace morvalen::client::win32 {
+namespace {
+
+TOOLINFOW Tool(const HWND owner, const HWND control, const std::wstring& text) {
+  TOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = owner;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = const_cast<wchar_t*>(text.c_str());
+  return tool;
+}
+
+}  // namespace
+
+Hints::~Hints() {
+  // The tooltip belongs to the owner's top-level window and may have gone with it.
+  if (tooltip_ && ::IsWindow(tooltip_)) ::DestroyWindow(tooltip_);
+}
+
+void Hints::Add(HWND owner, HWND control, std::wstring text) {
+  if (!owner || !control) return;
+  hints_.push_back({owner, control, std::move(text)});
+  if (tooltip_) AddTool(hints_.back());
+}
+
+void Hints::SetText(HWND control, std::wstring text) {
+  for (Hint& hint : hints_) {
+    if (hint.control != control) continue;
+    hint.text = std::move(text);
+    if (tooltip_) {
+      TOOLINFOW tool = Tool(hint.owner, hint.control, hint.text);
+      ::SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    return;
+  }
+}
+
+void Hints::Show(HFONT font) {
+  if (shown_ || hints_.empty()) return;
+  shown_ = true;
+  INITCOMMONCONTROLSEX common{sizeof common, ICC_BAR_CLASSES};
+  ::InitCommonControlsEx(&common);
+  tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0,
+                               0, 0, 0, ::GetAncestor(hints_.front().owner, GA_ROOT), nullptr, nullptr, nullptr);
+  if (!tooltip_) return;
+  ApplyFont(tooltip_, font);
+  for (const Hint& hint : hints_) AddTool(hint);
+}
+
+void Hints::AddTool(const Hint& hint) {
+  TOOLINFOW tool = Tool(hint.owner, hint.control, hint.text);
+  ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+}  // namespace morvalen::client::win32

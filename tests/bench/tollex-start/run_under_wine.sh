@@ -20,4 +20,4 @@ printf '[UpdateInfo]\r\nUpdateCode=1234567890\r\nSI=%s\r\nSP=%s\r\nUpdateService
 cp "$root/build/windows/tests/bench/tollex-start/minimal_window.exe" "$drive/Morvalen/minimal_window.exe"
 ls -l "$drive/Morvalen/Update/Tollex.exe" "$drive/Morvalen/minimal_window.exe" | awk '{print $9 ": " $5 " bytes"}'
 "$root/scripts/wine-run" "$root/build/windows/tests/bench/tollex-start/start_bench.exe" \
-  'C:\Morvalen\Update\Tollex.exe' 'C:\Morvalen\minimal_window.exe' "${1:-7}" | tr -d '\r'
+  'C:\Morvalen\Update\Tollex.exe' 'C:\Morvalen\minimal_window.exe' "${1:-15}" | tr -d '\r'

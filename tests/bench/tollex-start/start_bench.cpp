@@ -1,7 +1,8 @@
 // Cold start to the first painted window: starts each program, waits until
 // it shows a visible top-level window and has gone idle after painting it
 // (WaitForInputIdle), and ends it. The two programs alternate, ROUNDS times
-// each; the medians are compared against the goal Tollex <= 1.3 x minimal.
+// each, taking turns at going first; the medians are compared against the
+// goal Tollex <= 1.3 x minimal.
 //   start_bench TOLLEX.exe MINIMAL.exe [ROUNDS]
 #include <windows.h>
 
@@ -76,12 +77,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: start_bench TOLLEX.exe MINIMAL.exe [ROUNDS]\n");
     return 2;
   }
-  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
+  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
   const std::wstring tollex = Wide(argv[1]), minimal = Wide(argv[2]);
   StartOnce(minimal);  // warms the prefix's own start-up, for both
   std::vector<double> tollex_ms, minimal_ms;
   for (int i = 0; i < rounds; ++i) {
-    const double m = StartOnce(minimal), t = StartOnce(tollex);
+    // The two take turns at going first, so that neither gains from
+    // what the other's start left warm.
+    double m = 0, t = 0;
+    if (i % 2 == 0) {
+      m = StartOnce(minimal);
+      t = StartOnce(tollex);
+    } else {
+      t = StartOnce(tollex);
+      m = StartOnce(minimal);
+    }
     if (m < 0 || t < 0) {
       std::printf("round %d: a program did not show its window (minimal %.0f, Tollex %.0f)\n", i + 1, m, t);
       return 1;

@@ -23,7 +23,7 @@ constexpr int kDesignedWidth = 475, kDesignedHeight = 194;
 // Designed places, relative to each control's panel. pnlLogo, pnlDownLoad
 // and the download rows are places inside pnlMain, not windows: they have no
 // look or behaviour of their own, and every child window lengthens the start
-// (it is created, then its frame is painted when the window is shown).
+// (it is created, erased and painted apart from the rest).
 constexpr RECT kMainPlace{5, 5, 5 + 449, 5 + 150};
 constexpr POINT kLogo{8, 20};                                     // 107 x 109
 constexpr POINT kProgressRow{130, 12}, kAllRow{130, 12 + 23},   // pnlDownLoad at 130, 12;
@@ -146,9 +146,12 @@ void Win32MainWindow::AddHint(HWND control, const std::wstring& hint) { hints_.A
 void Win32MainWindow::CreateControls(bool with_server_panel) {
   Controls& c = controls_;
   const HFONT font = style_.UiFont();
-  c.pnlMain = CreatePanel(window_, kPnlMain, kMainPlace, {.flat_border = true}, true);
-  CreatePicture(c.pnlMain, kImage2, Place(kLogo, 0, 0, 107, 27), Picture::kLogoMark);
-  CreatePicture(c.pnlMain, kImage1, Place(kLogo, 0, 27, 107, 82), Picture::kLogoEmblem);
+  // Image2 and Image1, the logo, are painted by pnlMain.
+  c.pnlMain = CreatePanel(window_, kPnlMain, kMainPlace,
+                          {.flat_border = true,
+                           .pictures = {{Place(kLogo, 0, 0, 107, 27), Picture::kLogoMark},
+                                        {Place(kLogo, 0, 27, 107, 82), Picture::kLogoEmblem}}},
+                          true);
   CreateDownloadRows();
 
   // Zero-size focus holder, and the two switches, which stay hidden (their

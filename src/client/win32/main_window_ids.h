@@ -5,8 +5,6 @@ namespace morvalen::client::win32 {
 
 enum ControlId : int {
   kPnlMain = 100,
-  kImage2 = 102,
-  kImage1,
   kImgProgress = 110,
   kEdtProgress,
   kLblAll = 120,

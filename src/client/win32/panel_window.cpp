@@ -1,6 +1,7 @@
 #include "client/win32/panel_window.h"
 
 #include <memory>
+#include <utility>
 
 namespace morvalen::client::win32 {
 namespace {
@@ -21,6 +22,7 @@ void Paint(HWND panel, const PanelData& data) {
   RECT area;
   ::GetClientRect(panel, &area);
   ::FillRect(dc, &area, g_style->Brush(data.look.surface));
+  for (const PanelPicture& picture : data.look.pictures) DrawPicture(dc, picture.place, picture.picture);
   if (data.look.flat_border) {
     platform::win32::UniqueBrush border(::CreateSolidBrush(kBorderColour));
     if (border) ::FrameRect(dc, &area, border.get());
@@ -79,7 +81,7 @@ HWND CreatePanel(HWND parent, int id, RECT place, PanelLook look, bool visible) 
                                  place.left, place.top, place.right - place.left, place.bottom - place.top, parent,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                  reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
-  if (panel) ::SetWindowLongPtrW(panel, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(std::make_unique<PanelData>(PanelData{look, nullptr}).release()));
+  if (panel) ::SetWindowLongPtrW(panel, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(std::make_unique<PanelData>(PanelData{std::move(look), nullptr}).release()));
   return panel;
 }
 

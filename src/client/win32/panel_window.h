@@ -6,8 +6,10 @@
 #include <windows.h>
 
 #include <optional>
+#include <vector>
 
 #include "client/win32/dark_style.h"
+#include "client/win32/pictures.h"
 
 namespace morvalen::client::win32 {
 
@@ -19,9 +21,17 @@ class PanelHandler {
   virtual std::optional<LRESULT> OnPanelMessage(HWND panel, UINT message, WPARAM wparam, LPARAM lparam) = 0;
 };
 
+// A picture the panel paints itself, at a place of its client area: a
+// picture without behaviour needs no window of its own.
+struct PanelPicture {
+  RECT place;
+  Picture picture;
+};
+
 struct PanelLook {
   bool flat_border = false;
   Surface surface = Surface::kPanel;
+  std::vector<PanelPicture> pictures = {};
 };
 
 // Registers the class once per process; false when that fails.

@@ -12,6 +12,7 @@
 #include "approval/win32/card_reader_window.h"
 #include "approval/win32/control_ids.h"
 #include "approval/win32/receipt_window.h"
+#include "approval/win32/result_list.h"
 #include "approval/win32/window_kit.h"
 #include "platform/win32/wide_text.h"
 
@@ -22,10 +23,10 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBO
 constexpr int kBandHeight = 70;
 constexpr int kCaptionX = 30, kFieldX = 190;
 constexpr UINT kTrayMessage = WM_MOUSEMOVE;  // the tray record's callback message
-// Posted to the window itself: the result lines of one response are complete
-// (draw them once), and the receipt question may open.
-constexpr UINT kResultsComplete = WM_APP + 20;
-constexpr UINT kOpenReceipt = WM_APP + 21;
+// The receipt question opens on this timer of the window: a timer comes only
+// when no message and no painting waits, so the result lines are on the
+// screen, and readable from outside, before the receipt window is built.
+constexpr UINT_PTR kOpenReceiptTimer = 1;
 
 struct Row {
   int y;
@@ -83,16 +84,24 @@ class MainWindow final : public MainView {
   }
   void SetEnabled(MainControl c, bool enabled) override { ::EnableWindow(Handle(c), enabled); }
   void SetLook(MainControl c, Background background, bool border) override {
+    // Only what changes is redone: a new frame costs a control's whole
+    // repaint, and a response resets a dozen looks at once.
     HWND h = Handle(c);
-    backgrounds_[h] = Colour(background);
+    const COLORREF colour = Colour(background);
+    auto [look, added] = backgrounds_.try_emplace(h, colour);
+    bool changed = added || look->second != colour;
+    look->second = colour;
     if (c != MainControl::kCare && c != MainControl::kReason && c != MainControl::kChangeAmount &&
         c != MainControl::kPay) {
-      LONG_PTR style = ::GetWindowLongPtrW(h, GWL_STYLE);
-      style = border ? (style | WS_BORDER) : (style & ~static_cast<LONG_PTR>(WS_BORDER));
-      ::SetWindowLongPtrW(h, GWL_STYLE, style);
-      ::SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+      const LONG_PTR old_style = ::GetWindowLongPtrW(h, GWL_STYLE);
+      const LONG_PTR style = border ? (old_style | WS_BORDER) : (old_style & ~static_cast<LONG_PTR>(WS_BORDER));
+      if (style != old_style) {
+        ::SetWindowLongPtrW(h, GWL_STYLE, style);
+        ::SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        changed = true;
+      }
     }
-    ::InvalidateRect(h, nullptr, TRUE);
+    if (changed) ::InvalidateRect(h, nullptr, TRUE);
   }
   void SetItems(MainControl c, const std::vector<std::string>& items) override {
     HWND h = Handle(c);
@@ -107,12 +116,8 @@ class MainWindow final : public MainView {
     LRESULT index = ::SendMessageW(Handle(c), CB_GETCURSEL, 0, 0);
     return index == CB_ERR ? -1 : static_cast<int>(index);
   }
-  void ClearResults() override {
-    BatchResults();
-    ::SendMessageW(results_, LB_RESETCONTENT, 0, 0);
-  }
+  void ClearResults() override { ::SendMessageW(results_, LB_RESETCONTENT, 0, 0); }
   void AddResult(std::string_view line) override {
-    BatchResults();
     std::wstring wide = Wide(line);
     ::SendMessageW(results_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
   }
@@ -126,12 +131,9 @@ class MainWindow final : public MainView {
   }
   void HideCalendar() override { ::ShowWindow(calendar_, SW_HIDE); }
   void OpenCardReader() override { RunCardReaderWindow(services_, window_, presenter_); }
-  // The question opens once the handler that asked for it has returned, so
-  // that the result lines are drawn and the window answers before the
-  // receipt window is built.
   void OpenReceiptPrompt(const ReceiptData& receipt) override {
     pending_receipt_ = receipt;
-    ::PostMessageW(window_, kOpenReceipt, 0, 0);
+    ::SetTimer(window_, kOpenReceiptTimer, USER_TIMER_MINIMUM, nullptr);
   }
   void HideToTray() override { ::ShowWindow(window_, SW_HIDE); }
   void RestoreFromTray() override {
@@ -183,8 +185,8 @@ class MainWindow final : public MainView {
     Edit(r, 433, 160, kTxtOrgApprovalNo, MainControl::kOrgApprovalNo);
     HWND date = Edit(r, 473, 160, kTxtOrgAuthDate, MainControl::kOrgAuthDate);
     ::SendMessageW(date, EM_LIMITTEXT, 8, 0);
-    results_ = CreateChild(window_, L"LISTBOX", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL, r,
-                           513, 520, 92, kLstResult);
+    results_ = CreateResultList(window_, r, 513, 520, 92, kLstResult);
+    ::SendMessageW(results_, WM_SETFONT, reinterpret_cast<WPARAM>(Fonts().normal), FALSE);
     controls_[MainControl::kPay] =
         CreateChild(window_, L"BUTTON", WideUtf8("결제하기"), WS_TABSTOP | BS_DEFPUSHBUTTON, r, 615, 130, 36, kCommand4);
     CreateChild(window_, L"BUTTON", WideUtf8("홈페이지"), WS_TABSTOP, r + 150, 615, 110, 36, kCommand6);
@@ -270,19 +272,6 @@ class MainWindow final : public MainView {
 
   void Attach(HWND window) { window_ = window; }
 
-  // The result lines of one response are drawn once, when they are all in:
-  // drawing after each line costs a repaint of the list per line.
-  void BatchResults() {
-    if (results_batch_) return;
-    results_batch_ = true;
-    ::SendMessageW(results_, WM_SETREDRAW, FALSE, 0);
-    ::PostMessageW(window_, kResultsComplete, 0, 0);
-  }
-  void DrawResults() {
-    results_batch_ = false;
-    ::SendMessageW(results_, WM_SETREDRAW, TRUE, 0);
-    ::RedrawWindow(results_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
-  }
   void OpenPendingReceipt() {
     if (!pending_receipt_) return;
     const ReceiptData receipt = std::move(*pending_receipt_);
@@ -324,10 +313,9 @@ class MainWindow final : public MainView {
           return true;
         }
         break;
-      case kResultsComplete:
-        DrawResults();
-        return true;
-      case kOpenReceipt:
+      case WM_TIMER:
+        if (wparam != kOpenReceiptTimer) break;
+        ::KillTimer(window_, kOpenReceiptTimer);
         OpenPendingReceipt();
         return true;
       case WM_CLOSE:
@@ -354,7 +342,6 @@ class MainWindow final : public MainView {
     return presenter_.OnAmountKey(static_cast<char>(key));
   };
   HWND window_ = nullptr, results_ = nullptr, calendar_ = nullptr;
-  bool results_batch_ = false;
   std::optional<ReceiptData> pending_receipt_;
   std::map<MainControl, HWND> controls_;
   std::map<HWND, COLORREF> backgrounds_;

@@ -15,6 +15,9 @@ if(WIN32)
   target_compile_definitions(morvalen_options INTERFACE
     UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
   target_link_options(morvalen_options INTERFACE -static -static-libgcc -static-libstdc++)
+  # Release programs ship without the runtime libraries' debug sections: half
+  # of each download the update client fetches.
+  target_link_options(morvalen_options INTERFACE $<$<CONFIG:Release>:-s>)
   # GCC 12's libstdc++ string code trips a false -Wrestrict under mingw (GCC bug 105329).
   target_compile_options(morvalen_options INTERFACE -Wno-restrict)
 elseif(MORVALEN_SANITIZE)

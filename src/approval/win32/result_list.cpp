@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "approval/win32/window_kit.h"
+
 namespace morvalen::approval::win32 {
 namespace {
 
@@ -178,22 +180,10 @@ LRESULT CALLBACK ResultListProc(HWND list, UINT message, WPARAM wparam, LPARAM l
   }
 }
 
-bool RegisterResultListClass() {
-  WNDCLASSEXW window_class{};
-  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  if (::GetClassInfoExW(instance, kResultListClass, &window_class)) return true;
-  window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = ResultListProc;
-  window_class.hInstance = instance;
-  window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  window_class.lpszClassName = kResultListClass;
-  return ::RegisterClassExW(&window_class) != 0;
-}
-
 }  // namespace
 
 HWND CreateResultList(HWND parent, int x, int y, int width, int height, int id) {
-  if (!RegisterResultListClass()) return nullptr;
+  RegisterWindowClass(kResultListClass, ResultListProc);  // a second registration fails harmlessly
   return ::CreateWindowExW(0, kResultListClass, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, x, y, width, height,
                            parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);

@@ -9,10 +9,16 @@ cd "$root"
 bash scripts/setup.sh
 
 werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
+native_flags=()
+if [ "${CI:-}" = "true" ]; then
+  werror=ON
+  # Nobody debugs CI's native binaries: without debug information the
+  # native tree compiles in about two thirds of the time.
+  native_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG")
+fi
 jobs=$(nproc)
 
-cmake --preset native -DMORVALEN_WERROR=$werror >/dev/null
+cmake --preset native -DMORVALEN_WERROR=$werror "${native_flags[@]}" >/dev/null
 cmake --build --preset native -j "$jobs"
 cmake --preset windows -DMORVALEN_WERROR=$werror >/dev/null
 cmake --build --preset windows -j "$jobs"

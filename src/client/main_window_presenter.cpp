@@ -70,7 +70,7 @@ MainWindowPresenter::MainWindowPresenter(MainWindowView& view, MainWindowContext
     : view_(view), ctx_(context) {}
 
 std::int64_t MainWindowPresenter::StartDelay() const {
-  return IsLauncher() ? ctx_.config.DelayConnect : ctx_.config.DelayClient;
+  return ctx_.config.IsTollink() ? ctx_.config.DelayConnect : ctx_.config.DelayClient;
 }
 
 void MainWindowPresenter::Initialize() {
@@ -129,7 +129,7 @@ void MainWindowPresenter::SetProgressPosition(ProgressBar bar, std::int64_t posi
 
 void MainWindowPresenter::SetLogPanelVisible(bool visible) {
   log_visible_ = visible;
-  view_.SetLogPanel(visible, {kLogPanelTop, IsLauncher() ? kTollinkLogPanelHeight : kTollexLogPanelHeight});
+  view_.SetLogPanel(visible, {kLogPanelTop, ctx_.config.IsTollink() ? kTollinkLogPanelHeight : kTollexLogPanelHeight});
   view_.SetWindowSize(kWindowWidth, visible ? kWindowHeightWithLog : kWindowHeight);
 }
 
@@ -137,7 +137,7 @@ void MainWindowPresenter::OnProgressImageDoubleClick() {
   try {
     const bool show = !log_visible_;
     // In the launcher the settings panel lives only while the log panel is open.
-    if (IsLauncher() && !show && server_visible_) {
+    if (ctx_.config.IsTollink() && !show && server_visible_) {
       server_visible_ = false;
       view_.SetServerPanelVisible(false);
     }
@@ -157,7 +157,7 @@ void MainWindowPresenter::OnNowLabelDoubleClick() {
 
 void MainWindowPresenter::OnFileLabelDoubleClick() {
   try {
-    if (IsLauncher()) {
+    if (ctx_.config.IsTollink()) {
       if (server_visible_) {
         server_visible_ = false;
         view_.SetServerPanelVisible(false);

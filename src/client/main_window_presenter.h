@@ -96,7 +96,6 @@ class MainWindowPresenter final : public MainWindowEvents {
   void OnClose() override;
 
  private:
-  bool IsLauncher() const { return ctx_.config.variant == common::ProgramVariant::kTollink; }
   std::int64_t StartDelay() const;
   void SetLogPanelVisible(bool visible);
   void OpenWithShell(std::string_view path);

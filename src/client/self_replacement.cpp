@@ -20,15 +20,13 @@ std::string Timestamp(const platform::LocalDateTime& t) {
 
 }  // namespace
 
-bool SelfReplacement::Launcher() const { return ctx_.config.variant == common::ProgramVariant::kTollink; }
-
 bool SelfReplacement::StartedForOneProgram() const { return common::IsInteger(common::Trim(ctx_.config.ExecParam1)); }
 
 int SelfReplacement::UpdateInitialSet() {
   try {
     if (StartedForOneProgram()) return 1;
     // The first-use question is Tollex's; the launcher only honours the answer.
-    if (ctx_.config.UpdateServiceUsed == 0 && !Launcher()) {
+    if (ctx_.config.UpdateServiceUsed == 0 && !ctx_.config.IsTollink()) {
       const platform::MessageBoxAnswer answer = ctx_.boxes.Show(
           {.text = Ansi("타르니아 업데이트 서비스를 사용하시겠습니까?          \r\n\r\n"
                         "[Yes] 사용,  [No] 미사용 (미사용 시 최초 1회만 실행)          "),
@@ -120,7 +118,7 @@ int SelfReplacement::TollinkChange() {
     platform::FileSystem& files = ctx_.files;
     if (files.FileExists(A) && files.FileExists(T)) {
       if (files.RemoveFile(T)) LogSwap(true, "Tollink[00] - Delete(" + T + ")");
-    } else if (!Launcher() && !files.FileExists(A) && files.FileExists(T)) {
+    } else if (!ctx_.config.IsTollink() && !files.FileExists(A) && files.FileExists(T)) {
       if (files.RenameFile(T, A)) LogSwap(true, "Tollink[00] - Rename(" + T + " -> " + A + ")");
     }
     if (!files.FileExists(U)) return 1;
@@ -136,7 +134,7 @@ int SelfReplacement::TollinkChange() {
     }
     LogSwap(true, "Tollink[03] - Rename(" + U + " -> " + A + ")");
     // The running launcher cannot delete its own parked image: its next run does.
-    if (Launcher()) return 1;
+    if (ctx_.config.IsTollink()) return 1;
     if (files.FileExists(T) && files.RemoveFile(T)) {
       LogSwap(true, "Tollink[04] - Delete(" + T + ")");
     } else {

@@ -47,7 +47,6 @@ class SelfReplacement {
   int TollinkChange();
 
  private:
-  bool Launcher() const;
   bool StartedForOneProgram() const;
   void MoveOldServiceClient(std::string_view suffix);
   void RemoveOldShortcuts();

@@ -106,20 +106,15 @@ int WindowRunPresenter::ResultExecute() {
 }
 
 int WindowRunPresenter::ResultMessage() {
-  try {
+  return EndOfRun([this] {
     const ResultReport report = ComposeResultReport(ctx_.run);
     WriteFirstUseMarkers();
     if (ctx_.run.config.MessageOutput && !common::Trim(report.text).empty()) ShowReport(report);
-    if (!ctx_.window.LogPanelVisible()) ctx_.window.CloseWindow();
-    return 1;
-  } catch (const std::exception& e) {
-    ctx_.log.LogFileWrite(0, "E1", "uClient.ResultMessage", common::ExceptionText(e), "-1");
-    return 0;
-  }
+  });
 }
 
 int WindowRunPresenter::LauncherResultMessage() {
-  try {
+  return EndOfRun([this] {
     const common::UpdateConfig& config = ctx_.run.config;
     if (config.UpdateDefaultInfo.INIT_SYSTEM) ctx_.ini.IniWrite(config.ConfigFilePath, "UpdateInfo", "InitialSystem", "1");
     const int code = config.CurProgramCode;
@@ -131,6 +126,12 @@ int WindowRunPresenter::LauncherResultMessage() {
       if (ctx_.swap_launcher) ctx_.swap_launcher();
       launcher::StartTollex(ctx_.shell, ctx_.files, config, ctx_.view.Handle());
     }
+  });
+}
+
+int WindowRunPresenter::EndOfRun(const std::function<void()>& report) {
+  try {
+    report();
     if (!ctx_.window.LogPanelVisible()) ctx_.window.CloseWindow();
     return 1;
   } catch (const std::exception& e) {

@@ -43,7 +43,6 @@ class Loader {
   int FailedWrites() const { return ini_.FailedWrites(); }
 
  private:
-  bool Tollink() const { return config_.variant == ProgramVariant::kTollink; }
   std::string Read(std::string_view section, std::string_view key, std::string_view fallback) {
     return ini_.IniRead(config_.ConfigFilePath, section, key, fallback);
   }
@@ -109,13 +108,13 @@ void Loader::Run() {
   ReadSettings();
   ReadIdentity();
   if (Trim(config_.UpdateDefaultInfo.UPDATE_CODE).empty()) DeriveIdentity();
-  if (!Tollink()) {
+  if (!config_.IsTollink()) {
     CheckWidget();
     NoteCardPrograms();
   }
-  Tollink() ? BuildLauncherProgramList() : BuildProgramList();
+  config_.IsTollink() ? BuildLauncherProgramList() : BuildProgramList();
   log_.SetLogStyle();
-  if (!Tollink()) NoteRunningPrograms();
+  if (!config_.IsTollink()) NoteRunningPrograms();
   SetTitleSuffix();
 }
 
@@ -157,7 +156,7 @@ void Loader::ReadIdentity() {
 
 void Loader::DeriveIdentity() {
   if (config_.UpdateSwitchCode == 1 || config_.UpdateSwitchCode == 2) return DeriveTemporaryIdentity();
-  if (Tollink()) return DeriveLauncherIdentity();
+  if (config_.IsTollink()) return DeriveLauncherIdentity();
   const bool tessarin = platform_.files.FileExists(TessarinPath());
   const bool zadizi_config = platform_.files.FileExists(ZadiziConfigPath());
   if (tessarin) TakeCodeFrom(TessarinComNo(), config_.UpdateCodeFromVtr);

@@ -24,6 +24,7 @@ struct TUpdateDefaultInfo {
 
 struct UpdateConfig {
   ProgramVariant variant = ProgramVariant::kTollex;
+  bool IsTollink() const { return variant == ProgramVariant::kTollink; }
 
   // Command-line arguments 1..4 ("" when absent).
   std::string ExecParam1, ExecParam2, ExecParam3, ExecParam4;

@@ -13,7 +13,8 @@
 
 namespace morvalen::launcher {
 
-inline constexpr std::string_view kTollexPath = "C:\\Morvalen\\Update\\Tollex.exe";
+// C:\Morvalen\Update\Tollex.exe, the program handed over to.
+std::string TollexPath();
 
 // ExecParam1..4 in order; an argument that is blank after trimming becomes
 // " ", any other is passed unchanged.

@@ -36,7 +36,7 @@ TEST(HandOverTest, ParameterTextForEachWayOfStarting) {
     SCOPED_TRACE(c.name);
     platform::testing::TempDrive drive;
     drive.files.CreateDirectories("C:\\Morvalen\\Update");
-    drive.files.WriteFile(std::string(kTollexPath), "MZ");
+    drive.files.WriteFile(TollexPath(), "MZ");
     platform::RecordingShellStart shell;
     EXPECT_EQ(StartTollex(shell, drive.files, c.config, 0x55), 42);
     ASSERT_EQ(shell.starts().size(), 1u);

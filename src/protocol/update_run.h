@@ -52,7 +52,7 @@ struct UpdateRun {
 
   common::TUpdateDefaultInfo& UpdateDefaultInfo() { return config.UpdateDefaultInfo; }
   const common::TUpdateDefaultInfo& UpdateDefaultInfo() const { return config.UpdateDefaultInfo; }
-  bool IsTollink() const { return config.variant == common::ProgramVariant::kTollink; }
+  bool IsTollink() const { return config.IsTollink(); }
 };
 
 // True when code indexes the per-program tables (0..99).

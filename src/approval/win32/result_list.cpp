@@ -10,7 +10,7 @@
 namespace morvalen::approval::win32 {
 namespace {
 
-constexpr int kTextInset = 2;  // from the border to the text, as a list box draws it
+constexpr int kTextInset = 2;  // from the inner edge to the text, as a list box draws it
 constexpr int kWheelLines = 3;
 
 struct ListData {

@@ -58,7 +58,7 @@ class UpdateProgram {
   }
 
   int Run() {
-    view_ = Win32MainWindow::Create(instance_, Launcher());
+    view_ = Win32MainWindow::Create(instance_, run_->IsTollink());
     if (!view_) return 1;
     if (FormCreate()) {
       client_->Start();  // tmrCheck with DelayClient (Tollex) or DelayConnect (Tollink)
@@ -71,8 +71,6 @@ class UpdateProgram {
   }
 
  private:
-  bool Launcher() const { return run_->IsTollink(); }
-
   // Window creation; false when an error stopped it (no run then).
   bool FormCreate() {
     common::UpdateConfig& config = run_->config;
@@ -82,7 +80,7 @@ class UpdateProgram {
     config.ExecParam3 = params[2];
     config.ExecParam4 = params[3];
     log_.FormInfo.FHNO = static_cast<std::int64_t>(view_->Handle());
-    log_.FormInfo.FNAME = Launcher() ? "Tollink" : "Tollex";
+    log_.FormInfo.FNAME = run_->IsTollink() ? "Tollink" : "Tollex";
     window_.emplace(*view_, MainWindowContext{config, log_, ini_, platform_.files, platform_.shell, platform_.clock});
     view_->SetEvents(&*window_);
     window_->SetCloseHandler([this] { FormClose(); });
@@ -93,10 +91,10 @@ class UpdateProgram {
       CreateRun();
       client_->Program_Initialize();
       client_->Program_Display();
-      if (Launcher()) CreateSettingsPanel();
+      if (run_->IsTollink()) CreateSettingsPanel();
       log_.LogFileWrite(log_.FormInfo.FHNO, "L1", "uClient.FormCreate",
                         "Program Start - " + log_.FormInfo.FNAME + config.TitleSuffix[0], "1");
-      if (!Launcher()) {
+      if (!run_->IsTollink()) {
         self_.UpdateStartSet();
         self_.UpdateSystemChange();
       }
@@ -109,7 +107,7 @@ class UpdateProgram {
 
   void CreateRun() {
     WindowRunContext context{*view_, *window_, boxes_, loop_, *run_, log_, ini_, platform_.files, platform_.shell};
-    if (Launcher()) context.swap_launcher = [this] { return self_.TollinkChange(); };
+    if (run_->IsTollink()) context.swap_launcher = [this] { return self_.TollinkChange(); };
     presenter_.emplace(std::move(context));
     client_ = std::make_unique<UpdateClient>(
         *run_, ClientPorts{loop_, sockets_, platform_.files, platform_.versions, platform_.clock, log_, ini_,
@@ -142,7 +140,7 @@ class UpdateProgram {
   // stops, the process ends with 0.
   [[noreturn]] void FormClose() {
     try {
-      if (!Launcher()) self_.TollinkChange();
+      if (!run_->IsTollink()) self_.TollinkChange();
       if (client_) client_->Program_Finalization();
     } catch (const std::exception& e) {
       log_.LogFileWrite(log_.FormInfo.FHNO, "E1", "uClient.FormClose", common::ExceptionText(e, "Exception - "),

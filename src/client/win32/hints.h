@@ -1,9 +1,9 @@
 #pragma once
 // The hover hints of a window's controls. The tooltip window behind them,
 // and the common-controls library it comes from, are made only when Show()
-// is called: the main window calls it once it has been painted, so a start
-// does not wait for something the user cannot see before pointing at a
-// control.
+// is called: the main window calls it a quarter second after it is made, so
+// a start does not wait for something the user cannot see before pointing
+// at a control.
 #include <windows.h>
 
 #include <string>

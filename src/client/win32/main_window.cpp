@@ -29,7 +29,11 @@ constexpr POINT kLogo{8, 20};                                     // 107 x 109
 constexpr POINT kProgressRow{130, 12}, kAllRow{130, 12 + 23},   // pnlDownLoad at 130, 12;
     kNowRow{130, 12 + 65}, kFileRow{130, 12 + 108};             // rows 305 wide
 constexpr int kServerTop = 296;  // bottom-aligned in the designed client area of 341: 341 - 5 - 40
+// The hints come a quarter second after the window: well after its first
+// painting, so that the start does not wait for them, and well before a
+// pointer resting on a control (half a second) asks for one.
 constexpr UINT_PTR kHintTimer = 1;
+constexpr UINT kHintDelayMs = 250;
 
 RECT Place(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
 RECT Place(POINT origin, int x, int y, int width, int height) {
@@ -65,8 +69,7 @@ std::unique_ptr<Win32MainWindow> Win32MainWindow::Create(HINSTANCE instance, boo
                                   y, kDesignedWidth, kDesignedHeight, nullptr, nullptr, instance, view.get());
   if (!window) return nullptr;
   view->CreateControls(with_server_panel);
-  // A timer comes only when nothing else is queued: after the first painting.
-  ::SetTimer(window, kHintTimer, USER_TIMER_MINIMUM, nullptr);
+  ::SetTimer(window, kHintTimer, kHintDelayMs, nullptr);
   return view;
 }
 

@@ -7,12 +7,20 @@
 namespace morvalen::client::win32 {
 namespace {
 
-TOOLINFOW Tool(const HWND owner, const HWND control, const std::wstring& text) {
+TOOLINFOW Tool(const HWND owner, const HWND control, bool at_place, const std::wstring& text) {
   TOOLINFOW tool{};
   tool.cbSize = TTTOOLINFOW_V2_SIZE;
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  tool.hwnd = owner;
   tool.uId = reinterpret_cast<UINT_PTR>(control);
+  if (at_place) {
+    // The tooltip watches the parent over the place of a control that is never shown.
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = ::GetParent(control);
+    ::GetWindowRect(control, &tool.rect);
+    ::MapWindowPoints(nullptr, tool.hwnd, reinterpret_cast<POINT*>(&tool.rect), 2);
+  } else {
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = owner;
+  }
   tool.lpszText = const_cast<wchar_t*>(text.c_str());
   return tool;
 }
@@ -24,9 +32,13 @@ Hints::~Hints() {
   if (tooltip_ && ::IsWindow(tooltip_)) ::DestroyWindow(tooltip_);
 }
 
-void Hints::Add(HWND owner, HWND control, std::wstring text) {
-  if (!owner || !control) return;
-  hints_.push_back({owner, control, std::move(text)});
+void Hints::Add(HWND owner, HWND control, std::wstring text) { Append({owner, control, false, std::move(text)}); }
+
+void Hints::AddAtPlace(HWND owner, HWND label, std::wstring text) { Append({owner, label, true, std::move(text)}); }
+
+void Hints::Append(Hint hint) {
+  if (!hint.owner || !hint.control) return;
+  hints_.push_back(std::move(hint));
   if (tooltip_) AddTool(hints_.back());
 }
 
@@ -35,7 +47,7 @@ void Hints::SetText(HWND control, std::wstring text) {
     if (hint.control != control) continue;
     hint.text = std::move(text);
     if (tooltip_) {
-      TOOLINFOW tool = Tool(hint.owner, hint.control, hint.text);
+      TOOLINFOW tool = Tool(hint.owner, hint.control, hint.at_place, hint.text);
       ::SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     }
     return;
@@ -55,7 +67,7 @@ void Hints::Show(HFONT font) {
 }
 
 void Hints::AddTool(const Hint& hint) {
-  TOOLINFOW tool = Tool(hint.owner, hint.control, hint.text);
+  TOOLINFOW tool = Tool(hint.owner, hint.control, hint.at_place, hint.text);
   ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 

@@ -21,6 +21,8 @@ class Hints {
   // The hint of control, a child of owner (the window whose mouse messages
   // the tooltip watches).
   void Add(HWND owner, HWND control, std::wstring text);
+  // The hint of a label painted by its parent: shown over the label's place.
+  void AddAtPlace(HWND owner, HWND label, std::wstring text);
   // Replaces the text of control's hint.
   void SetText(HWND control, std::wstring text);
   // Makes the tooltip, in font, with every hint so far; later hints join it
@@ -31,9 +33,11 @@ class Hints {
   struct Hint {
     HWND owner;
     HWND control;
+    bool at_place;
     std::wstring text;
   };
 
+  void Append(Hint hint);
   void AddTool(const Hint& hint);
 
   std::vector<Hint> hints_;

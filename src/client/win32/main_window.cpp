@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/win32/main_window_ids.h"
+#include "client/win32/painted_label.h"
 #include "client/win32/panel_window.h"
 #include "client/win32/pictures.h"
 #include "client/win32/progress_bar.h"
@@ -144,6 +145,11 @@ HWND Win32MainWindow::AddControl(HWND parent, const wchar_t* window_class, const
   return control;
 }
 
+// The rows' labels are painted by pnlMain (see painted_label.h).
+HWND Win32MainWindow::AddLabel(const wchar_t* text, DWORD style, int id, RECT place) {
+  return CreatePaintedLabel(controls_.pnlMain, id, text, style, place, style_.UiFont());
+}
+
 void Win32MainWindow::AddHint(HWND control, const std::wstring& hint) { hints_.Add(window_, control, hint); }
 
 void Win32MainWindow::CreateControls(bool with_server_panel) {
@@ -176,7 +182,7 @@ void Win32MainWindow::CreateControls(bool with_server_panel) {
 
   if (with_server_panel) c.pnlServer = CreatePanel(window_, kPnlServer, Place(5, kServerTop, 449, 40),
                                                    {.flat_border = true}, false);
-  AddHint(c.lblFile, Utf8ToWide(with_server_panel ? "더블 클릭 시 연결 정보 설정창 활성화" : "더블 클릭 시 로그 폴더 열기"));
+  hints_.AddAtPlace(window_, c.lblFile, Utf8ToWide(with_server_panel ? "더블 클릭 시 연결 정보 설정창 활성화" : "더블 클릭 시 로그 폴더 열기"));
 }
 
 // The four rows of pnlDownLoad: pnlProgress, pnlProgressBar_All,
@@ -185,32 +191,28 @@ void Win32MainWindow::CreateDownloadRows() {
   Controls& c = controls_;
   const HWND panel = c.pnlMain;
   const HFONT font = style_.UiFont();
-  const DWORD label = WS_VISIBLE | SS_CENTERIMAGE | SS_NOPREFIX;
+  const DWORD label = SS_CENTERIMAGE | SS_NOPREFIX;
   const DWORD edit = WS_VISIBLE | ES_READONLY | ES_AUTOHSCROLL;
 
   c.imgProgress = CreatePicture(panel, kImgProgress, Place(kProgressRow, 0, 0, 26, 18), Picture::kProgress);
   c.edtProgress = AddControl(panel, L"EDIT", L"", edit, kEdtProgress, Place(kProgressRow, 30, 2, 275, 16), font);
   AddHint(c.edtProgress, L"");
 
-  c.lblAll = AddControl(panel, L"STATIC", Utf8ToWide("[전체]").c_str(), label, kLblAll,
-                        Place(kAllRow, 0, 0, 44, 18), font);
-  c.lblAll_Percent = AddControl(panel, L"STATIC", L"", label, kLblAllPercent, Place(kAllRow, 46, 0, 60, 18), font);
-  c.lblAll_Size = AddControl(panel, L"STATIC", L"", label | SS_RIGHT, kLblAllSize, Place(kAllRow, 108, 0, 197, 18),
-                             font);
+  c.lblAll = AddLabel(Utf8ToWide("[전체]").c_str(), label, kLblAll, Place(kAllRow, 0, 0, 44, 18));
+  c.lblAll_Percent = AddLabel(L"", label, kLblAllPercent, Place(kAllRow, 46, 0, 60, 18));
+  c.lblAll_Size = AddLabel(L"", label | SS_RIGHT, kLblAllSize, Place(kAllRow, 108, 0, 197, 18));
   c.ProgressBar_All = CreateProgressBar(panel, kProgressBarAll, Place(kAllRow, 0, 21, 305, 15));
 
-  c.lblNow = AddControl(panel, L"STATIC", Utf8ToWide("[현재]").c_str(), label | SS_NOTIFY, kLblNow,
-                        Place(kNowRow, 0, 0, 44, 18), font);
-  c.lblNow_Percent = AddControl(panel, L"STATIC", L"", label, kLblNowPercent, Place(kNowRow, 46, 0, 60, 18), font);
+  c.lblNow = AddLabel(Utf8ToWide("[현재]").c_str(), label | SS_NOTIFY, kLblNow, Place(kNowRow, 0, 0, 44, 18));
+  c.lblNow_Percent = AddLabel(L"", label, kLblNowPercent, Place(kNowRow, 46, 0, 60, 18));
+  // Never shown: its count is kept, not drawn.
   c.lblFileCount = AddControl(panel, L"STATIC", L"", SS_CENTERIMAGE, kLblFileCount, Place(kNowRow, 108, 0, 60, 18),
                               font);
-  c.lblNow_Size = AddControl(panel, L"STATIC", L"", label | SS_RIGHT, kLblNowSize, Place(kNowRow, 108, 0, 197, 18),
-                             font);
+  c.lblNow_Size = AddLabel(L"", label | SS_RIGHT, kLblNowSize, Place(kNowRow, 108, 0, 197, 18));
   c.ProgressBar_Now = CreateProgressBar(panel, kProgressBarNow, Place(kNowRow, 0, 21, 305, 15));
-  AddHint(c.lblNow, Utf8ToWide("더블 클릭 시 ini 파일 열기"));
+  hints_.AddAtPlace(window_, c.lblNow, Utf8ToWide("더블 클릭 시 ini 파일 열기"));
 
-  c.lblFile = AddControl(panel, L"STATIC", Utf8ToWide("[파일]").c_str(), label | SS_NOTIFY, kLblFile,
-                         Place(kFileRow, 0, 0, 44, 18), font);
+  c.lblFile = AddLabel(Utf8ToWide("[파일]").c_str(), label | SS_NOTIFY, kLblFile, Place(kFileRow, 0, 0, 44, 18));
   c.edtFilePath = AddControl(panel, L"EDIT", L"", edit | ES_RIGHT, kEdtFilePath, Place(kFileRow, 46, 2, 259, 16),
                              font);
 }

@@ -73,6 +73,7 @@ class Win32MainWindow final : public MainWindowView {
   void CreateDownloadRows();
   HWND AddControl(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD style, int id, RECT place,
                   HFONT font);
+  HWND AddLabel(const wchar_t* text, DWORD style, int id, RECT place);
   void AddHint(HWND control, const std::wstring& hint);
   void OnCommand(int id, int code, HWND control);
   LRESULT OnColour(HDC dc, HWND control);

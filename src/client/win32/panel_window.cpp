@@ -1,7 +1,11 @@
 #include "client/win32/panel_window.h"
 
+#include <windowsx.h>
+
 #include <memory>
 #include <utility>
+
+#include "client/win32/painted_label.h"
 
 namespace morvalen::client::win32 {
 namespace {
@@ -23,6 +27,7 @@ void Paint(HWND panel, const PanelData& data) {
   ::GetClientRect(panel, &area);
   ::FillRect(dc, &area, g_style->Brush(data.look.surface));
   for (const PanelPicture& picture : data.look.pictures) DrawPicture(dc, picture.place, picture.picture);
+  PaintLabels(panel, dc, paint.rcPaint);
   if (data.look.flat_border) {
     platform::win32::UniqueBrush border(::CreateSolidBrush(kBorderColour));
     if (border) ::FrameRect(dc, &area, border.get());
@@ -54,6 +59,12 @@ LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wparam, LPARAM lpara
   } else if (data && message == WM_PAINT) {
     Paint(panel, *data);
     return 0;
+  } else if (data && message == WM_LBUTTONDBLCLK) {
+    // A notifying label reports its double-click as a static control does.
+    if (HWND label = NotifyingLabelAt(panel, {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}))
+      return ::SendMessageW(panel, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(label), STN_DBLCLK),
+                            reinterpret_cast<LPARAM>(label));
+    return 0;
   } else if (data && IsPassedOn(message)) {
     if (data->handler)
       if (auto answer = data->handler->OnPanelMessage(panel, message, wparam, lparam)) return *answer;
@@ -66,9 +77,11 @@ LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wparam, LPARAM lpara
 
 bool RegisterPanelClass(HINSTANCE instance, const DarkStyle& style) {
   g_style = &style;
+  if (!RegisterPaintedLabelClass(instance)) return false;
   WNDCLASSEXW window_class{};
   if (::GetClassInfoExW(instance, kPanelClass, &window_class)) return true;
   window_class.cbSize = sizeof window_class;
+  window_class.style = CS_DBLCLKS;  // for its notifying labels
   window_class.lpfnWndProc = PanelProc;
   window_class.hInstance = instance;
   window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);

@@ -72,5 +72,25 @@ TEST_F(HintsTest, HintsGivenBeforeTheTooltipExistsAreAllInIt) {
   EXPECT_EQ(::SendMessageW(Tooltip(), TTM_GETTOOLCOUNT, 0, 0), 3) << "a second Show makes nothing new";
 }
 
+TEST_F(HintsTest, AHintOfALabelDrawnByItsParentCoversItsPlace) {
+  // Never shown: the tooltip cannot watch its window, only its parent there.
+  HWND label = ::CreateWindowExW(0, L"STATIC", L"[file]", WS_CHILD, 60, 30, 44, 18, window_, nullptr,
+                                 ::GetModuleHandleW(nullptr), nullptr);
+  Hints hints;
+  hints.AddAtPlace(window_, label, L"double-click");
+  hints.Show(nullptr);
+  TOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(label);
+  ASSERT_TRUE(::SendMessageW(Tooltip(), TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)));
+  EXPECT_FALSE(tool.uFlags & TTF_IDISHWND);
+  EXPECT_EQ(tool.rect.left, 60);
+  EXPECT_EQ(tool.rect.top, 30);
+  EXPECT_EQ(tool.rect.right, 104);
+  EXPECT_EQ(tool.rect.bottom, 48);
+  EXPECT_EQ(TextOf(Tooltip(), label), L"double-click");
+}
+
 }  // namespace
 }  // namespace morvalen::client::win32

@@ -33,7 +33,8 @@
 //   expect-size WIDTH HEIGHT       outer size of the current window
 //   set-text CONTROL TEXT          WM_SETTEXT, as a paste would change it
 //   click CONTROL                  BM_CLICK
-//   dblclick CONTROL               a left double-click in the middle of the control
+//   dblclick CONTROL               a left double-click in the middle of the control (on its
+//                                  parent when the parent draws it)
 //   box TIMEOUT [TITLE]            waits for a message box (#32770) and makes it current; prints its text
 //   expect-box-text TEXT           exact text of the current box
 //   expect-box-contains TEXT
@@ -294,12 +295,18 @@ void Driver::List() {
 }
 
 void Driver::DoubleClick(HWND control) {
+  // The middle of the control, given to the window that takes the mouse
+  // there: the control, or for a control drawn by its parent (never shown),
+  // the parent.
   RECT r;
-  ::GetClientRect(control, &r);
-  const LPARAM at = MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2);
+  ::GetWindowRect(control, &r);
+  HWND target = ::IsWindowVisible(control) ? control : ::GetParent(control);
+  POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ::ScreenToClient(target, &middle);
+  const LPARAM at = MAKELPARAM(middle.x, middle.y);
   for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
     DWORD_PTR ignored;
-    ::SendMessageTimeoutW(control, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, at, SMTO_ABORTIFHUNG, 5000,
+    ::SendMessageTimeoutW(target, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, at, SMTO_ABORTIFHUNG, 5000,
                           &ignored);
   }
 }

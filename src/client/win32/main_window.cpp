@@ -174,11 +174,6 @@ void Win32MainWindow::CreateControls(bool with_server_panel) {
   AddHint(c.cbReExecute, Utf8ToWide("업데이트 완료 후 강제종료 된 프로그램 재실행"));
 
   c.pnlLog = CreatePanel(window_, kPnlLog, Place(5, 155, 449, 176), {.flat_border = true}, false);
-  c.mLog = AddControl(c.pnlLog, L"EDIT", L"",
-                      WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
-                          ES_AUTOHSCROLL,
-                      kMLog, Place(2, 2, 445, 172), style_.LogFont());
-  ::SendMessageW(c.mLog, EM_SETLIMITTEXT, 0, 0);  // the log is never trimmed
 
   if (with_server_panel) c.pnlServer = CreatePanel(window_, kPnlServer, Place(5, kServerTop, 449, 40),
                                                    {.flat_border = true}, false);
@@ -215,6 +210,29 @@ void Win32MainWindow::CreateDownloadRows() {
   c.lblFile = AddLabel(Utf8ToWide("[파일]").c_str(), label | SS_NOTIFY, kLblFile, Place(kFileRow, 0, 0, 44, 18));
   c.edtFilePath = AddControl(panel, L"EDIT", L"", edit | ES_RIGHT, kEdtFilePath, Place(kFileRow, 46, 2, 259, 16),
                              font);
+}
+
+// The log memo mLog is made when its panel first opens, with every line so
+// far: a multi-line edit box is among the dearest controls to make, and most
+// runs never open the log.
+bool Win32MainWindow::CreateLogMemo() {
+  Controls& c = controls_;
+  c.mLog = AddControl(c.pnlLog, L"EDIT", L"",
+                      WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
+                          ES_AUTOHSCROLL,
+                      kMLog, Place(2, 2, 445, 172), style_.LogFont());
+  if (!c.mLog) return false;
+  ::SendMessageW(c.mLog, EM_SETLIMITTEXT, 0, 0);  // the log is never trimmed
+  ::SetWindowTextW(c.mLog, early_log_.c_str());
+  early_log_ = std::wstring();
+  return true;
+}
+
+// Moves the caret after the last line and scrolls it into view.
+void Win32MainWindow::ScrollLogToEnd() {
+  const int length = ::GetWindowTextLengthW(controls_.mLog);
+  ::SendMessageW(controls_.mLog, EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
+  ::SendMessageW(controls_.mLog, EM_SCROLLCARET, 0, 0);
 }
 
 void Win32MainWindow::OnCommand(int id, int code, HWND control) {
@@ -298,6 +316,11 @@ void Win32MainWindow::SetFilePathText(std::string_view text) {
 
 void Win32MainWindow::AppendLogLine(std::string_view line) {
   HWND memo = controls_.mLog;
+  if (!memo) {
+    if (!early_log_.empty()) early_log_ += L"\r\n";
+    early_log_ += AnsiToWide(line);
+    return;
+  }
   const int length = ::GetWindowTextLengthW(memo);
   const std::wstring text = (length > 0 ? L"\r\n" : L"") + AnsiToWide(line);
   ::SendMessageW(memo, EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
@@ -305,10 +328,13 @@ void Win32MainWindow::AppendLogLine(std::string_view line) {
 }
 
 void Win32MainWindow::SetLogPanel(bool visible, PanelPlace place) {
+  const bool first_open = visible && !controls_.mLog && CreateLogMemo();
   ::SetWindowPos(controls_.pnlLog, nullptr, kMainPlace.left, place.top, kMainPlace.right - kMainPlace.left,
                  place.height, SWP_NOZORDER | SWP_NOACTIVATE);
-  ::SetWindowPos(controls_.mLog, nullptr, 2, 2, kMainPlace.right - kMainPlace.left - 4, place.height - 4,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  if (controls_.mLog)
+    ::SetWindowPos(controls_.mLog, nullptr, 2, 2, kMainPlace.right - kMainPlace.left - 4, place.height - 4,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  if (first_open) ScrollLogToEnd();  // the newest line in view, as appending keeps it
   ::ShowWindow(controls_.pnlLog, visible ? SW_SHOWNA : SW_HIDE);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "client/main_window_view.h"
 #include "client/win32/dark_style.h"
@@ -71,6 +72,8 @@ class Win32MainWindow final : public MainWindowView {
   LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void CreateControls(bool with_server_panel);
   void CreateDownloadRows();
+  bool CreateLogMemo();
+  void ScrollLogToEnd();
   HWND AddControl(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD style, int id, RECT place,
                   HFONT font);
   HWND AddLabel(const wchar_t* text, DWORD style, int id, RECT place);
@@ -85,6 +88,7 @@ class Win32MainWindow final : public MainWindowView {
   DarkStyle style_;
   Controls controls_;
   Hints hints_;
+  std::wstring early_log_;  // the log's lines until mLog is made
   std::int64_t max_[2] = {0, 0}, position_[2] = {0, 0};
   bool start_hidden_ = false;
   bool minimised_ = false;  // hidden with the minimised state

@@ -12,9 +12,9 @@ werror=OFF
 native_flags=()
 if [ "${CI:-}" = "true" ]; then
   werror=ON
-  # Nobody debugs CI's native binaries: without debug information, and with
-  # the lighter -O1 (its tests take no measurable longer), the native tree
-  # compiles in about half the time.
+  # Nobody debugs CI's native binaries: without debug information, and at
+  # -O1 (its tests run no slower), the native tree compiles in a little over
+  # half the time.
   native_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG")
 fi
 jobs=$(nproc)

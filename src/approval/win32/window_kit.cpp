@@ -2,9 +2,8 @@
 
 #include <commctrl.h>
 
-#include <vector>
-
 #include "platform/win32/wide_text.h"
+#include "platform/win32/window_text.h"
 
 namespace morvalen::approval::win32 {
 namespace {
@@ -42,12 +41,7 @@ void DrawEmblem(HDC dc, int x, int y, int size) {
 std::wstring Wide(std::string_view ansi) { return platform::win32::AnsiToWide(ansi); }
 std::wstring WideUtf8(std::string_view utf8) { return platform::win32::Utf8ToWide(utf8); }
 
-std::string WindowAnsiText(HWND window) {
-  int n = ::GetWindowTextLengthW(window);
-  std::vector<wchar_t> text(static_cast<size_t>(n) + 1, L'\0');
-  ::GetWindowTextW(window, text.data(), n + 1);
-  return platform::win32::WideToAnsi(std::wstring_view(text.data()));
-}
+std::string WindowAnsiText(HWND window) { return platform::win32::WideToAnsi(platform::win32::WindowText(window)); }
 
 void SetWindowAnsiText(HWND window, std::string_view ansi) { ::SetWindowTextW(window, Wide(ansi).c_str()); }
 

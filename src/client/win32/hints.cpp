@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "client/win32/child_window.h"
 #include "client/win32/dark_style.h"
 
 namespace morvalen::client::win32 {
@@ -15,8 +16,7 @@ TOOLINFOW Tool(const HWND owner, const HWND control, bool at_place, const std::w
     // The tooltip watches the parent over the place of a control that is never shown.
     tool.uFlags = TTF_SUBCLASS;
     tool.hwnd = ::GetParent(control);
-    ::GetWindowRect(control, &tool.rect);
-    ::MapWindowPoints(nullptr, tool.hwnd, reinterpret_cast<POINT*>(&tool.rect), 2);
+    tool.rect = PlaceInParent(control);
   } else {
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = owner;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "client/win32/child_window.h"
 #include "client/win32/main_window_ids.h"
 #include "client/win32/painted_label.h"
 #include "client/win32/panel_window.h"
@@ -137,10 +138,7 @@ LRESULT Win32MainWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 
 HWND Win32MainWindow::AddControl(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD style,
                                  int id, RECT place, HFONT font) {
-  HWND control = ::CreateWindowExW(0, window_class, text, WS_CHILD | style, place.left, place.top,
-                                   place.right - place.left, place.bottom - place.top, parent,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                   reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(window_, GWLP_HINSTANCE)), nullptr);
+  HWND control = CreateChild(parent, window_class, text, style, id, place);
   ApplyFont(control, font);
   return control;
 }
@@ -177,7 +175,8 @@ void Win32MainWindow::CreateControls(bool with_server_panel) {
 
   if (with_server_panel) c.pnlServer = CreatePanel(window_, kPnlServer, Place(5, kServerTop, 449, 40),
                                                    {.flat_border = true}, false);
-  hints_.AddAtPlace(window_, c.lblFile, Utf8ToWide(with_server_panel ? "더블 클릭 시 연결 정보 설정창 활성화" : "더블 클릭 시 로그 폴더 열기"));
+  hints_.AddAtPlace(window_, c.lblFile,
+                    Utf8ToWide(with_server_panel ? "더블 클릭 시 연결 정보 설정창 활성화" : "더블 클릭 시 로그 폴더 열기"));
 }
 
 // The four rows of pnlDownLoad: pnlProgress, pnlProgressBar_All,

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "client/win32/child_window.h"
+#include "platform/win32/window_text.h"
+
 namespace morvalen::client::win32 {
 namespace {
 
@@ -12,18 +15,16 @@ bool IsLabel(HWND window) {
   return g_label_atom != 0 && static_cast<ATOM>(::GetClassLongPtrW(window, GCW_ATOM)) == g_label_atom;
 }
 
-// The label's place in its panel's client area.
-RECT PlaceOf(HWND label) {
-  RECT place;
-  ::GetWindowRect(label, &place);
-  ::MapWindowPoints(nullptr, ::GetParent(label), reinterpret_cast<POINT*>(&place), 2);
-  return place;
+// Calls f(label, place) for each label of panel, place in panel client coordinates.
+template <typename F>
+void ForEachLabel(HWND panel, F f) {
+  for (HWND child = ::GetWindow(panel, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (IsLabel(child)) f(child, PlaceInParent(child));
 }
 
-std::wstring TextOf(HWND label) {
-  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(label)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(::GetWindowTextW(label, text.data(), static_cast<int>(text.size()))));
-  return text;
+void RepaintPlace(HWND label) {
+  const RECT place = PlaceInParent(label);
+  ::InvalidateRect(::GetParent(label), &place, FALSE);
 }
 
 UINT DrawFlags(DWORD style) {
@@ -34,17 +35,15 @@ UINT DrawFlags(DWORD style) {
   return flags;
 }
 
-void PaintLabel(HWND panel, HWND label, HDC dc) {
-  const RECT place = PlaceOf(label);
+void PaintLabel(HWND panel, HWND label, RECT place, HDC dc) {
   const int saved = ::SaveDC(dc);
   HBRUSH brush = reinterpret_cast<HBRUSH>(
       ::SendMessageW(panel, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)));
   if (brush) ::FillRect(dc, &place, brush);
   ::SetBkMode(dc, TRANSPARENT);
   if (HFONT font = reinterpret_cast<HFONT>(::GetWindowLongPtrW(label, GWLP_USERDATA))) ::SelectObject(dc, font);
-  RECT text_area = place;
-  std::wstring text = TextOf(label);
-  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &text_area,
+  const std::wstring text = platform::win32::WindowText(label);
+  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &place,
               DrawFlags(static_cast<DWORD>(::GetWindowLongPtrW(label, GWL_STYLE))));
   ::RestoreDC(dc, saved);
 }
@@ -53,16 +52,12 @@ LRESULT CALLBACK LabelProc(HWND label, UINT message, WPARAM wparam, LPARAM lpara
   switch (message) {
     case WM_SETTEXT: {
       const LRESULT result = ::DefWindowProcW(label, message, wparam, lparam);
-      const RECT place = PlaceOf(label);
-      ::InvalidateRect(::GetParent(label), &place, FALSE);
+      RepaintPlace(label);
       return result;
     }
     case WM_SETFONT:
       ::SetWindowLongPtrW(label, GWLP_USERDATA, static_cast<LONG_PTR>(wparam));
-      if (LOWORD(lparam)) {
-        const RECT place = PlaceOf(label);
-        ::InvalidateRect(::GetParent(label), &place, FALSE);
-      }
+      if (LOWORD(lparam)) RepaintPlace(label);
       return 0;
     case WM_GETFONT:
       return ::GetWindowLongPtrW(label, GWLP_USERDATA);
@@ -74,45 +69,30 @@ LRESULT CALLBACK LabelProc(HWND label, UINT message, WPARAM wparam, LPARAM lpara
 }  // namespace
 
 bool RegisterPaintedLabelClass(HINSTANCE instance) {
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof window_class;
-  if (ATOM atom = static_cast<ATOM>(::GetClassInfoExW(instance, kLabelClass, &window_class))) {
-    g_label_atom = atom;
-    return true;
-  }
-  window_class.lpfnWndProc = LabelProc;
-  window_class.hInstance = instance;
-  window_class.lpszClassName = kLabelClass;
-  g_label_atom = ::RegisterClassExW(&window_class);
+  g_label_atom = RegisterChildClass(instance, kLabelClass, LabelProc);
   return g_label_atom != 0;
 }
 
 HWND CreatePaintedLabel(HWND panel, int id, const wchar_t* text, DWORD style, RECT place, HFONT font) {
   // Never WS_VISIBLE: the panel paints it.
-  HWND label = ::CreateWindowExW(0, kLabelClass, text, WS_CHILD | style, place.left, place.top,
-                                 place.right - place.left, place.bottom - place.top, panel,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(panel, GWLP_HINSTANCE)), nullptr);
+  HWND label = CreateChild(panel, kLabelClass, text, style & ~WS_VISIBLE, id, place);
   if (label && font) ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return label;
 }
 
 void PaintLabels(HWND panel, HDC dc, const RECT& dirty) {
-  for (HWND child = ::GetWindow(panel, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    if (!IsLabel(child)) continue;
-    const RECT place = PlaceOf(child);
+  ForEachLabel(panel, [&](HWND label, RECT place) {
     RECT overlap;
-    if (::IntersectRect(&overlap, &place, &dirty)) PaintLabel(panel, child, dc);
-  }
+    if (::IntersectRect(&overlap, &place, &dirty)) PaintLabel(panel, label, place, dc);
+  });
 }
 
 HWND NotifyingLabelAt(HWND panel, POINT at) {
-  for (HWND child = ::GetWindow(panel, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    if (!IsLabel(child) || !(::GetWindowLongPtrW(child, GWL_STYLE) & SS_NOTIFY)) continue;
-    const RECT place = PlaceOf(child);
-    if (::PtInRect(&place, at)) return child;
-  }
-  return nullptr;
+  HWND found = nullptr;
+  ForEachLabel(panel, [&](HWND label, RECT place) {
+    if (!found && (::GetWindowLongPtrW(label, GWL_STYLE) & SS_NOTIFY) && ::PtInRect(&place, at)) found = label;
+  });
+  return found;
 }
 
 }  // namespace morvalen::client::win32

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "client/win32/child_window.h"
 #include "client/win32/painted_label.h"
 
 namespace morvalen::client::win32 {
@@ -61,10 +62,8 @@ LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wparam, LPARAM lpara
     return 0;
   } else if (data && message == WM_LBUTTONDBLCLK) {
     // A notifying label reports its double-click as a static control does.
-    if (HWND label = NotifyingLabelAt(panel, {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}))
-      return ::SendMessageW(panel, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(label), STN_DBLCLK),
-                            reinterpret_cast<LPARAM>(label));
-    return 0;
+    HWND label = NotifyingLabelAt(panel, {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+    return label ? ReportDoubleClick(label) : 0;
   } else if (data && IsPassedOn(message)) {
     if (data->handler)
       if (auto answer = data->handler->OnPanelMessage(panel, message, wparam, lparam)) return *answer;
@@ -77,24 +76,17 @@ LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wparam, LPARAM lpara
 
 bool RegisterPanelClass(HINSTANCE instance, const DarkStyle& style) {
   g_style = &style;
-  if (!RegisterPaintedLabelClass(instance)) return false;
-  WNDCLASSEXW window_class{};
-  if (::GetClassInfoExW(instance, kPanelClass, &window_class)) return true;
-  window_class.cbSize = sizeof window_class;
-  window_class.style = CS_DBLCLKS;  // for its notifying labels
-  window_class.lpfnWndProc = PanelProc;
-  window_class.hInstance = instance;
-  window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  window_class.lpszClassName = kPanelClass;
-  return ::RegisterClassExW(&window_class) != 0;
+  return RegisterPaintedLabelClass(instance) &&
+         RegisterChildClass(instance, kPanelClass, PanelProc, CS_DBLCLKS /* for its notifying labels */) != 0;
 }
 
 HWND CreatePanel(HWND parent, int id, RECT place, PanelLook look, bool visible) {
-  HWND panel = ::CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0),
-                                 place.left, place.top, place.right - place.left, place.bottom - place.top, parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
-  if (panel) ::SetWindowLongPtrW(panel, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(std::make_unique<PanelData>(PanelData{std::move(look), nullptr}).release()));
+  HWND panel = CreateChild(parent, kPanelClass, L"", WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0),
+                           id, place);
+  if (panel) {
+    auto data = std::make_unique<PanelData>(PanelData{std::move(look), nullptr});
+    ::SetWindowLongPtrW(panel, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(data.release()));
+  }
   return panel;
 }
 

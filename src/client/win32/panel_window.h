@@ -1,8 +1,9 @@
 #pragma once
 // A plain panel: a child window painted in the dark panel colour, with an
-// optional one-pixel flat border, its pictures and its painted labels. It passes its controls' notifications and
-// colour requests on to a handler, or else to its parent, so a window's
-// controls can be grouped in panels without changing who answers them.
+// optional one-pixel flat border, its pictures and its painted labels. It
+// passes its controls' notifications and colour requests on to a handler, or
+// else to its parent, so a window's controls can be grouped in panels without
+// changing who answers them.
 #include <windows.h>
 
 #include <optional>

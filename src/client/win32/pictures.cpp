@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/win32/child_window.h"
 #include "client/win32/dark_style.h"
 
 namespace morvalen::client::win32 {
@@ -108,8 +109,7 @@ LRESULT CALLBACK PictureProc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       return 0;
     }
     case WM_LBUTTONDBLCLK:
-      ::SendMessageW(::GetParent(window), WM_COMMAND,
-                     MAKEWPARAM(::GetDlgCtrlID(window), STN_DBLCLK), reinterpret_cast<LPARAM>(window));
+      ReportDoubleClick(window);
       return 0;
     default:
       return ::DefWindowProcW(window, message, wparam, lparam);
@@ -119,22 +119,11 @@ LRESULT CALLBACK PictureProc(HWND window, UINT message, WPARAM wparam, LPARAM lp
 }  // namespace
 
 bool RegisterPictureClass(HINSTANCE instance) {
-  WNDCLASSEXW window_class{};
-  if (::GetClassInfoExW(instance, kPictureClass, &window_class)) return true;
-  window_class.cbSize = sizeof window_class;
-  window_class.style = CS_DBLCLKS;
-  window_class.lpfnWndProc = PictureProc;
-  window_class.hInstance = instance;
-  window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  window_class.lpszClassName = kPictureClass;
-  return ::RegisterClassExW(&window_class) != 0;
+  return RegisterChildClass(instance, kPictureClass, PictureProc, CS_DBLCLKS) != 0;
 }
 
 HWND CreatePicture(HWND parent, int id, RECT place, Picture picture) {
-  HWND window = ::CreateWindowExW(0, kPictureClass, L"", WS_CHILD | WS_VISIBLE, place.left, place.top,
-                                  place.right - place.left, place.bottom - place.top, parent,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                  reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
+  HWND window = CreateChild(parent, kPictureClass, L"", WS_VISIBLE, id, place);
   if (window) ::SetWindowLongPtrW(window, GWLP_USERDATA, static_cast<LONG_PTR>(picture));
   return window;
 }

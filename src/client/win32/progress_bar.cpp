@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "client/win32/child_window.h"
 #include "client/win32/dark_style.h"
 
 namespace morvalen::client::win32 {
@@ -93,21 +94,11 @@ LRESULT CALLBACK ProgressProc(HWND bar, UINT message, WPARAM wparam, LPARAM lpar
 }  // namespace
 
 bool RegisterProgressBarClass(HINSTANCE instance) {
-  WNDCLASSEXW window_class{};
-  if (::GetClassInfoExW(instance, kProgressClass, &window_class)) return true;
-  window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = ProgressProc;
-  window_class.hInstance = instance;
-  window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  window_class.lpszClassName = kProgressClass;
-  return ::RegisterClassExW(&window_class) != 0;
+  return RegisterChildClass(instance, kProgressClass, ProgressProc) != 0;
 }
 
 HWND CreateProgressBar(HWND parent, int id, RECT place) {
-  return ::CreateWindowExW(0, kProgressClass, L"", WS_CHILD | WS_VISIBLE, place.left, place.top,
-                           place.right - place.left, place.bottom - place.top, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
+  return CreateChild(parent, kProgressClass, L"", WS_VISIBLE, id, place);
 }
 
 }  // namespace morvalen::client::win32

@@ -2,6 +2,7 @@
 
 #include "client/win32/pictures.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/window_text.h"
 
 namespace morvalen::launcher::win32 {
 namespace {
@@ -65,10 +66,7 @@ void Win32ServerSettingsPanel::CreateControls() {
 HWND Win32ServerSettingsPanel::Edit(ServerField field) const { return edits_[static_cast<int>(field)]; }
 
 std::string Win32ServerSettingsPanel::FieldText(ServerField field) const {
-  HWND edit = Edit(field);
-  std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(edit)) + 1, L'\0');
-  text.resize(static_cast<size_t>(::GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
-  return platform::win32::WideToAnsi(text);
+  return platform::win32::WideToAnsi(platform::win32::WindowText(Edit(field)));
 }
 
 void Win32ServerSettingsPanel::SetFieldText(ServerField field, std::string_view text) {

@@ -6,15 +6,12 @@
 
 #include "client/win32/main_window.h"
 #include "client/win32/main_window_ids.h"
+#include "platform/win32/window_text.h"
 
 namespace morvalen::client::win32 {
 namespace {
 
-std::wstring TextOf(HWND window) {
-  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
+using platform::win32::WindowText;
 
 TEST(LogMemoTest, LinesBeforeThePanelOpensAreAllShownWithTheNewestInView) {
   auto view = Win32MainWindow::Create(::GetModuleHandleW(nullptr), false);
@@ -33,7 +30,7 @@ TEST(LogMemoTest, LinesBeforeThePanelOpensAreAllShownWithTheNewestInView) {
   view->SetLogPanel(true, {155, 176});
   HWND memo = ::GetDlgItem(panel, kMLog);
   ASSERT_NE(memo, nullptr);
-  EXPECT_EQ(TextOf(memo), expected);
+  EXPECT_EQ(WindowText(memo), expected);
   const auto lines = ::SendMessageW(memo, EM_GETLINECOUNT, 0, 0);
   const auto first = ::SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0);
   RECT area;
@@ -44,7 +41,7 @@ TEST(LogMemoTest, LinesBeforeThePanelOpensAreAllShownWithTheNewestInView) {
   EXPECT_LT(static_cast<short>(HIWORD(at)), area.bottom) << "the newest line is in view";
 
   view->AppendLogLine("[SERVER] later");
-  EXPECT_EQ(TextOf(memo), expected + L"\r\n[SERVER] later");
+  EXPECT_EQ(WindowText(memo), expected + L"\r\n[SERVER] later");
   view->SetLogPanel(false, {155, 176});
   view->SetLogPanel(true, {155, 131});
   EXPECT_EQ(::GetDlgItem(panel, kMLog), memo) << "made once";

@@ -28,17 +28,26 @@ start_private_xvfb() {
   sleep 1
 }
 
-# Ends the programs started from the installation under C:\Morvalen, and
-# only those: other Wine programs of the prefix (tests running beside this
-# one) keep running.
+# Ends the programs started from the installation under C:\Morvalen of this
+# session's prefix, and only those: programs of other prefixes (another
+# checkout's tests) and other Wine programs of this prefix keep running.
+installation_program_ids() {
+  local pid
+  for pid in $(pgrep -f -- '^C:\\Morvalen\\' 2>/dev/null); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+  done
+}
 stop_installation_programs() {
-  local pattern='^C:\\Morvalen\\'
-  pkill -f -- "$pattern" 2>/dev/null || true
+  local pids
+  pids=$(installation_program_ids)
+  [ -n "$pids" ] || return 0
+  kill $pids 2>/dev/null || true
   for _ in $(seq 50); do
-    pgrep -f -- "$pattern" >/dev/null || return 0
+    pids=$(installation_program_ids)
+    [ -n "$pids" ] || return 0
     sleep 0.1
   done
-  pkill -9 -f -- "$pattern" 2>/dev/null || true
+  kill -9 $pids 2>/dev/null || true
 }
 
 wine_session_end() {

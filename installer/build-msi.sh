@@ -25,8 +25,8 @@ done
 [ -n "$arch" ] && [ -n "$version" ] && [ -n "$out" ] && [ -n "$tollex" ] && [ -n "$tollink" ] &&
   [ -n "$vardo2" ] && [ -n "$actions" ] || usage
 case $arch in
-  x86) machine=014c win64=no bits=0 ;;
-  x64) machine=8664 win64=yes bits=256 ;;
+  x86) machine=014c win64=no bits=0 guids=3F1E6C02-5B0A-4C8D-9E41-0A7D2B6C1E ;;
+  x64) machine=8664 win64=yes bits=256 guids=3F1E6C02-5B0A-4C8D-9E41-0A7D2B6C6E ;;
   *) usage ;;
 esac
 # The installer's own version format: each of the first three parts at most
@@ -77,7 +77,7 @@ done
 cp "$here/UpdateConfig.ini" "$here/Vardo_setting.ini" "$stage/"
 
 msi=$stage/Morvalen.msi
-(cd "$stage" && wixl --arch "$arch" -D Version="$version" -D Win64="$win64" -o "$msi" "$here/Morvalen.wxs")
+(cd "$stage" && wixl --arch "$arch" -D Version="$version" -D Win64="$win64" -D ComponentGuids="$guids" -o "$msi" "$here/Morvalen.wxs")
 
 query() { msibuild "$msi" -q "$1" || { echo "build-msi: msibuild failed on: $1" >&2; exit 1; }; }
 upgrade_code=$(msiinfo export "$msi" Property | tr -d '\r' | awk -F'\t' '$1 == "UpgradeCode" { print $2 }')

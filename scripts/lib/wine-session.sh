@@ -3,14 +3,14 @@
 
 . "$(dirname "${BASH_SOURCE[0]}")/simulator-port.sh"
 
-# wine_session_begin ROOT: the prefix is ready, $WINEPREFIX and $drive are
+# wine_session_begin ROOT [--x86]: the prefix (the 32-bit one with --x86) is ready, $WINEPREFIX and $drive are
 # set, $work is a scratch folder, the installation under C:\Morvalen is moved
 # aside, and without a display a private Xvfb serves. At exit everything is
 # undone: the script's own session_cleanup first (when it defines one), then
 # Wine stopped, the installation put back, the scratch folder removed.
 wine_session_begin() {
   local root=$1
-  bash "$root/scripts/wine-prefix.sh"
+  bash "$root/scripts/wine-prefix.sh" "${@:2}"
   export WINEPREFIX=${WINEPREFIX:-$root/build/windows/wineprefix}
   drive=$WINEPREFIX/drive_c
   work=$(mktemp -d)

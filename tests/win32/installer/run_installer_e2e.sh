@@ -3,39 +3,50 @@
 # it: an install, the installed Tollex.exe updating against the update-server
 # simulator, an upgrade by a newer package, an uninstall and a second install
 # over the settings that stayed. The cases build on each other, in one Wine
-# prefix of their own, made fresh for every run (the project's prefix and its
-# C:\Morvalen are not touched), with the user's desktop a folder inside it.
+# prefix of their own, fresh for every run: a copy of the build tree's prefix
+# as scripts/wine-prefix.sh made it (made here when there is none), taken
+# before any package was installed into it; the tree's prefix and its
+# C:\Morvalen are not touched. The user's desktop is a folder inside it.
 #   run_installer_e2e.sh <Morvalen.msi> <build-msi.sh> <Tollex.exe> <Tollink.exe> <vardo2.exe>
 #                        <MorvalenSetup.dll> <link_fields.exe> <update-server> <script folder> <work folder>
+#                        <wine-run> <x64|x86>
+# <wine-run> is scripts/wine-run for the 64-bit build, scripts/wine32-run for
+# the 32-bit one (whose prefix the 32-bit Wine makes).
 set -euo pipefail
 msi=$1 build_msi=$2 tollex=$3 tollink=$4 vardo2=$5 actions=$6 link_fields=$7 server=$8 scripts=$9
-out=$(realpath -m "${10}")
+out=$(realpath -m "${10}") wine_run=${11} arch=${12}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 artifacts=$out/artifacts
 export WINEPREFIX=$out/prefix
 rm -rf "$WINEPREFIX" "$artifacts"
 mkdir -p "$artifacts"
+tree_prefix=$(dirname "$(dirname "$msi")")/wineprefix
+# Making a prefix takes a minute under the emulated 32-bit Wine; a copy,
+# seconds. Not one into which a package was installed by hand.
+if [ -f "$tree_prefix/.morvalen-ready" ] && ! grep -q '^"DisplayName"="Morvalen"' "$tree_prefix/system.reg"; then
+  cp -a "$tree_prefix" "$WINEPREFIX"
+  rm -rf "$WINEPREFIX/drive_c/Morvalen" "$WINEPREFIX/drive_c/users/Public/Desktop/"*.lnk
+fi
 server_pid=
 session_cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
   # Only this prefix's Wine: other tests' prefixes keep running.
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  "$wine_run" wineserver -k 2>/dev/null || true
 }
 source "$root/scripts/lib/wine-session.sh"
-wine_session_begin "$root"
+wine_session_begin "$root" $([ "$arch" = x86 ] && echo --x86)
 
-export WINEDEBUG=-all LC_ALL=ko_KR.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
 # Nothing of this prefix reaches the Linux desktop or the home folder: no
 # menu entries for the links, and the user's desktop is a folder of the prefix.
-"$wine" reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /t REG_SZ /d '' /f >/dev/null 2>&1
+"$wine_run" reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /t REG_SZ /d '' /f >/dev/null 2>&1
 user_desktop=$drive/users/$(id -un)/Desktop
 if [ -L "$user_desktop" ]; then rm "$user_desktop" && mkdir "$user_desktop"; fi
-/usr/lib/wine/wineserver -w
+run_value_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+"$wine_run" reg delete "$run_value_key" /v MorvalenUpdateService /f >/dev/null 2>&1 || true
+"$wine_run" wineserver -w
 
 public_link=$drive/users/Public/Desktop/타르니아\ 업데이트.lnk
-run_value_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
 config=$drive/Morvalen/Update/UpdateConfig.ini
 terminal_settings=$drive/Morvalen/Vardo_setting.ini
 
@@ -48,17 +59,17 @@ check() {  # check DESCRIPTION COMMAND...
 msiexec() {
   local log=$artifacts/$case.msiexec.log
   set +e
-  timeout 300 "$wine" msiexec "$@" /l*v "$(windows_path "$log")"
+  timeout 300 "$wine_run" msiexec "$@" /l*v "$(windows_path "$log")"
   code=$?
   set -e
   iconv -f CP949 -t UTF-8 "$log" >"$log.txt" 2>/dev/null && mv "$log.txt" "$log" || true
 }
-run_value() { "$wine" reg query "$run_value_key" /v MorvalenUpdateService 2>/dev/null | tr -d '\r' |
+run_value() { "$wine_run" reg query "$run_value_key" /v MorvalenUpdateService 2>/dev/null | tr -d '\r' |
   sed -n 's/^ *MorvalenUpdateService *REG_SZ *//p'; }
-link() { "$wine" "$link_fields" "$(windows_path "$public_link")" | tr -d '\r'; }
+link() { "$wine_run" "$link_fields" "$(windows_path "$public_link")" | tr -d '\r'; }
 # Products of this package the installer knows, as "name version".
 installed_products() {
-  "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null | tr -d '\r' |
+  "$wine_run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null | tr -d '\r' |
     awk '/^HKEY/ { name = ""; version = "" } $1 == "DisplayName" { name = $3 } $1 == "DisplayVersion" { version = $3 }
          name == "Morvalen" && version != "" { print name, version; name = "" }'
 }
@@ -115,7 +126,7 @@ case=first_start
 printf '[VtrInfo]\r\nVTR_ComNo=1234567890\r\n' >"$drive/Morvalen/Tessarin.ini"
 link_before=$(md5sum <"$public_link" 2>/dev/null || true)
 set +e
-timeout 120 "$wine" 'C:\Morvalen\Update\Tollex.exe'
+timeout 120 "$wine_run" 'C:\Morvalen\Update\Tollex.exe'
 code=$?
 set -e
 logged >"$artifacts/$case.Tollex.log"
@@ -135,7 +146,7 @@ newer=$work/newer
 mkdir -p "$newer"
 cp "$tollex" "$newer/Tollex.exe"
 printf 'newer build' >>"$newer/Tollex.exe"
-bash "$build_msi" --arch x64 --version 1.0.0.2 --out "$newer/Morvalen.msi" --tollex "$newer/Tollex.exe" \
+bash "$build_msi" --arch "$arch" --version 1.0.0.2 --out "$newer/Morvalen.msi" --tollex "$newer/Tollex.exe" \
   --tollink "$tollink" --vardo2 "$vardo2" --actions "$actions"
 printf '[Log]\r\nLogWriteFlag=5\r\n' >>"$config"
 sed -i 's/^vardo_Ip=.*/vardo_Ip=10.1.2.3\r/' "$terminal_settings"
@@ -181,5 +192,18 @@ check "Tollex.exe" cmp -s "$tollex" "$drive/Morvalen/Update/Tollex.exe"
 check "settings kept byte for byte" test "$(md5sum "$config" "$terminal_settings" | cut -d' ' -f1)" = "$settings_before"
 check "no logon start value" test -z "$(run_value)"
 check "shortcut" test -e "$public_link"
+check "log says the server address was kept out" \
+  grep -q 'UPDATESERVER is not written: C:\\Morvalen\\Update\\UpdateConfig.ini exists and is kept as it is.' \
+  "$artifacts/$case.msiexec.log"
+
+# An older package (lower in the first three parts) does not replace a newer one.
+case=downgrade
+older=$work/older
+mkdir -p "$older"
+bash "$build_msi" --arch "$arch" --version 0.9.0.0 --out "$older/Morvalen.msi" --tollex "$tollex" \
+  --tollink "$tollink" --vardo2 "$vardo2" --actions "$actions"
+msiexec /i "$(windows_path "$older/Morvalen.msi")" /qn
+check "exit status 1603 (was $code)" test "$code" = $((1603 % 256))
+check "the newer product stays" test "$(installed_products)" = "Morvalen 1.0.0.1"
 
 exit $failed

@@ -2,7 +2,10 @@
 # End-to-end run of vardo2.exe under Wine against the approval-server
 # simulator, driven from outside by vardo2_driver.exe. Screenshots of every
 # window and the printed receipt go to the artifacts folder.
-#   vardo2_e2e.sh <approval-server> <approval-bin> <artifacts>
+#   vardo2_e2e.sh <approval-server> <approval-bin> <artifacts> [<wine-run> [--ordinary-day]]
+# <wine-run> runs the terminal's programs (default scripts/wine-run; the
+# 32-bit build's are run by scripts/wine32-run); --ordinary-day stops after the
+# ordinary day (login, approval, cancellation, balance, tray), before the faults.
 set -euo pipefail
 server=$1 bin=$(cd "$2" && pwd) artifacts=$3
 mkdir -p "$artifacts"
@@ -10,7 +13,8 @@ artifacts=$(cd "$artifacts" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 . "$root/scripts/lib/approval-simulator.sh"
-wine_run=$root/scripts/wine-run
+wine_run=${4:-$root/scripts/wine-run}
+ordinary_day_only=$([ "${5:-}" = --ordinary-day ] && echo 1 || echo 0)
 export WINEPREFIX=${WINEPREFIX:-$bin/../wineprefix}
 drive=$WINEPREFIX/drive_c
 if [ ! -x "$server" ]; then
@@ -22,11 +26,11 @@ rm -f "$artifacts"/*.png "$artifacts"/*.bmp
 work=$(mktemp -d)
 pids=()
 # This run drives the terminal on the X display itself.
-terminal_off_virtual_desktop "$root/scripts/wine-run"
+terminal_off_virtual_desktop "$wine_run"
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  terminal_back_on_virtual_desktop "$root/scripts/wine-run"
+  terminal_back_on_virtual_desktop "$wine_run"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -223,6 +227,12 @@ drv close vardo2.Login
 wait "$terminal_pid" || true
 stop_server
 if grep -qF "$card" "$drive"/Morvalen/Log/*.log; then fail "card number in the clear in the log"; else echo "ok: log masks the card"; fi
+
+if [ "$ordinary_day_only" = 1 ]; then
+  [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
+  echo "vardo2 ordinary day: all checks passed"
+  exit 0
+fi
 
 echo "== faults: split inquiry answer, garbled balance answer, unanswered approval"
 {

@@ -1,4 +1,4 @@
-# cmake -DOBJDUMP=<objdump> -DLIBRARY=<file.dll> -DEXPORTS=<name,name...> -P CheckDllExports.cmake
+# cmake -DOBJDUMP=<objdump> -DLIBRARY=<file.dll> -DEXPORTS=<name,name...> -P CheckPlainExports.cmake
 #
 # Fails unless the library exports exactly the given names, plain (no "_" in
 # front, no "@12" behind): how a loader, the card terminal or the Windows

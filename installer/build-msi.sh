@@ -66,7 +66,9 @@ for pair in "TollexExe=Tollex.exe=$tollex" "TollinkExe=Tollink.exe=$tollink" "Va
   "-=MorvalenSetup.dll=$actions"; do
   key=${pair%%=*} rest=${pair#*=}
   name=${rest%%=*} file=${rest#*=}
-  read -r found file_version < <(image_facts "$file") || { echo "build-msi: $file is not a Windows program" >&2; exit 1; }
+  [ -f "$file" ] || { echo "build-msi: $file does not exist" >&2; exit 1; }
+  read -r found file_version < <(image_facts "$file" 2>/dev/null) ||
+    { echo "build-msi: $file is not a Windows program" >&2; exit 1; }
   if [ "$found" != "$machine" ]; then
     echo "build-msi: $file is for machine $found, the $arch package needs $machine" >&2
     exit 1

@@ -3,9 +3,10 @@
 
 . "$(dirname "${BASH_SOURCE[0]}")/simulator-port.sh"
 
-# wine_session_begin ROOT [--x86]: the prefix (the 32-bit one with --x86) is ready, $WINEPREFIX and $drive are
-# set, $work is a scratch folder, the installation under C:\Morvalen is moved
-# aside, and without a display a private Xvfb serves. At exit everything is
+# wine_session_begin ROOT [--x86]: the prefix (the 32-bit one with --x86) is
+# ready, $WINEPREFIX and $drive are set, $work is a scratch folder, the
+# installation under C:\Morvalen is moved aside, and without a display a
+# private Xvfb serves. At exit everything is
 # undone: the script's own session_cleanup first (when it defines one), then
 # Wine stopped, the installation put back, the scratch folder removed.
 wine_session_begin() {

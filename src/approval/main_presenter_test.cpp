@@ -310,8 +310,8 @@ TEST_F(MainPresenterTest, AnswerThatCannotBeReadGivesAClearLineAndNoReceipt) {
   ReadCard();
   Pay();
   sck_main_.Deliver("0040" + std::string(40, '!'));
-  time_main_.Fire();  // the quiet gap has long passed; the timer was stopped
-  Timer(1).Fire();
+  Timer(1).Fire();    // the quiet gap: what arrived does not decrypt
+  time_main_.Fire();  // stopped by the answer; does nothing
   EXPECT_EQ(view_.results, (std::vector<std::string>{"승인요청이 거절 되었습니다.",
                                                      "응답메세지 : 수신한 응답전문을 해독할 수 없습니다"}));
   EXPECT_TRUE(view_.receipts.empty());

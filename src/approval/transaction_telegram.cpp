@@ -133,6 +133,10 @@ std::string BuildTransactionBody(const platform::FileSystem& files, const platfo
   return FormatTransactionBody(f);
 }
 
+bool IsWholeTransactionResponse(std::string_view text) {
+  return text.size() >= 4 + static_cast<size_t>(kTransactionBodyWidth);
+}
+
 BalanceBreakdown ReadBalanceBreakdown(std::string_view text) {
   int p = kExtraPosition + 1;
   BalanceBreakdown b;

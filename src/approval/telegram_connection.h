@@ -22,6 +22,9 @@
 namespace morvalen::approval {
 
 inline constexpr std::chrono::milliseconds kQuietGap{1500};
+// How long the main window waits for the answer to a transaction or to an
+// automatic cancellation.
+inline constexpr std::chrono::milliseconds kResponseTimeout{10000};
 
 class TelegramConnection final : private AsyncSocketEvents {
  public:

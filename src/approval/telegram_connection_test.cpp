@@ -7,6 +7,15 @@ namespace {
 
 class TelegramConnectionTest : public testing::TerminalFixture {
  public:
+  // Sends a request and lets the answer arrive in these pieces.
+  void Answer(const std::vector<std::string>& pieces) {
+    received_.clear();
+    connection_.Open();
+    socket_.Accept();
+    ASSERT_EQ(connection_.Send("ABC", "[ Send "), TelegramStatus::kOk);
+    for (const std::string& piece : pieces) socket_.Deliver(piece);
+  }
+
   TelegramConnection connection_{services_, Exchange::kTransaction, {[this] { ++connected_; }, [this] { ++failed_; },
                                              [this](const ReceivedTelegram& r) { received_.push_back(r); }}};
   testing::FakeSocket& socket_ = Socket(0);
@@ -43,11 +52,7 @@ TEST_F(TelegramConnectionTest, ResponseEndsWhenItDecryptsByTheServerClosingOrByA
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    received_.clear();
-    connection_.Open();
-    socket_.Accept();
-    ASSERT_EQ(connection_.Send("ABC", "[ Send "), TelegramStatus::kOk);
-    for (const std::string& piece : c.pieces) socket_.Deliver(piece);
+    Answer(c.pieces);
     c.then(*this);
     ASSERT_EQ(received_.size(), 1u);
     EXPECT_EQ(received_[0].status, c.status);
@@ -78,11 +83,7 @@ TEST_F(TelegramConnectionTest, AnUnderstatedLengthNeverCutsTheAnswer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    received_.clear();
-    connection_.Open();
-    socket_.Accept();
-    ASSERT_EQ(connection_.Send("ABC", "[ Send "), TelegramStatus::kOk);
-    for (const std::string& piece : c.pieces) socket_.Deliver(piece);
+    Answer(c.pieces);
     if (received_.empty()) quiet_.Fire();
     ASSERT_EQ(received_.size(), 1u);
     EXPECT_EQ(received_[0].status, TelegramStatus::kOk);

@@ -214,19 +214,23 @@ end_terminal
 stop_server
 if grep -qF "$card" "$drive"/Morvalen/Log/*.log; then fail "card number in the clear in the log"; else echo "ok: log masks the card"; fi
 
+# logged_in_with_faults FAULTS: the simulator with the example scenario and
+# these [Faults] lines (printf escapes), the terminal started and logged in.
+logged_in_with_faults() {
+  { cat "$root/tools/approval-server/example-scenario.ini"; printf "\n[Faults]\n$1\n"; } >"$work/faults.ini"
+  start_server "$work/faults.ini" || { fail "simulator did not start"; return 1; }
+  settings "$port"
+  start_terminal || { fail "login window did not open"; return 1; }
+  login 246810
+  drv wait '바르도#' 10000 || { fail "main window did not open"; return 1; }
+}
+
 # Each fault section runs as a whole even when a step fails (a failed step
 # is counted, and the section goes on or ends early; the next still runs).
 retry_during_cancellation() {
   echo "== faults: understated length, unreadable balance, unanswered approval retried while its cancellation runs"
-  {
-    cat "$root/tools/approval-server/example-scenario.ini"
-    printf '\n[Faults]\n0200 = length 0450\n0700 = garbage\n0500 = silent first 1\n0600 = delay 3000 first 1\n'
-  } >"$work/faults.ini"
-  start_server "$work/faults.ini"
-  settings "$port"
-  start_terminal || { fail "login window did not open"; return; }
-  login 246810
-  drv wait '바르도#' 10000 || { fail "main window did not open"; return; }
+  logged_in_with_faults '0200 = length 0450\n0700 = garbage\n0500 = silent first 1\n0600 = delay 3000 first 1' ||
+    return
   drv click '바르도#' 203
   sleep 0.3
   swipe "$card=\r" || fail "card reader"
@@ -271,15 +275,7 @@ retry_during_cancellation() {
 
 refused_then_next_start() {
   echo "== faults: unreadable approval answer, refused cancellation, pending until the next start"
-  {
-    cat "$root/tools/approval-server/example-scenario.ini"
-    printf '\n[Faults]\n0500 = corrupt first 1\n0600 = reject 91 first 1\n'
-  } >"$work/refused.ini"
-  start_server "$work/refused.ini"
-  settings "$port"
-  start_terminal || { fail "login window did not open"; return; }
-  login 246810
-  drv wait '바르도#' 10000 || { fail "main window did not open"; return; }
+  logged_in_with_faults '0500 = corrupt first 1\n0600 = reject 91 first 1' || return
   swipe "$card=\r" || fail "card reader"
   drv click '바르도#' 220
   message "자동취소를 보냅니다" 10000 14-unreadable-approval-message

@@ -162,7 +162,7 @@ class Timeline {
   }
 
   std::int64_t first_, days_;
-  int cell_ = 7, per_line_ = 1;
+  int cell_ = 10, per_line_ = 1;
   std::vector<int> tops_;  // of each band, and the height of all below the last
 };
 

@@ -7,6 +7,7 @@
 #                           the managed sample, its settings; EXTRA goes into [UpdateInfo]
 #   run_unattended          Tollex with nobody to answer, given two minutes to end; exit code in $code
 #   logged                  the installation's update log as UTF-8 without CRs
+#   check DESCRIPTION CMD.. runs CMD; when it fails, says so and sets $failed to 1
 #   $payload                the new build of the card terminal that the scenario delivers
 server_pid=
 session_cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
@@ -37,6 +38,11 @@ run_unattended() {
   timeout 120 "$wine_run" "$tollex"
   code=$?
   set -e
+}
+
+failed=0
+check() {
+  if ! "${@:2}"; then echo "FAILED: $case: $1"; failed=1; fi
 }
 
 logged() { iconv -f CP949 -t UTF-8 "$drive"/Morvalen/Update/Log/Tollex/*.log | tr -d '\r'; }

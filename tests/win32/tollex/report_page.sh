@@ -4,20 +4,16 @@
 # simulator and once with no server to reach; then morvalen-tool.exe writes
 # its report of those logs, headless Chromium renders the page, and the
 # rendered text must tell both runs. The page, its screenshot, the rendered
-# text, the table and the logs stay in the artifact folder.
+# text, the table and the logs stay in the artifact folder (emptied first).
 #   report_page.sh <wine-run> <Tollex.exe> <managed_sample.exe> <update-server> <morvalen-tool.exe> <script folder> <artifact folder>
 set -euo pipefail
 wine_run=$1 tollex=$2 sample=$3 server=$4 tool=$5 scripts=$6 artifacts=$(realpath -m "$7")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../../../scripts/lib/wine-session.sh"
 mkdir -p "$artifacts"
-rm -rf "$artifacts"/report_page.* "$artifacts"/report_logs
+rm -rf "${artifacts:?}"/*
 wine_session_begin "$here/../../.."
 source "$here/installation.sh"
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  if ! "${@:2}"; then echo "FAILED: $1"; failed=1; fi
-}
 
 # One update: the card terminal's new build and its script.
 case=report_update
@@ -30,8 +26,9 @@ port=1
 sed -i -e "s/^SP=.*/SP=$(b64 1)\r/" -e "s/^ST=.*/ST=$(b64 500)\r/" "$drive/Morvalen/Update/UpdateConfig.ini"
 run_unattended
 check "failed run ended with 0 (was $code)" test "$code" = 0
-cp -r "$drive/Morvalen/Update/Log" "$artifacts/report_logs"
+cp -r "$drive/Morvalen/Update/Log" "$artifacts/logs"
 
+case=report_page
 page=$artifacts/report_page.html
 set +e
 "$wine_run" "$tool" report --html "$(windows_path "$page")" | tr -d '\r' >"$artifacts/report_page.table.txt"

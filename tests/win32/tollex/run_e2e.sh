@@ -13,15 +13,11 @@ rm -f "$artifacts"/*.bmp "$artifacts"/*.png "$artifacts"/*.log "$artifacts"/*.tx
 wine_session_begin "$here/../../.."
 source "$here/installation.sh"
 
-failed=0
 drive_case() {
   echo "== $case"
   if ! run_ui_script "$wine_run" "$driver" "$scripts/$case.ui" "$work/$case.ui" "$artifacts/$case.log" "$artifacts"; then
     echo "FAILED: $case (driver)"; failed=1
   fi
-}
-check() {  # check DESCRIPTION COMMAND...
-  if ! "${@:2}"; then echo "FAILED: $case: $1"; failed=1; fi
 }
 
 # A running managed program is asked about, closed, updated and started again;

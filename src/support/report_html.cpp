@@ -313,10 +313,13 @@ std::string RunRow(const platform::FileSystem& files, const UpdateRun& run, std:
   if (!reason.empty()) html += "<div class=\"reason\">" + Escape(reason) + "</div>";
   if (!run.errors.empty()) {
     html += "<ul class=\"errors\">";
-    for (const KeptLine& error : run.errors) {
+    for (std::size_t k = 0; k < run.errors.size() && k < kErrorLinesListed; ++k) {
+      const KeptLine& error = run.errors[k];
       html += "<li>E1 " + ClockTimeMs(error.time_ms) + " " +
               Escape((error.function.empty() ? "" : LogText(error.function) + ": ") + LogText(error.text)) + "</li>";
     }
+    if (run.errors.size() > kErrorLinesListed)
+      html += "<li>\u2026 " + std::to_string(run.errors.size() - kErrorLinesListed) + " more E1 lines</li>";
     html += "</ul>";
   }
   if (run.unreadable_lines > 0)

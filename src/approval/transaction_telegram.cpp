@@ -107,9 +107,9 @@ TransactionFields ReadTransactionResponse(std::string_view text) {
 
 std::string ReadTransactionField(std::string_view text, std::string TransactionFields::*field) {
   int position = kFrameBodyStart;
-  for (const FieldSpec& spec : kFields) {
-    if (spec.field == field) return AnsiMid(text, position, spec.width);
-    position += spec.width;
+  for (const FieldSpec& entry : kFields) {
+    if (entry.field == field) return AnsiMid(text, position, entry.width);
+    position += entry.width;
   }
   return {};
 }

@@ -129,7 +129,7 @@ class FixedPlaces {
       read.type = Take(at, kLayout.type_width);
     } else {
       if (!Field(at, kLayout.handle_width)) return false;
-      Take(at, kLayout.handle_width);
+      at += kLayout.handle_width + 5;  // the handle: not kept
       if (!Field(at, kLayout.type_width)) return false;
       read.type = Take(at, kLayout.type_width);
       const bool result_next = Field(at, kLayout.result_width) && Delimiter(at + kLayout.result_width + 5);

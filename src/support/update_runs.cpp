@@ -185,21 +185,24 @@ void UpdateRunFinder::StartRun(std::string_view program) {
 
 void UpdateRunFinder::Entry(const UpdateLogLine& entry) {
   UpdateRun& run = runs_.back();
-  if (entry.type != "RS" && entry.time_ms >= 0) {
+  const bool retention = entry.type[0] == 'R' && entry.type == "RS";
+  if (!retention && entry.time_ms >= 0) {
     if (run.start_ms < 0) run.start_ms = entry.time_ms;
     run.end_ms = entry.time_ms;
   }
   if (run.version.empty() && !entry.version.empty()) run.version = std::string(entry.version);
-  if (entry.type == "E1") {
+  if (entry.type[0] == 'E' && entry.type == "E1") {
     run.errors.push_back({entry.time_ms, std::string(entry.function), std::string(entry.message)});
     message_is_error_ = true;
   }
+  // Most lines are none of these: their first character tells at once.
   const std::string_view message = entry.message;
-  if (message.starts_with(kStepPrefix)) {
+  if (message.empty()) return;
+  if (message[0] == kStepPrefix[0] && message.starts_with(kStepPrefix)) {
     Step(message);
-  } else if (message.starts_with(kSendPrefix)) {
+  } else if (message[0] == kSendPrefix[0] && message.starts_with(kSendPrefix)) {
     Request(LoggedTelegram(message));
-  } else if (message.starts_with(kRecvPrefix)) {
+  } else if (message[0] == kRecvPrefix[0] && message.starts_with(kRecvPrefix)) {
     Response(LoggedTelegram(message));
   }
 }

@@ -1,23 +1,11 @@
 #include "approval/telegram_connection.h"
 
-#include <charconv>
 #include <optional>
 #include <utility>
 
 #include "approval/terminal_settings.h"
 
 namespace morvalen::approval {
-namespace {
-
-std::optional<int> ParsePort(std::string_view text) {
-  int port = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-  if (error != std::errc() || end != text.data() + text.size() || port <= 0 || port > 65535) return std::nullopt;
-  return port;
-}
-
-}  // namespace
-
 TelegramConnection::TelegramConnection(TerminalServices& services, Exchange exchange, Handlers handlers)
     : services_(services),
       exchange_(exchange),
@@ -31,7 +19,7 @@ TelegramConnection::~TelegramConnection() { Close(); }
 void TelegramConnection::Open() {
   Close();
   std::string host = GetIniValue(services_.files, kServerSection, kServerIpKey, kSettingsFile);
-  std::optional<int> port = ParsePort(GetIniValue(services_.files, kServerSection, kServerPortKey, kSettingsFile));
+  std::optional<int> port = ParseServerPort(GetIniValue(services_.files, kServerSection, kServerPortKey, kSettingsFile));
   if (host.empty() || !port) {
     if (handlers_.connect_failed) handlers_.connect_failed();
     return;

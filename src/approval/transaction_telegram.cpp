@@ -105,6 +105,15 @@ TransactionFields ReadTransactionResponse(std::string_view text) {
   return fields;
 }
 
+std::string ReadTransactionField(std::string_view text, std::string TransactionFields::*field) {
+  int position = kFrameBodyStart;
+  for (const FieldSpec& entry : kFields) {
+    if (entry.field == field) return AnsiMid(text, position, entry.width);
+    position += entry.width;
+  }
+  return {};
+}
+
 std::string BuildTransactionBody(const platform::FileSystem& files, const platform::Clock& clock,
                                  TelegramSource source, const TransactionInputs& inputs) {
   TransactionFields f = CommonFields(files, clock);

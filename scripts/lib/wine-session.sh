@@ -37,6 +37,7 @@ installation_program_ids() {
   for pid in $(pgrep -f -- '^C:\\Morvalen\\' 2>/dev/null); do
     tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
   done
+  return 0  # another prefix's program, last in the list, is no failure of the search
 }
 stop_installation_programs() {
   local pids

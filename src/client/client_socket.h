@@ -167,9 +167,4 @@ class TdmClientSocket {
   std::atomic<bool> receive_running_{false};
 };
 
-// ConnectFailMsg: the error text on one line. CR, LF and the two-character
-// sequences \r and \n (either case) each become a blank, then every pair of
-// blanks one blank.
-std::string OneLineMessage(std::string_view message);
-
 }  // namespace morvalen::client

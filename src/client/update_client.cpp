@@ -116,6 +116,7 @@ int UpdateClient::LogWriteDisplay(std::int64_t SocketHandle, std::string_view Lo
 }
 
 void UpdateClient::EnableProcessTimer() {
+  socket_->AnswerHandled();
   OnMain([&] {
     if (!tmrProcess_->Enabled()) tmrProcess_->SetEnabled(true);
   });
@@ -228,12 +229,8 @@ void UpdateClient::ConnectFailure() {
   if (common::Trim(info.ConnectFailName).empty())
     info.ConnectFailName = run_.IsTollink() ? "EIdSocketError(c)" : "EIdSocketError(u)";
   if (common::Trim(info.ConnectFailMsg).empty()) info.ConnectFailMsg = "Socket Error # 10061 Connection refused.";
-  if (!run_.config.MessageOutput) {
-    // Nobody is there to read or close the window: a scheduler waits for the end.
-    ports_.log.LogFileWrite(0, "L1", kFuncUpdateProcess, "Program Close - Forced Termination", "1");
-    ports_.presenter.CloseWindow();
-    return;
-  }
+  // The window stays open with the failure shown until the user closes it.
+  if (!run_.config.MessageOutput) return;
   const std::string count = std::to_string(info.ReConnectCount);
   const std::string blanks = "          ";
   const std::string advice = info.ConnectFailName == Ansi("서버 연결 제한")

@@ -232,6 +232,27 @@ TEST_F(FileApplyTest, DeletionOrders) {
             }));
 }
 
+// A deletion that cannot be carried out is its order's failed outcome: one
+// "Delete File(" line with the result -1, and the item fails.
+TEST_F(FileApplyTest, DeletionThatFailsSaysSoOnItsOwnLine) {
+  files.CreateDirectories("C:\\Morvalen\\Update");
+  files.WriteFile("C:\\Morvalen\\Update\\Selvane.exe", "svc");
+  files.WriteFile("C:\\Morvalen\\old.dll", "x");
+  files.Break("C:\\Morvalen\\Update\\Selvane.exe");
+  files.HoldFor("C:\\Morvalen\\old.dll", -1);
+  EXPECT_EQ(apply().ReadFileProcess("Script", nullptr, "(DEL)C:\\Morvalen\\Update\\Selvane.exe", 0, 0, true), 0);
+  EXPECT_EQ(apply().ReadFileProcess("Script", nullptr, "(DEL)C:\\Morvalen\\old.dll", 0, 0, true), 0);
+  EXPECT_TRUE(files.FileExists("C:\\Morvalen\\Update\\Selvane.exe"));
+  EXPECT_TRUE(files.FileExists("C:\\Morvalen\\old.dll"));
+  ASSERT_EQ(log.lines.size(), 3u) << "the retry line, then the outcome";
+  EXPECT_EQ(log.lines[0], (Line{"E4", "uClient.ReadFileProcess", "-1",
+                                "Update Process[11] - Delete File(06), Path = C:\\Morvalen\\Update\\Selvane.exe"}));
+  EXPECT_EQ(log.lines[1].type, "E4");
+  EXPECT_NE(log.lines[1].message.find("File In Use"), std::string::npos) << log.lines[1].message;
+  EXPECT_EQ(log.lines[2], (Line{"E4", "uClient.ReadFileProcess", "-1",
+                                "Update Process[11] - Delete File(06), Path = C:\\Morvalen\\old.dll"}));
+}
+
 // The launcher replaces files only: a deletion order is no path it accepts,
 // and a control is written but never registered.
 TEST_F(FileApplyTest, LauncherNeitherDeletesNorRegisters) {

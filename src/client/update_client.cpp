@@ -4,7 +4,7 @@
 
 #include "client/client_upload.h"
 #include "client/run_text.h"
-#include "client/start_mode.h"
+#include "common/program_arguments.h"
 #include "common/exception_text.h"
 #include "common/managed_programs.h"
 #include "common/server_settings.h"
@@ -79,7 +79,7 @@ void UpdateClient::Program_Finalization() {
 void UpdateClient::tmrCheckTimer() {
   tmrCheck_->SetEnabled(false);
   const std::int64_t delay = run_.IsTollink() ? run_.config.DelayConnect : run_.config.DelayClient;
-  if (delay >= 2000 && !IsStartExecution(run_.config)) ports_.presenter.ShowNormal();
+  if (delay >= 2000 && !common::IsStartExecution(run_.config)) ports_.presenter.ShowNormal();
   try {
     socket_->IdTCPClientConnect();
   } catch (...) {
@@ -192,7 +192,10 @@ void UpdateClient::tmrProcessTimer() {
     ports_.log.LogFileWrite(ports_.log.FormInfo.FHNO, "E1", "uClient.tmrProcessTimer",
                             common::ExceptionText(e, "Exception - "), "-1");
   }
-  tmrProcess_->SetEnabled(TimerRedo);
+  // The timer may have been enabled during the tick: by the end of a
+  // connection that failed while the request was written. That is kept, so
+  // the next tick ends the run.
+  tmrProcess_->SetEnabled(TimerRedo || tmrProcess_->Enabled());
 }
 
 int UpdateClient::WriteStreamProcess(int CheckResult) {
@@ -218,7 +221,7 @@ int UpdateClient::WriteStreamProcess(int CheckResult) {
 
 void UpdateClient::ConnectFailure() {
   protocol::TClientInfo& info = run_.ClientInfo;
-  if (IsStartExecution(run_.config)) {
+  if (common::IsStartExecution(run_.config)) {
     ports_.log.LogFileWrite(0, "E1", kFuncUpdateProcess, "UpdateServer Connect Fail - Start Execute", "-900");
     ports_.log.LogFileWrite(0, "L1", kFuncUpdateProcess, "Program Close - Forced Termination", "1");
     ports_.presenter.CloseWindow();
@@ -322,7 +325,7 @@ int UpdateClient::UpdateProcess(bool& TimerRedo) {
       bool declined = false;
       if (!tollink) {
         const int mode = config.UpdateSwitchCode;
-        if (IsStartExecution(config) && ports_.presenter.IsMinimised() && mode != 1 && mode != 2 && mode != 3)
+        if (common::IsStartExecution(config) && ports_.presenter.IsMinimised() && mode != 1 && mode != 2 && mode != 3)
           ports_.presenter.ShowNormal();
         declined = StartUpdateMsg(config.ProgramPos) == 2;
       }

@@ -110,6 +110,88 @@ TEST(UpdateRunTest, UpdateFilesAndScriptItemsReachTheApplyOperationsAndTheirCoun
   EXPECT_TRUE(Contains(t.presenter.steps, U("  [11] 스크립트 다운로드 완료  \"바르도\"")));
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(text.substr(at, end - at));
+  return lines;
+}
+
+// What technicians read: the receive side's lines carry its handle, each
+// request is logged as sent before its answer, and an orderly end logs the
+// connection's last three states.
+TEST(UpdateRunTest, LogOfARunLineForLine) {
+  ScriptedServer server(WithUpdates);
+  TestRun t(common::ProgramVariant::kTollex, server.port());
+  t.log.LogWriteFlag = 5;
+  t.log.SetLogStyle();
+  ASSERT_TRUE(t.RunToEnd());
+  const std::vector<std::string> lines = Lines(t.LogText());
+  int decompressed = 0, sent = 0;
+  for (const std::string& line : lines) {
+    if (line.find("DeCompress File=") != std::string::npos) {
+      ++decompressed;
+      EXPECT_NE(line.find("] [ 1          ] [ L5 ] [ dCompress.IdDeCompressStream"), std::string::npos) << line;
+    }
+    if (line.find("Send(150): <STX>R") != std::string::npos) ++sent;
+    if (line.find("Recv(206): <STX>A") != std::string::npos) {
+      EXPECT_EQ(sent, 1) << "each answer after its request: " << line;
+      sent = 0;
+    }
+  }
+  EXPECT_EQ(decompressed, 3);
+  ASSERT_GE(lines.size(), 3u);
+  const auto end = lines.end();
+  EXPECT_NE(end[-3].find("Socket Disconnecting..."), std::string::npos) << end[-3];
+  EXPECT_NE(end[-2].find("Socket Disconnected!!"), std::string::npos) << end[-2];
+  EXPECT_NE(end[-1].find("Socket Clear!!"), std::string::npos) << end[-1];
+}
+
+// Sockets whose request lines never leave: the connection is up, every
+// telegram write fails.
+class NoSendSockets final : public platform::SocketFactory {
+ public:
+  std::unique_ptr<platform::TcpSocket> CreateSocket() override { return std::make_unique<Socket>(real_.CreateSocket()); }
+
+ private:
+  class Socket final : public platform::TcpSocket {
+   public:
+    explicit Socket(std::unique_ptr<platform::TcpSocket> real) : real_(std::move(real)) {}
+    bool Connect(std::string_view host, int port, std::chrono::milliseconds timeout) override {
+      return real_->Connect(host, port, timeout);
+    }
+    bool Send(std::string_view) override { return false; }
+    platform::SocketReceive Receive(std::size_t max, std::chrono::milliseconds timeout) override {
+      return real_->Receive(max, timeout);
+    }
+    void Close() override { real_->Close(); }
+    void Shutdown() override { real_->Shutdown(); }
+
+   private:
+    std::unique_ptr<platform::TcpSocket> real_;
+  };
+  platform::PosixSocketFactory real_;
+};
+
+// A request that could not be written was not sent: no "Send(150)" line and
+// no result of it; the run ends as a lost connection.
+TEST(UpdateRunTest, RequestThatCannotBeWrittenIsNotLoggedAsSent) {
+  ScriptedServer server(testing::NothingToUpdate);
+  TestRun t(common::ProgramVariant::kTollex, server.port());
+  NoSendSockets sockets;
+  t.other_sockets = &sockets;
+  t.run->config.ExecParam2 = "1";
+  t.run->config.UpdateDefaultInfo.UPDATE_CODE = "123456789";  // R301 at once, carrying CW314
+  ASSERT_TRUE(t.RunToEnd());
+  EXPECT_EQ(t.presenter.closed, 1);
+  EXPECT_FALSE(t.presenter.HasLog("Send(150)"));
+  EXPECT_FALSE(t.presenter.HasLog("Result Code = CW314"));
+  EXPECT_TRUE(t.presenter.HasLog("Socket Error # 10054 Connection reset by peer."));
+  EXPECT_TRUE(t.presenter.HasLog("Connection Lost - EIdSocketError"));
+  EXPECT_FALSE(t.run->UpdateResultStatus[0].UpdateError) << "no end-of-communication error was sent";
+  EXPECT_TRUE(server.Lines().empty());
+}
+
 TEST(UpdateRunTest, TwoProgramsRunTheProgramStepsTwiceAndTheChecksOnce) {
   ScriptedServer server(testing::NothingToUpdate);
   TestRun t(common::ProgramVariant::kTollex, server.port());

@@ -72,6 +72,28 @@ std::string LogWriter::GetLogStyleString(int index, std::string_view input, int 
   return style_.LogItemStartData + text + style_.LogItemEndData + style_.LogItemDivData;
 }
 
+std::string EscapeControlBytes(std::string_view text) {
+  static constexpr const char* kNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                             "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+                                             "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                             "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32) {
+      out += '<';
+      out += kNames[byte];
+      out += '>';
+    } else if (byte == 127) {
+      out += "<DEL>";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string LogWriter::FormatLine(std::int64_t handle, std::string_view log_type, std::string_view func_name,
                                   std::string_view log_msg, std::string_view result_code) {
   platform::LocalDateTime now = clock_.LocalNow();
@@ -80,10 +102,11 @@ std::string LogWriter::FormatLine(std::int64_t handle, std::string_view log_type
   return GetLogStyleString(1, FormInfo.FVERSION, style_.VersionLen) +
          GetLogStyleString(2, time, style_.LogTimeLen) +
          GetLogStyleString(3, std::to_string(handle), style_.HandleNoLen) +
-         GetLogStyleString(4, log_type, style_.LogTypeLen) + GetLogStyleString(5, func_name, style_.FuncNameLen) +
+         GetLogStyleString(4, log_type, style_.LogTypeLen) +
+         GetLogStyleString(5, EscapeControlBytes(func_name), style_.FuncNameLen) +
          GetLogStyleString(6, result_code, style_.ResultCodeLen) +
          GetLogStyleString(7, style_.LogDelimiter, style_.DelimiterLen) +
-         GetLogStyleString(8, log_msg, style_.LogMsgLen);
+         GetLogStyleString(8, EscapeControlBytes(log_msg), style_.LogMsgLen);
 }
 
 void LogWriter::StartRun() {

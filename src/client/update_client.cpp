@@ -3,10 +3,13 @@
 #include <exception>
 
 #include "client/client_upload.h"
+#include "client/path_parts.h"
+#include "client/safe_replace.h"
 #include "client/run_text.h"
 #include "common/program_arguments.h"
 #include "common/exception_text.h"
 #include "common/managed_programs.h"
+#include "platform/ansi_case.h"
 #include "common/server_settings.h"
 #include "protocol/message_functions.h"
 #include "protocol/request_builder.h"
@@ -22,6 +25,20 @@ constexpr std::string_view kFuncReadStream = "uClient.ReadStreamProcess";
 constexpr std::chrono::milliseconds kProcessInterval{250};
 
 std::int32_t Low32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+
+// The update folder and the folders of the run's programs, each once.
+std::vector<std::string> ManagedFolders(const common::UpdateConfig& config) {
+  std::vector<std::string> folders{std::string(common::kUpdateFolder)};
+  for (const std::string& program : config.ProgramPathList) {
+    const std::string folder = SplitPath(program).folder;
+    if (folder.empty()) continue;
+    const bool known = std::any_of(folders.begin(), folders.end(), [&](const std::string& f) {
+      return platform::EqualsIgnoreCase(f, folder);
+    });
+    if (!known) folders.push_back(folder);
+  }
+  return folders;
+}
 
 }  // namespace
 
@@ -80,11 +97,23 @@ void UpdateClient::tmrCheckTimer() {
   tmrCheck_->SetEnabled(false);
   const std::int64_t delay = run_.IsTollink() ? run_.config.DelayConnect : run_.config.DelayClient;
   if (delay >= 2000 && !common::IsStartExecution(run_.config)) ports_.presenter.ShowNormal();
+  RepairLeftovers();
   try {
     socket_->IdTCPClientConnect();
   } catch (...) {
   }
   if (!tmrProcess_->Enabled()) tmrProcess_->SetEnabled(true);
+}
+
+// Before the first request: a replacement cut short by a power cut is
+// settled now, whether or not the server has anything new for that file.
+void UpdateClient::RepairLeftovers() {
+  try {
+    PatientFiles files(ports_.files, log_port_, "uClient.RepairLeftovers");
+    RepairReplacementLeftovers(files, log_port_, ManagedFolders(run_.config));
+  } catch (const std::exception& e) {
+    ports_.log.LogFileWrite(0, "E1", "uClient.RepairLeftovers", common::ExceptionText(e), "-1");
+  }
 }
 
 // ---- display ---------------------------------------------------------------

@@ -192,6 +192,25 @@ TEST(UpdateRunTest, RequestThatCannotBeWrittenIsNotLoggedAsSent) {
   EXPECT_TRUE(server.Lines().empty());
 }
 
+// Installed file missing, its backup and the new file beside it: a power cut
+// between the two renames. The next run puts the backup back before its
+// first request, though the server has nothing new.
+TEST(UpdateRunTest, CutReplacementIsRepairedAtTheStartOfTheNextRun) {
+  ScriptedServer server(testing::NothingToUpdate);
+  TestRun t(common::ProgramVariant::kTollex, server.port());
+  t.drive.files.CreateDirectories("C:\\Morvalen");
+  t.drive.files.WriteFile("C:\\Morvalen\\vardo2_BackUpFile.exe", "old terminal");
+  t.drive.files.WriteFile("C:\\Morvalen\\vardo2_NewFile.exe", "new terminal");
+  ASSERT_TRUE(t.RunToEnd());
+  EXPECT_EQ(t.drive.files.ReadFile("C:\\Morvalen\\vardo2.exe").value_or("<missing>"), "old terminal");
+  EXPECT_FALSE(t.drive.files.FileExists("C:\\Morvalen\\vardo2_BackUpFile.exe"));
+  EXPECT_FALSE(t.drive.files.FileExists("C:\\Morvalen\\vardo2_NewFile.exe"));
+  const std::string log = t.LogText();
+  const std::size_t repaired = log.find("Replace Repair - Restore Backup, C:\\Morvalen\\vardo2_BackUpFile.exe");
+  EXPECT_NE(repaired, std::string::npos) << log;
+  EXPECT_LT(repaired, log.find("Socket Connected!!")) << "before the first request";
+}
+
 TEST(UpdateRunTest, TwoProgramsRunTheProgramStepsTwiceAndTheChecksOnce) {
   ScriptedServer server(testing::NothingToUpdate);
   TestRun t(common::ProgramVariant::kTollex, server.port());

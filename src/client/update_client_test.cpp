@@ -432,6 +432,23 @@ TEST(UpdateRunTest, RunThatBreaksOffInCommonExecutionShowsWhy) {
   EXPECT_NE(t.LogText().find("UpdateServer Connect Fail - Common Execute"), std::string::npos);
 }
 
+// The unreachable server of the tests: refused, and no server of a test
+// running meanwhile can take its port (a port merely found free can be).
+TEST(UnreachablePortTest, RefusesAndCannotBeTaken) {
+  platform::testing::UnreachablePort unreachable;
+  platform::PosixSocketFactory sockets;
+  EXPECT_FALSE(sockets.CreateSocket()->Connect("127.0.0.1", unreachable.port(), 1000ms));
+  const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+  int one = 1;
+  ::setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(unreachable.port()));
+  EXPECT_NE(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << "the port was free to take";
+  ::close(other);
+}
+
 TEST(ServerWaitLimitsTest, TenTimesTheConnectTimeOutAndNeverLessThanThirtySeconds) {
   const struct {
     std::int64_t connect_timeout;

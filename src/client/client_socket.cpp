@@ -44,21 +44,6 @@ bool IsNumericAddress(std::string_view host) {
   return parts == 4;
 }
 
-}  // namespace
-
-std::int64_t SteadyMilliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-ServerWaitLimits ServerWaitLimitsFor(std::int64_t connect_timeout_ms) {
-  const std::chrono::milliseconds ten_times{10 * std::clamp<std::int64_t>(connect_timeout_ms, 0, INT32_MAX)};
-  const std::chrono::milliseconds limit = std::max(kServerWaitFloor, ten_times);
-  return {limit, limit};
-}
-
-namespace {
-
 // The step text's word for it (UTF-8).
 std::string_view RunBreakText(RunBreak why) {
   switch (why) {
@@ -71,6 +56,17 @@ std::string_view RunBreakText(RunBreak why) {
 }
 
 }  // namespace
+
+std::int64_t SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+ServerWaitLimits ServerWaitLimitsFor(std::int64_t connect_timeout_ms) {
+  const std::chrono::milliseconds ten_times{10 * std::clamp<std::int64_t>(connect_timeout_ms, 0, INT32_MAX)};
+  const std::chrono::milliseconds limit = std::max(kServerWaitFloor, ten_times);
+  return {limit, limit};
+}
 
 std::string_view RunBreakName(RunBreak why) {
   switch (why) {

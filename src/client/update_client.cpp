@@ -1,16 +1,17 @@
 #include "client/update_client.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "client/client_upload.h"
 #include "client/path_parts.h"
-#include "client/safe_replace.h"
 #include "client/run_text.h"
-#include "common/program_arguments.h"
+#include "client/safe_replace.h"
 #include "common/exception_text.h"
 #include "common/managed_programs.h"
-#include "platform/ansi_case.h"
+#include "common/program_arguments.h"
 #include "common/server_settings.h"
+#include "platform/ansi_case.h"
 #include "protocol/message_functions.h"
 #include "protocol/request_builder.h"
 #include "protocol/response_numbers.h"

@@ -140,6 +140,7 @@ TEST(UpdateRunTest, LogOfARunLineForLine) {
     }
   }
   EXPECT_EQ(decompressed, 3);
+  EXPECT_EQ(t.LogText().find("hsResolving"), std::string::npos) << "a numeric address is not resolved";
   ASSERT_GE(lines.size(), 3u);
   const auto end = lines.end();
   EXPECT_NE(end[-3].find("Socket Disconnecting..."), std::string::npos) << end[-3];
@@ -284,7 +285,6 @@ TEST(UpdateRunTest, UnreachableServerMakesSixAttemptsAndShowsTheRefusal) {
   for (int attempt = 0; attempt <= 5; ++attempt)
     EXPECT_TRUE(t.presenter.HasLog("Socket Connecting...(" + std::to_string(attempt) + ")")) << attempt;
   EXPECT_FALSE(t.presenter.HasLog("Socket Connecting...(6)"));
-  EXPECT_FALSE(t.presenter.HasLog("Resolving")) << "a numeric address is not resolved";
   EXPECT_EQ(t.presenter.steps.back(), U("  [01] 업데이트 서버 연결 실패  5 / 5"));
   ASSERT_EQ(t.presenter.errors.size(), 1u);
   EXPECT_NE(t.presenter.errors[0].find("- EIdSocketError          \r\n- Socket Error # 10061 Connection refused."),

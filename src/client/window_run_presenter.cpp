@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "client/result_report.h"
-#include "common/program_arguments.h"
 #include "common/exception_text.h"
+#include "common/program_arguments.h"
 #include "common/text_rules.h"
 #include "launcher/hand_over.h"
 #include "platform/text_codec.h"

@@ -20,7 +20,9 @@
 #               runs the update above, hidden as at logon
 #   --vardo2    instead: the card terminal vardo2.exe against the
 #               approval-server simulator (test store 1234567890 / 246810,
-#               test card 9410123456781234) until its window is closed
+#               test card 9410123456781234). With a display until its window
+#               is closed; without one a driven demonstration that ends by
+#               itself (scripts/run-vardo2.sh)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"

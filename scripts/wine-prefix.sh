@@ -69,3 +69,15 @@ if [ ! -f "$WINEPREFIX/.morvalen-desktop-2" ]; then
   /usr/lib/wine/wineserver -w
   touch "$WINEPREFIX/.morvalen-desktop-2"
 fi
+
+if [ ! -f "$WINEPREFIX/.morvalen-desktop-3" ]; then
+  # The modal-run test checks which window is active: on a desktop of its
+  # own, Wine decides activation itself, as Windows does, instead of taking
+  # it from the X server's focus, which drifts when a window without a window
+  # manager goes away.
+  "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v ModalRunTest /t REG_SZ /d 800x600 /f >/dev/null 2>&1
+  "$wine" reg add 'HKCU\Software\Wine\AppDefaults\modal_run_test.exe\Explorer' /v Desktop /t REG_SZ /d ModalRunTest \
+    /f >/dev/null 2>&1
+  /usr/lib/wine/wineserver -w
+  touch "$WINEPREFIX/.morvalen-desktop-3"
+fi

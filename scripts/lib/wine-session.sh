@@ -43,7 +43,7 @@ session_process_ids() {
     pid=${pid#/proc/}
     { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
   done
-  return 0
+  return 0  # another prefix's program, last in the list, is no failure of the search
 }
 # Ends everything the session started under Wine: its prefix's server ends
 # every process of the prefix and waits for them.

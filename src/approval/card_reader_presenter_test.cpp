@@ -104,6 +104,8 @@ TEST_F(CardReaderPresenterTest, GarbledAnswerIsReportedToTheMainWindow) {
   Swipe("9410123456781234=");
   socket_.Accept();
   socket_.Deliver("0012!!!!!!!!!!!!");
+  EXPECT_TRUE(target_.answers.empty()) << "a frame that does not decrypt may still be arriving";
+  Timer(0).Fire();  // the quiet gap
   EXPECT_EQ(target_.answers, std::vector<std::string>{"unreadable"});
   EXPECT_TRUE(view_.closed);
 }

@@ -42,7 +42,8 @@ MainPresenter::MainPresenter(TerminalServices& services, MainView& view)
       time_main_(services.timers.Create([this] { OnResponseTimeout(); })),
       sck_main_(services, Exchange::kTransaction, {[this] { OnMainConnected(); }, [this] { OnMainConnectFailed(); },
                            [this](const ReceivedTelegram& r) { OnMainResponse(r); }}),
-      sck_main2_(services, Exchange::kTransaction, {[this] { OnAutoCancelConnected(); }, [this] { OnAutoCancelFailed(); }, {}}) {}
+      cancellations_(services, {[this](const CancellationOutcome& o) { OnCancellationOutcome(o); },
+                                [this] { OnCancellationsFinished(); }}) {}
 
 void MainPresenter::Style(MainControl control, bool enabled, Background background, bool border) {
   view_.SetEnabled(control, enabled);
@@ -62,7 +63,10 @@ void MainPresenter::Open(bool after_login) {
   view_.SetEnabled(MainControl::kPay, true);
   view_.SetText(MainControl::kStoreName, GetIniValue(services_.files, kStoreSection, kStoreNameKey, kSettingsFile));
   type_ = TransactionType::kApproval;
-  if (after_login) view_.AddResult(Ansi(text::kStarted));
+  if (after_login) view_.AddResults({Ansi(text::kStarted)});
+  ShowPendingNotice();
+  // A cancellation an earlier run could not get confirmed goes first.
+  if (cancellations_.pending() > 0) SendCancellations(AfterCancelling::kEnablePay);
 }
 
 // The transaction inputs as they stand after opening, except the result list.
@@ -89,6 +93,11 @@ void MainPresenter::ResetTransaction() {
 
 void MainPresenter::ResetAfterResponse() {
   ClearInputs();
+  Idle();
+}
+
+void MainPresenter::Idle() {
+  phase_ = Phase::kIdle;
   view_.SetEnabled(MainControl::kPay, true);
 }
 
@@ -169,7 +178,7 @@ TransactionInputs MainPresenter::CurrentInputs() {
 
 void MainPresenter::Refuse(std::string_view utf8_message) {
   services_.messages.Show(Ansi(utf8_message), Ansi(text::kTitle), MessageIcon::kNone);
-  view_.SetEnabled(MainControl::kPay, true);
+  Idle();
 }
 
 // The checks before anything is sent; false after telling the operator.
@@ -196,23 +205,31 @@ bool MainPresenter::CheckBeforePay(const std::string& card_number) {
 }
 
 void MainPresenter::OnPayClicked() {
+  // The button is disabled while an exchange is under way; a click that
+  // comes all the same must not start a second one.
+  if (phase_ != Phase::kIdle) return;
   view_.SetEnabled(MainControl::kPay, false);
   std::string card_number;
   for (MainControl card : kCards) card_number += view_.Text(card);
   if (!CheckBeforePay(card_number)) return;
+  phase_ = Phase::kTransaction;
+  // A cancellation still pending goes before the next approval.
+  if (type_ == TransactionType::kApproval && cancellations_.pending() > 0)
+    return SendCancellations(AfterCancelling::kStartApproval);
   sck_main_.Open();  // StartTransaction
 }
 
 void MainPresenter::OnMainConnected() {
-  sent_type_ = type_;
-  sent_inputs_ = CurrentInputs();
-  std::string body = BuildTransactionBody(services_.files, services_.clock, TelegramSource::kMainWindow, sent_inputs_);
-  TelegramStatus sent = sck_main_.Send(body, kSendPrefix);
-  if (sent == TelegramStatus::kCipherFailed) {
+  if (phase_ != Phase::kTransaction) return;
+  SentRequest sent{type_, CurrentInputs(), view_.Text(MainControl::kCare)};
+  std::string body = BuildTransactionBody(services_.files, services_.clock, TelegramSource::kMainWindow, sent.inputs);
+  TelegramStatus status = sck_main_.Send(body, kSendPrefix);
+  if (status == TelegramStatus::kCipherFailed) {
     sck_main_.Close();
     return Refuse(text::kCipherMissing);
   }
-  if (sent != TelegramStatus::kOk) return OnMainConnectFailed();
+  if (status != TelegramStatus::kOk) return OnMainConnectFailed();
+  sent_ = std::move(sent);
   time_main_->Start(kResponseTimeout);
 }
 
@@ -222,47 +239,78 @@ void MainPresenter::OnMainConnectFailed() {
 }
 
 void MainPresenter::OnMainResponse(const ReceivedTelegram& received) {
+  if (phase_ != Phase::kTransaction || !sent_) return;
   // A server that closes without a word is an unanswered request: the
   // response timer decides.
   if (received.status == TelegramStatus::kClosed) return;
   time_main_->Stop();
-  view_.ClearResults();
-  if (received.status != TelegramStatus::kOk) {
-    for (const std::string& line : UnreadableResultLines(sent_type_)) view_.AddResult(line);
-    ResetAfterResponse();
-    return;
+  const SentRequest& sent = *sent_;
+  if (received.status != TelegramStatus::kOk || !IsWholeTransactionResponse(received.text)) {
+    if (sent.type == TransactionType::kApproval)
+      return CancelUnknownApproval(text::kApprovalUnreadable, text::kCancellingUnreadable);
+    view_.ShowResults(UnreadableResultLines(sent.type));
+    return ResetAfterResponse();
   }
   TransactionFields fields = ReadTransactionResponse(received.text);
-  for (const std::string& line : ResultLines(sent_type_, fields, ReadBalanceBreakdown(received.text))) {
-    view_.AddResult(line);
-  }
-  if (HasReceipt(sent_type_, fields)) {
-    view_.OpenReceiptPrompt(
-        MakeReceiptData(sent_type_, fields, view_.Text(MainControl::kCare), view_.Text(MainControl::kTeacher)));
+  view_.ShowResults(ResultLines(sent.type, fields, ReadBalanceBreakdown(received.text)));
+  if (HasReceipt(sent.type, fields)) {
+    // The receipt shows what was sent, whatever the window shows by now.
+    phase_ = Phase::kReceipt;
+    view_.OpenReceiptPrompt(MakeReceiptData(sent.type, fields, sent.care_area, sent.inputs.teacher_name));
+    return;
   }
   ResetAfterResponse();
 }
 
+void MainPresenter::OnReceiptPromptClosed() {
+  if (phase_ == Phase::kReceipt) ResetAfterResponse();
+}
+
 void MainPresenter::OnResponseTimeout() {
+  if (phase_ != Phase::kTransaction || !sent_) return;
   sck_main_.Close();
   time_main_->Stop();
+  if (sent_->type == TransactionType::kApproval)
+    return CancelUnknownApproval(text::kCannotConnect, text::kCancellingUnanswered);
   services_.messages.Show(Ansi(text::kCannotConnect), Ansi(text::kTitle), MessageIcon::kNone);
-  if (sent_type_ == TransactionType::kApproval) sck_main2_.Open();
   // The inputs stay as they were, so the operator may look and try again.
-  view_.SetEnabled(MainControl::kPay, true);
+  Idle();
 }
 
-void MainPresenter::OnAutoCancelConnected() {
-  std::string body = BuildTransactionBody(services_.files, services_.clock, TelegramSource::kAutoCancel, sent_inputs_);
-  TelegramStatus sent = sck_main2_.Send(body, kSendPrefix);
-  sck_main2_.Close();
-  if (sent != TelegramStatus::kOk) OnAutoCancelFailed();
+void MainPresenter::CancelUnknownApproval(std::string_view utf8_message, std::string_view utf8_header) {
+  phase_ = Phase::kCancelling;
+  // Built now, from the approval's own request: nothing the window shows
+  // later can change what is cancelled.
+  const bool built = cancellations_.Add(sent_->inputs);
+  ShowPendingNotice();
+  services_.messages.Show(Ansi(utf8_message), Ansi(text::kTitle), MessageIcon::kNone);
+  view_.ShowResults({Ansi(built ? utf8_header : text::kCancellationNotBuilt)});
+  SendCancellations(AfterCancelling::kEnablePay);
 }
 
-void MainPresenter::OnAutoCancelFailed() {
-  sck_main2_.Close();
-  view_.AddResult(Ansi("자동취소 전문을 보내지 못했습니다. 승인 여부를 확인해주세요"));
+void MainPresenter::SendCancellations(AfterCancelling after) {
+  phase_ = Phase::kCancelling;
+  after_cancelling_ = after;
+  view_.SetEnabled(MainControl::kPay, false);
+  cancellations_.Send();
 }
+
+void MainPresenter::OnCancellationOutcome(const CancellationOutcome& outcome) {
+  view_.AddResults(CancellationResultLines(outcome));
+  ShowPendingNotice();
+}
+
+void MainPresenter::OnCancellationsFinished() {
+  if (phase_ != Phase::kCancelling) return;
+  if (after_cancelling_ == AfterCancelling::kStartApproval) {
+    phase_ = Phase::kTransaction;
+    sck_main_.Open();
+    return;
+  }
+  Idle();
+}
+
+void MainPresenter::ShowPendingNotice() { view_.SetPendingNotice(PendingNoticeText(cancellations_.pending())); }
 
 void MainPresenter::OnPortalClicked() {
   std::string address = GetIniValue(services_.files, kServerSection, kPortalKey, kSettingsFile);
@@ -277,7 +325,7 @@ void MainPresenter::OnPortalClicked() {
 
 void MainPresenter::OnLogoutClicked() {
   sck_main_.Close();
-  sck_main2_.Close();
+  cancellations_.Stop();
   time_main_->Stop();
   TrayIconRemove(services_.tray);
   view_.CloseForLogout();
@@ -292,7 +340,7 @@ void MainPresenter::OnTrayDoubleClick() { view_.RestoreFromTray(); }
 
 void MainPresenter::OnClosed() {
   sck_main_.Close();
-  sck_main2_.Close();
+  cancellations_.Stop();
   time_main_->Stop();
   TrayIconRemove(services_.tray);
 }
@@ -304,7 +352,7 @@ void MainPresenter::SetCardRead(std::string_view card_number) {
 
 void MainPresenter::ApplyInquiry(const TransactionFields& fields, const CareEntitlements& entries) {
   CardInquiryOutcome outcome = ReadCardInquiryOutcome(fields, entries);
-  for (const std::string& line : outcome.lines) view_.AddResult(line);
+  view_.AddResults(outcome.lines);
   if (outcome.accepted) {
     entitlements_ = outcome.entries;
     std::vector<std::string> names;
@@ -328,9 +376,7 @@ void MainPresenter::ApplyInquiry(const TransactionFields& fields, const CareEnti
 }
 
 void MainPresenter::InquiryUnreadable() {
-  for (const std::string& line : {Ansi("카드정보조회가 거절 되었습니다."), Ansi("응답메세지 : ") + Ansi(text::kUnreadableResponse)}) {
-    view_.AddResult(line);
-  }
+  view_.AddResults({Ansi("카드정보조회가 거절 되었습니다."), Ansi("응답메세지 : ") + Ansi(text::kUnreadableResponse)});
   Style(MainControl::kCare, false, Background::kLightGrey, true);
   view_.SetEnabled(MainControl::kChangeAmount, false);
 }

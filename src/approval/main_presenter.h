@@ -4,6 +4,14 @@
 // cancellation inputs, paying (the exchange with its 10-second response timer
 // and the automatic cancellation on its own socket), the result lines, the
 // receipt prompt, the web portal, logout and the tray icon.
+//
+// An approval whose outcome is unknown (no answer in time, or one that cannot
+// be read) is cancelled automatically from its own request
+// (auto_cancellation.h); the cancellation's outcome is shown, one the server
+// has not confirmed stays pending and is sent again when the window opens and
+// before each approval, and the window says while one is pending. Pay stays
+// disabled from the click until the exchange, with any cancellation it
+// needed and the receipt question, is over.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "approval/auto_cancellation.h"
 #include "approval/result_lines.h"
 #include "approval/telegram_connection.h"
 #include "approval/terminal_services.h"
@@ -53,11 +62,19 @@ class MainView {
   virtual void Select(MainControl control, int index) = 0;
   virtual int Selection(MainControl control) = 0;
   virtual void ClearResults() = 0;
-  virtual void AddResult(std::string_view line) = 0;
+  // Lines are drawn together once all of a call are in.
+  virtual void AddResults(const std::vector<std::string>& lines) = 0;
+  // Replaces every line.
+  virtual void ShowResults(const std::vector<std::string>& lines) = 0;
+  // The line that tells about cancellations awaiting the server's
+  // confirmation; an empty text hides it.
+  virtual void SetPendingNotice(std::string_view text) = 0;
   virtual void ShowCalendar(const platform::LocalDateTime& today) = 0;
   virtual void HideCalendar() = 0;
-  // Both modal: return when the window has closed.
+  // Modal: returns when the window has closed.
   virtual void OpenCardReader() = 0;
+  // Opens the receipt prompt, modal, once the result lines are on the screen;
+  // MainPresenter::OnReceiptPromptClosed follows when it has closed.
   virtual void OpenReceiptPrompt(const ReceiptData& receipt) = 0;
   virtual void HideToTray() = 0;
   virtual void RestoreFromTray() = 0;
@@ -77,7 +94,6 @@ class CardInquiryTarget {
   virtual void InquiryUnreadable() = 0;
 };
 
-inline constexpr std::chrono::milliseconds kResponseTimeout{10000};
 inline constexpr std::string_view kPortalPath = "/reverez/login/mng/main.han";
 // The web portal's address (scheme and host) in section "TessarinInfo".
 inline constexpr std::string_view kPortalKey = "vardo_Portal";
@@ -100,6 +116,7 @@ class MainPresenter final : public CardInquiryTarget {
   void OnCalendarPicked(int year, int month, int day);
   void OnCalendarLostFocus();
   void OnPayClicked();
+  void OnReceiptPromptClosed();
   void OnPortalClicked();
   void OnLogoutClicked();
   void OnMinimized(std::uintptr_t window, std::uintptr_t icon);
@@ -113,9 +130,22 @@ class MainPresenter final : public CardInquiryTarget {
   TransactionType type() const { return type_; }
 
  private:
+  // Where the exchange stands; Pay is enabled only in kIdle.
+  enum class Phase { kIdle, kTransaction, kCancelling, kReceipt };
+  // What follows a round of cancellations.
+  enum class AfterCancelling { kEnablePay, kStartApproval };
+  // The request in flight as it was sent: for the result lines, the receipt
+  // and the automatic cancellation of an approval whose outcome is unknown.
+  struct SentRequest {
+    TransactionType type = TransactionType::kApproval;
+    TransactionInputs inputs;
+    std::string care_area;  // the therapy area shown in cmbCare1
+  };
+
   void ResetTransaction();
   void ResetAfterResponse();
   void ClearInputs();
+  void Idle();
   void Style(MainControl control, bool enabled, Background background, bool border);
   bool CheckBeforePay(const std::string& card_number);
   void Refuse(std::string_view utf8_message);
@@ -125,21 +155,25 @@ class MainPresenter final : public CardInquiryTarget {
   void OnMainConnectFailed();
   void OnMainResponse(const ReceivedTelegram& received);
   void OnResponseTimeout();
-  void OnAutoCancelConnected();
-  void OnAutoCancelFailed();
+  // The approval in flight may have charged the card: says so with
+  // `utf8_message`, then cancels it.
+  void CancelUnknownApproval(std::string_view utf8_message, std::string_view utf8_header);
+  void SendCancellations(AfterCancelling after);
+  void OnCancellationOutcome(const CancellationOutcome& outcome);
+  void OnCancellationsFinished();
+  void ShowPendingNotice();
 
   TerminalServices& services_;
   MainView& view_;
   TransactionType type_ = TransactionType::kApproval;
   CareEntitlements entitlements_{};
   std::string entry_mode_;  // SendData_Morvalen_101_WCC
-  // The request in flight: what was sent, for the result lines and for the
-  // automatic cancellation of an approval that got no answer.
-  TransactionType sent_type_ = TransactionType::kApproval;
-  TransactionInputs sent_inputs_;
+  Phase phase_ = Phase::kIdle;
+  AfterCancelling after_cancelling_ = AfterCancelling::kEnablePay;
+  std::optional<SentRequest> sent_;
   std::unique_ptr<WindowTimer> time_main_;
   TelegramConnection sck_main_;
-  TelegramConnection sck_main2_;
+  AutoCancellation cancellations_;  // on sckMain2
 };
 
 }  // namespace morvalen::approval

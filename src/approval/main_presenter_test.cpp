@@ -1,5 +1,8 @@
 #include "approval/main_presenter.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "approval/ansi_text.h"
 #include "approval/telegram_frame.h"
 #include "approval/terminal_texts.h"
@@ -78,7 +81,12 @@ class MainPresenterTest : public testing::TerminalFixture {
   testing::FakeTimer& time_main_ = Timer(0);
   testing::FakeSocket& sck_main_ = Socket(0);
   testing::FakeSocket& sck_main2_ = Socket(1);
+  testing::FakeTimer& cancel_timer_ = Timer(2);  // the cancellation's response timer
+  testing::FakeTimer& cancel_quiet_ = Timer(3);  // its socket's quiet gap
 };
+
+constexpr const char* kKept = "승인이 남아 있을 수 있어 확인될 때까지 다시 보냅니다";
+constexpr const char* kOnePending = "확인되지 않은 자동취소 1건: 다음 승인 전에 다시 보냅니다";
 
 TEST_F(MainPresenterTest, OpeningShowsTheStoreTheStartLineAndDisabledInputs) {
   EXPECT_EQ(view_.Utf8(C::kStoreName), "바르도 언어치료센터");
@@ -212,7 +220,7 @@ TEST_F(MainPresenterTest, PayRefusesWhatCannotBeSentAndSendsNothing) {
       EXPECT_TRUE(messages_.shown.empty());
       EXPECT_EQ(sck_main_.connects, connects + 1);
       EXPECT_FALSE(view_.controls[C::kPay].enabled);
-      sck_main_.Close();
+      sck_main_.Refuse();  // the server is away: Pay comes back for the next case
     }
   }
 }
@@ -248,6 +256,12 @@ TEST_F(MainPresenterTest, AcceptedApprovalShowsItsLinesOffersTheReceiptAndResets
                                       "학생이름   : 이하늘    ", "학교명     : 한빛특수학교" + std::string(28, ' '),
                                       "월지원금액 : 300,000", "월사용금액 : 32,000", "월잔여금액 : 268,000"}));
   ASSERT_EQ(view_.receipts.size(), 1u);
+  // While the receipt question is open, the inputs stay and Pay stays off.
+  EXPECT_EQ(view_.Text(C::kCard1), "9410");
+  EXPECT_FALSE(view_.controls[C::kPay].enabled);
+  presenter_.OnPayClicked();
+  EXPECT_EQ(sck_main_.connects, 1) << "a click while the receipt question is open started an exchange";
+  presenter_.OnReceiptPromptClosed();
   const ReceiptData& r = view_.receipts[0];
   EXPECT_EQ(platform::AnsiToUtf8(r.kind), "카드 승인");
   EXPECT_EQ(r.card_number, kCard);
@@ -306,17 +320,30 @@ TEST_F(MainPresenterTest, BalanceShowsTheBreakdownWithoutAReceipt) {
   EXPECT_TRUE(view_.receipts.empty());
 }
 
-TEST_F(MainPresenterTest, AnswerThatCannotBeReadGivesAClearLineAndNoReceipt) {
-  ReadCard();
-  Pay();
-  sck_main_.Deliver("0040" + std::string(40, '!'));
-  time_main_.Fire();  // the quiet gap has long passed; the timer was stopped
-  Timer(1).Fire();
-  EXPECT_EQ(view_.results, (std::vector<std::string>{"승인요청이 거절 되었습니다.",
-                                                     "응답메세지 : 수신한 응답전문을 해독할 수 없습니다"}));
-  EXPECT_TRUE(view_.receipts.empty());
-  EXPECT_TRUE(view_.controls[C::kPay].enabled);
-  EXPECT_TRUE(messages_.shown.empty());
+// A cancellation or balance inquiry whose answer cannot be read moves no
+// money by itself: the cashier is told, and nothing else is sent.
+TEST_F(MainPresenterTest, AnUnreadableAnswerToACancellationOrBalanceIsOnlySaid) {
+  struct Case {
+    TransactionType type;
+    const char* header;
+  };
+  const Case cases[] = {{TransactionType::kCancellation, "취소요청의 결과를 확인할 수 없습니다"},
+                        {TransactionType::kBalanceInquiry, "잔액조회의 결과를 확인할 수 없습니다"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    presenter_.OnTypeChosen(c.type);
+    ReadCard();
+    Pay();
+    sck_main_.Deliver("0040" + std::string(40, '!'));
+    Timer(1).Fire();  // the quiet gap
+    EXPECT_EQ(view_.results,
+              (std::vector<std::string>{c.header, "응답메세지 : 수신한 응답전문을 해독할 수 없습니다"}));
+    EXPECT_TRUE(view_.receipts.empty());
+    EXPECT_TRUE(view_.controls[C::kPay].enabled);
+    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_EQ(sck_main2_.connects, 0);
+    sck_main_.sent.clear();
+  }
 }
 
 TEST_F(MainPresenterTest, UnansweredApprovalIsCancelledOnTheSecondSocketAfterTheMessageCloses) {
@@ -342,11 +369,257 @@ TEST_F(MainPresenterTest, UnansweredApprovalIsCancelledOnTheSecondSocketAfterThe
   EXPECT_EQ(cancel.CardData, sent.CardData);
   EXPECT_EQ(cancel.Amount, sent.Amount);
   EXPECT_EQ(cancel.CareCode, sent.CareCode);
+  EXPECT_FALSE(view_.controls[C::kPay].enabled) << "Pay before the cancellation's outcome";
+  TransactionFields confirmed = Answer("0600", "00");
+  confirmed.Amount = "0000100000";
+  sck_main2_.Deliver(Wire(Frame(confirmed)));
   EXPECT_EQ(sck_main2_.state, testing::FakeSocket::State::kClosed);
+  EXPECT_EQ(view_.results, (std::vector<std::string>{"승인 응답이 없어 자동취소를 보냅니다",
+                                                     "자동취소가 정상처리 되었습니다", "취소금액   : 100,000"}));
   EXPECT_TRUE(view_.controls[C::kPay].enabled);
+  EXPECT_EQ(view_.pending_notice, "");
+  EXPECT_FALSE(drive_.files.FileExists(kPendingCancelFile));
   // A late answer on the closed transaction socket is not read.
   sck_main_.Deliver(Wire(Frame(Answer("0500", "00"))));
   EXPECT_TRUE(view_.receipts.empty());
+}
+
+// The cashier cannot retry before the automatic cancellation has an
+// outcome, and whatever the window shows meanwhile, the cancellation carries
+// the approval that timed out.
+TEST_F(MainPresenterTest, ARetryCannotChangeWhatTheAutomaticCancellationCancels) {
+  ReadCard();  // first therapy: C01, 100,000
+  TransactionFields sent = Pay();
+  time_main_.Fire();
+  EXPECT_FALSE(view_.controls[C::kPay].enabled) << "Pay usable before the cancellation has an outcome";
+  view_.Select(C::kCare, 1);
+  presenter_.OnCareSelected(1);  // C02, 120,000
+  presenter_.OnPayClicked();
+  if (sck_main_.state == testing::FakeSocket::State::kConnecting) sck_main_.Accept();  // the retry connects first
+  ASSERT_EQ(sck_main2_.state, testing::FakeSocket::State::kConnecting);
+  sck_main2_.Accept();
+  ASSERT_EQ(sck_main2_.sent.size(), 1u);
+  TransactionFields cancel = ReadTransactionResponse(Plain(sck_main2_.sent[0]));
+  EXPECT_EQ(cancel.Amount, sent.Amount);
+  EXPECT_EQ(cancel.Amount, "0000100000");
+  EXPECT_EQ(cancel.CareCode, "C01");
+}
+
+// The cancellation's answer is read: a refusal is shown with its code and
+// the cancellation stays pending, in the file beside the settings, as it went
+// on the wire.
+TEST_F(MainPresenterTest, ARefusedAutomaticCancellationIsShownAndKeptPendingAsSent) {
+  ReadCard();
+  Pay();
+  time_main_.Fire();
+  sck_main2_.Accept();
+  ASSERT_EQ(sck_main2_.sent.size(), 1u);
+  sck_main2_.Deliver(Wire(Frame(Answer("0600", "91"))));
+  EXPECT_NE(std::find(view_.results.begin(), view_.results.end(), "자동취소가 거절 되었습니다"), view_.results.end());
+  EXPECT_NE(std::find(view_.results.begin(), view_.results.end(), "거절코드   : 91"), view_.results.end());
+  EXPECT_EQ(drive_.files.ReadFile("C:\\Morvalen\\Vardo_pending_cancel.txt").value_or("<none>"),
+            sck_main2_.sent[0] + "\r\n");
+  EXPECT_TRUE(view_.controls[C::kPay].enabled);
+}
+
+// A cancellation still pending from an earlier run is sent again, byte for
+// byte, when the main window opens.
+TEST_F(MainPresenterTest, APendingCancellationIsSentAgainWhenTheWindowOpens) {
+  const std::string pending = Wire(Frame(Answer("0600", "00")));
+  ASSERT_TRUE(drive_.files.WriteFile("C:\\Morvalen\\Vardo_pending_cancel.txt", pending + "\r\n"));
+  testing::RecordingMainView view;
+  MainPresenter next_start{services_, view};
+  next_start.Open(true);
+  testing::FakeSocket& cancel = *sockets_.sockets.back();
+  ASSERT_EQ(cancel.connects, 1);
+  cancel.Accept();
+  ASSERT_EQ(cancel.sent.size(), 1u);
+  EXPECT_EQ(cancel.sent[0], pending);
+}
+
+// An approval answer that arrives but cannot be read may still have charged
+// the card: it is cancelled like an unanswered one, and the cashier is told.
+TEST_F(MainPresenterTest, AnUnreadableApprovalAnswerIsCancelledAutomatically) {
+  struct Case {
+    const char* name;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"not a cipher text", "0040" + std::string(40, '!')},
+      {"cut short", Wire("0040" + std::string(40, '0'))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages_.shown.clear();
+    sck_main2_.sent.clear();
+    ReadCard();
+    TransactionFields sent = Pay();
+    sck_main_.Deliver(c.answer);
+    Timer(1).Fire();  // the transaction socket's quiet gap, if it waits for one
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_NE(messages_.shown[0].text.find("자동취소"), std::string::npos) << messages_.shown[0].text;
+    ASSERT_EQ(sck_main2_.state, testing::FakeSocket::State::kConnecting);
+    sck_main2_.Accept();
+    ASSERT_EQ(sck_main2_.sent.size(), 1u);
+    TransactionFields cancel = ReadTransactionResponse(Plain(sck_main2_.sent[0]));
+    EXPECT_EQ(cancel.MsgType, "0600");
+    EXPECT_EQ(cancel.CancelKind, "2");
+    EXPECT_EQ(cancel.Amount, sent.Amount);
+    EXPECT_TRUE(view_.receipts.empty());
+    sck_main2_.Deliver(Wire(Frame(Answer("0600", "00"))));
+    sck_main_.sent.clear();
+  }
+}
+
+// The receipt shows the therapy and teacher of the approval that was sent,
+// even when the cashier has read the next card meanwhile.
+TEST_F(MainPresenterTest, TheReceiptShowsWhatWasApprovedNotWhatTheWindowShowsNow) {
+  ReadCard();  // 언어치료, 박선생
+  Pay();
+  CareEntitlements next{};
+  next[0] = {"C04", "050000", Ansi("놀이치료"), "T000000004", Ansi("한선생")};
+  presenter_.SetCardRead("9410987654321098");
+  presenter_.ApplyInquiry(ReadTransactionResponse(Frame(Answer("0200", "00"))), next);
+  sck_main_.Deliver(Wire(Frame(Answer("0500", "00"))));
+  ASSERT_EQ(view_.receipts.size(), 1u);
+  EXPECT_EQ(platform::AnsiToUtf8(TrimBlanks(view_.receipts[0].therapy_area)), "언어치료");
+  EXPECT_EQ(platform::AnsiToUtf8(TrimBlanks(view_.receipts[0].teacher)), "박선생");
+}
+
+// Only the server's word that the approval no longer stands lets go of a
+// cancellation; every other outcome is shown and keeps it pending, as sent.
+TEST_F(MainPresenterTest, TheCancellationsOutcomeIsShownAndOnlyAConfirmationLetsGoOfIt) {
+  using Step = std::function<void(MainPresenterTest&)>;
+  auto answered = [](const char* code) -> Step {
+    return [code](MainPresenterTest& t) {
+      t.sck_main2_.Accept();
+      t.sck_main2_.Deliver(Wire(Frame(Answer("0600", code))));
+    };
+  };
+  struct Case {
+    const char* name;
+    Step step;
+    std::vector<std::string> lines;  // after the first line
+    bool kept;
+  };
+  const Case cases[] = {
+      {"cancelled", answered("00"), {"자동취소가 정상처리 되었습니다", "취소금액   : 12,000"}, false},
+      {"already cancelled", answered("23"),
+       {"자동취소 확인: 남아 있는 승인이 없습니다", "응답코드   : 23", "응답메세지 : 기취소건"}, false},
+      {"no such approval", answered("22"),
+       {"자동취소 확인: 남아 있는 승인이 없습니다", "응답코드   : 22", "응답메세지 : 원거래없음"}, false},
+      {"refused", answered("91"),
+       {"자동취소가 거절 되었습니다", "거절코드   : 91", "거절메세지 : 원거래 없음" + std::string(21, ' '), kKept}, true},
+      {"not a cipher text",
+       [](MainPresenterTest& t) {
+         t.sck_main2_.Accept();
+         t.sck_main2_.Deliver("0040" + std::string(40, '!'));
+         t.cancel_quiet_.Fire();
+       },
+       {"자동취소 결과를 확인할 수 없습니다", "사유       : 응답전문 해독 불가", kKept}, true},
+      {"cut short",
+       [](MainPresenterTest& t) {
+         t.sck_main2_.Accept();
+         t.sck_main2_.Deliver(Wire(Frame(Answer("0600", "00")).substr(0, 300)));
+       },
+       {"자동취소 결과를 확인할 수 없습니다", "사유       : 응답전문 해독 불가", kKept}, true},
+      {"closed without a word",
+       [](MainPresenterTest& t) {
+         t.sck_main2_.Accept();
+         t.sck_main2_.PeerClose();
+       },
+       {"자동취소 결과를 확인할 수 없습니다", "사유       : 응답 없음", kKept}, true},
+      {"no answer in time",
+       [](MainPresenterTest& t) {
+         t.sck_main2_.Accept();
+         t.cancel_timer_.Fire();
+       },
+       {"자동취소 결과를 확인할 수 없습니다", "사유       : 응답 없음", kKept}, true},
+      {"server unreachable", [](MainPresenterTest& t) { t.sck_main2_.Refuse(); },
+       {"자동취소 결과를 확인할 수 없습니다", "사유       : 서버에 연결할 수 없음", kKept}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drive_.files.RemoveFile(kPendingCancelFile);
+    sck_main_.sent.clear();
+    sck_main2_.sent.clear();
+    ReadCard();
+    Pay();
+    time_main_.Fire();
+    EXPECT_EQ(view_.pending_notice, kOnePending) << "pending from the moment it is built";
+    c.step(*this);
+    std::vector<std::string> expected{"승인 응답이 없어 자동취소를 보냅니다"};
+    expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+    EXPECT_EQ(view_.results, expected);
+    std::vector<std::string> kept = PendingCancellations(drive_.files).Load();
+    ASSERT_EQ(kept.size(), c.kept ? 1u : 0u);
+    if (c.kept && !sck_main2_.sent.empty()) {
+      EXPECT_EQ(kept[0], sck_main2_.sent[0]) << "kept as it went on the wire";
+    }
+    EXPECT_EQ(view_.pending_notice, c.kept ? kOnePending : "");
+    EXPECT_TRUE(view_.controls[C::kPay].enabled);
+    EXPECT_EQ(sck_main2_.state, testing::FakeSocket::State::kClosed);
+  }
+  EXPECT_NE(LogText().find("[ Canc 14:03:05 ] automatic cancellation refused (91), kept pending"), std::string::npos);
+}
+
+// A second time-out while the first cancellation is still pending: both are
+// kept, the older one goes first, and each leaves only when confirmed.
+TEST_F(MainPresenterTest, TwoPendingCancellationsAreBothKeptAndEachLeavesWhenConfirmed) {
+  ReadCard();
+  Pay();
+  time_main_.Fire();
+  sck_main2_.Accept();
+  const std::string first = sck_main2_.sent.at(0);
+  sck_main2_.Deliver(Wire(Frame(Answer("0600", "91"))));  // refused: pending
+
+  // The next approval: the pending cancellation goes first, and is refused again.
+  ReadCard();
+  view_.Select(C::kCare, 1);
+  presenter_.OnCareSelected(1);
+  presenter_.OnPayClicked();
+  EXPECT_EQ(sck_main_.state, testing::FakeSocket::State::kClosed) << "the approval went before the cancellation";
+  sck_main2_.Accept();
+  EXPECT_EQ(sck_main2_.sent.at(1), first);
+  sck_main2_.Deliver(Wire(Frame(Answer("0600", "91"))));
+  ASSERT_EQ(sck_main_.state, testing::FakeSocket::State::kConnecting);
+  sck_main_.Accept();
+  time_main_.Fire();  // and this approval gets no answer either
+  EXPECT_EQ(view_.pending_notice, "확인되지 않은 자동취소 2건: 다음 승인 전에 다시 보냅니다");
+
+  sck_main2_.Accept();
+  EXPECT_EQ(sck_main2_.sent.at(2), first) << "the older one first";
+  sck_main2_.Deliver(Wire(Frame(Answer("0600", "00"))));
+  sck_main2_.Accept();
+  const std::string second = sck_main2_.sent.at(3);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(ReadTransactionResponse(Plain(second)).CareCode, "C02");
+  cancel_timer_.Fire();  // no answer to the second
+  EXPECT_EQ(drive_.files.ReadFile(kPendingCancelFile).value_or(""), second + "\r\n");
+  EXPECT_EQ(view_.pending_notice, kOnePending);
+  EXPECT_TRUE(view_.controls[C::kPay].enabled);
+}
+
+// Closing or logging out while a cancellation is under way loses nothing.
+TEST_F(MainPresenterTest, LoggingOutDuringTheCancellationKeepsItPending) {
+  ReadCard();
+  Pay();
+  time_main_.Fire();
+  sck_main2_.Accept();
+  presenter_.OnLogoutClicked();
+  EXPECT_EQ(sck_main2_.state, testing::FakeSocket::State::kClosed);
+  EXPECT_EQ(drive_.files.ReadFile(kPendingCancelFile).value_or(""), sck_main2_.sent.at(0) + "\r\n");
+}
+
+TEST_F(MainPresenterTest, ACancellationThatCannotBeBuiltIsSaidAndPayComesBack) {
+  ReadCard();
+  Pay();
+  cipher_.failing = true;
+  time_main_.Fire();
+  EXPECT_EQ(view_.results, std::vector<std::string>{"자동취소 전문을 만들지 못했습니다. 승인 여부를 확인해주세요"});
+  EXPECT_EQ(sck_main2_.connects, 0);
+  EXPECT_TRUE(view_.controls[C::kPay].enabled);
+  EXPECT_NE(LogText().find("automatic cancellation not built"), std::string::npos);
 }
 
 TEST_F(MainPresenterTest, UnansweredBalanceInquirySendsNoCancellation) {

@@ -1,5 +1,7 @@
 #include "approval/result_lines.h"
 
+#include "approval/auto_cancellation.h"
+#include "approval/response_codes.h"
 #include "approval/terminal_texts.h"
 
 namespace morvalen::approval {
@@ -20,10 +22,37 @@ std::string TrimBlanks(std::string_view text) {
 }
 
 std::vector<std::string> UnreadableResultLines(TransactionType type) {
-  std::string_view header = type == TransactionType::kApproval       ? "승인요청이 거절 되었습니다."
-                            : type == TransactionType::kCancellation ? "취소요청이 거절 되었습니다"
-                                                                     : "잔액조회가 거절 되었습니다";
+  std::string_view header = type == TransactionType::kApproval       ? "승인요청의 결과를 확인할 수 없습니다"
+                            : type == TransactionType::kCancellation ? "취소요청의 결과를 확인할 수 없습니다"
+                                                                     : "잔액조회의 결과를 확인할 수 없습니다";
   return {Ansi(header), Ansi("응답메세지 : ") + Ansi(text::kUnreadableResponse)};
+}
+
+std::vector<std::string> CancellationResultLines(const CancellationOutcome& outcome) {
+  using Kind = CancellationOutcome::Kind;
+  const TransactionFields& answer = outcome.answer;
+  const std::string kept = Ansi("승인이 남아 있을 수 있어 확인될 때까지 다시 보냅니다");
+  switch (outcome.kind) {
+    case Kind::kCancelled:
+      return {Ansi("자동취소가 정상처리 되었습니다"), Ansi("취소금액   : ") + FormatWon(answer.Amount)};
+    case Kind::kNotStanding:
+      return {Ansi("자동취소 확인: 남아 있는 승인이 없습니다"), Ansi("응답코드   : ") + answer.RespCode,
+              Ansi("응답메세지 : ") + ResponseCodeText(answer.RespCode)};
+    case Kind::kRefused:
+      return {Ansi("자동취소가 거절 되었습니다"), Ansi("거절코드   : ") + answer.RespCode,
+              Ansi("거절메세지 : ") + answer.MessageText, kept};
+    case Kind::kUnknown:
+      break;
+  }
+  std::string_view why = outcome.why == CancellationOutcome::Why::kUnreachable ? "서버에 연결할 수 없음"
+                         : outcome.why == CancellationOutcome::Why::kNoAnswer  ? "응답 없음"
+                                                                               : "응답전문 해독 불가";
+  return {Ansi("자동취소 결과를 확인할 수 없습니다"), Ansi("사유       : ") + Ansi(why), kept};
+}
+
+std::string PendingNoticeText(size_t pending) {
+  if (pending == 0) return {};
+  return Ansi("확인되지 않은 자동취소 ") + std::to_string(pending) + Ansi("건: 다음 승인 전에 다시 보냅니다");
 }
 
 }  // namespace morvalen::approval

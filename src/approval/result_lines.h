@@ -1,7 +1,8 @@
 #pragma once
 // What the main window adds to the transaction rules of transaction_result.h:
 // the message type of each transaction type, the lines for an answer that
-// could not be read, and blank trimming. Texts are ANSI.
+// could not be read and for an automatic cancellation's outcome, the pending
+// cancellations' notice, and blank trimming. Texts are ANSI.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +14,16 @@ namespace morvalen::approval {
 // The message type each transaction type sends.
 std::string_view MessageTypeOf(TransactionType type);
 
-// Lines for an answer that could not be read (garbage, or cut short): the
-// type's rejection header and a line that says so.
+// Lines for an answer that could not be read (garbage, or cut short): that
+// the outcome is unknown, and why.
 std::vector<std::string> UnreadableResultLines(TransactionType type);
+
+struct CancellationOutcome;
+// Lines for what became of an automatic cancellation.
+std::vector<std::string> CancellationResultLines(const CancellationOutcome& outcome);
+// The main window's line about cancellations awaiting the server's
+// confirmation; empty when there are none.
+std::string PendingNoticeText(size_t pending);
 
 std::string TrimBlanks(std::string_view text);
 

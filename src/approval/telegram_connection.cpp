@@ -1,37 +1,25 @@
 #include "approval/telegram_connection.h"
 
-#include <charconv>
 #include <optional>
 #include <utility>
 
-#include "approval/cipher_calls.h"
 #include "approval/terminal_settings.h"
 
 namespace morvalen::approval {
-namespace {
-
-std::optional<int> ParsePort(std::string_view text) {
-  int port = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-  if (error != std::errc() || end != text.data() + text.size() || port <= 0 || port > 65535) return std::nullopt;
-  return port;
-}
-
-}  // namespace
-
 TelegramConnection::TelegramConnection(TerminalServices& services, Exchange exchange, Handlers handlers)
     : services_(services),
       exchange_(exchange),
       handlers_(std::move(handlers)),
       socket_(services.sockets.Create(*this)),
-      quiet_timer_(services.timers.Create([this] { Finish(); })) {}
+      quiet_timer_(services.timers.Create([this] { Finish(); })),
+      response_(services.cipher) {}
 
 TelegramConnection::~TelegramConnection() { Close(); }
 
 void TelegramConnection::Open() {
   Close();
   std::string host = GetIniValue(services_.files, kServerSection, kServerIpKey, kSettingsFile);
-  std::optional<int> port = ParsePort(GetIniValue(services_.files, kServerSection, kServerPortKey, kSettingsFile));
+  std::optional<int> port = ParseServerPort(GetIniValue(services_.files, kServerSection, kServerPortKey, kSettingsFile));
   if (host.empty() || !port) {
     if (handlers_.connect_failed) handlers_.connect_failed();
     return;
@@ -42,14 +30,18 @@ void TelegramConnection::Open() {
 TelegramStatus TelegramConnection::Send(std::string_view body, std::string_view log_prefix) {
   std::string frame = BuildPlainFrame(body);
   LogTelegram(services_.files, services_.clock, log_prefix, frame, exchange_, Direction::kRequest);
-  std::optional<std::string> cipher_text = EncryptFrame(services_.cipher, frame);
-  if (!cipher_text) {
+  std::optional<std::string> wire = SealFrame(services_.cipher, frame);
+  if (!wire) {
     LogNotSent(services_.files, services_.clock, "the cipher library gave no cipher text");
     return TelegramStatus::kCipherFailed;
   }
-  frame_ = WireFrameAssembler();
+  return SendWire(*wire);
+}
+
+TelegramStatus TelegramConnection::SendWire(std::string_view wire) {
+  response_ = ResponseAssembler(services_.cipher);
   awaiting_ = true;
-  if (!socket_->Send(BuildWireFrame(*cipher_text))) {
+  if (!socket_->Send(wire)) {
     awaiting_ = false;
     LogNotSent(services_.files, services_.clock, "the connection failed");
     return TelegramStatus::kSendFailed;
@@ -74,7 +66,7 @@ void TelegramConnection::OnConnectFailed() {
 
 void TelegramConnection::OnDataArrival(std::string_view bytes) {
   if (!awaiting_) return;
-  if (frame_.Feed(bytes) == WireFrameAssembler::State::kIncomplete) {
+  if (!response_.Feed(bytes)) {
     quiet_timer_->Start(kQuietGap);
     return;
   }
@@ -90,10 +82,10 @@ void TelegramConnection::Finish() {
   awaiting_ = false;
   quiet_timer_->Stop();
   ReceivedTelegram received;
-  if (frame_.empty()) {
+  if (response_.empty()) {
     received.status = TelegramStatus::kClosed;
   } else {
-    std::optional<std::string> plain = DecryptFrame(services_.cipher, frame_.CipherText());
+    std::optional<std::string> plain = response_.Plain();
     LogTelegram(services_.files, services_.clock, kResponsePrefix, plain.value_or(std::string()), exchange_,
                 Direction::kResponse);
     received.status = plain ? TelegramStatus::kOk : TelegramStatus::kUndecryptable;

@@ -5,10 +5,10 @@
 // whole. Events arrive on the window thread; Close may be called at any
 // moment, also from inside a handler.
 //
-// The response's four length characters are a hint: when they are digits the
-// connection waits for that many cipher bytes; otherwise, or when the server
-// closes or goes quiet for kQuietGap, it takes what has arrived. Each
-// response is handed over once; later bytes are ignored.
+// The response ends when what has arrived decrypts, or when the server
+// closes or goes quiet for kQuietGap; its four length characters are only a
+// hint and never cut it (ResponseAssembler). Each response is handed over
+// once; later bytes are ignored.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -22,6 +22,9 @@
 namespace morvalen::approval {
 
 inline constexpr std::chrono::milliseconds kQuietGap{1500};
+// How long the main window waits for the answer to a transaction or to an
+// automatic cancellation.
+inline constexpr std::chrono::milliseconds kResponseTimeout{10000};
 
 class TelegramConnection final : private AsyncSocketEvents {
  public:
@@ -45,6 +48,9 @@ class TelegramConnection final : private AsyncSocketEvents {
   // Frames the body, logs it with the prefix, encrypts and sends it.
   // kCipherFailed or kSendFailed when nothing left (logged as such).
   TelegramStatus Send(std::string_view body, std::string_view log_prefix);
+  // Sends a wire frame encrypted before; the caller has logged it.
+  // kSendFailed when it did not leave (logged as such).
+  TelegramStatus SendWire(std::string_view wire);
   void Close();
 
  private:
@@ -60,7 +66,7 @@ class TelegramConnection final : private AsyncSocketEvents {
   Handlers handlers_;
   std::unique_ptr<AsyncSocket> socket_;
   std::unique_ptr<WindowTimer> quiet_timer_;
-  WireFrameAssembler frame_;
+  ResponseAssembler response_;
   bool awaiting_ = false;
 };
 

@@ -7,6 +7,15 @@ namespace {
 
 class TelegramConnectionTest : public testing::TerminalFixture {
  public:
+  // Sends a request and lets the answer arrive in these pieces.
+  void Answer(const std::vector<std::string>& pieces) {
+    received_.clear();
+    connection_.Open();
+    socket_.Accept();
+    ASSERT_EQ(connection_.Send("ABC", "[ Send "), TelegramStatus::kOk);
+    for (const std::string& piece : pieces) socket_.Deliver(piece);
+  }
+
   TelegramConnection connection_{services_, Exchange::kTransaction, {[this] { ++connected_; }, [this] { ++failed_; },
                                              [this](const ReceivedTelegram& r) { received_.push_back(r); }}};
   testing::FakeSocket& socket_ = Socket(0);
@@ -15,10 +24,11 @@ class TelegramConnectionTest : public testing::TerminalFixture {
   std::vector<ReceivedTelegram> received_;
 };
 
-// The server's length characters are only a hint.
-TEST_F(TelegramConnectionTest, ResponseEndsByItsLengthByTheServerClosingOrByAQuietGap) {
+// The server's length characters are only a hint: a response ends when it
+// decrypts, when the server closes or at the quiet gap.
+TEST_F(TelegramConnectionTest, ResponseEndsWhenItDecryptsByTheServerClosingOrByAQuietGap) {
   const std::string plain = "0010ABCDEFGHIJ";
-  const std::string cipher = common::EncodeBase64(plain);
+  const std::string cipher = testing::FakeCipher::Seal(plain);
   struct Case {
     const char* name;
     std::vector<std::string> pieces;
@@ -29,24 +39,20 @@ TEST_F(TelegramConnectionTest, ResponseEndsByItsLengthByTheServerClosingOrByAQui
   auto gap = [](TelegramConnectionTest& t) { t.quiet_.Fire(); };
   auto close = [](TelegramConnectionTest& t) { t.socket_.PeerClose(); };
   const Case cases[] = {
-      {"whole by its length, stray bytes after it", {"00" + std::to_string(cipher.size()) + cipher + "XYZ"}, nothing,
+      {"whole, stray bytes after it", {"00" + std::to_string(cipher.size()) + cipher + "XYZ"}, nothing,
        TelegramStatus::kOk},
-      {"in pieces by its length", {"00", std::to_string(cipher.size()) + cipher.substr(0, 5), cipher.substr(5)},
+      {"in pieces", {"00", std::to_string(cipher.size()) + cipher.substr(0, 5), cipher.substr(5)},
        nothing, TelegramStatus::kOk},
       {"length overstated, then quiet", {"0999" + cipher}, gap, TelegramStatus::kOk},
       {"length overstated, then closed", {"0999" + cipher}, close, TelegramStatus::kOk},
       {"no digits in the length, then quiet", {"ABCD" + cipher}, gap, TelegramStatus::kOk},
       {"closed without a word", {}, close, TelegramStatus::kClosed},
-      {"garbage", {"0008!!!!!!!!"}, nothing, TelegramStatus::kUndecryptable},
+      {"garbage, then quiet", {"0008!!!!!!!!"}, gap, TelegramStatus::kUndecryptable},
       {"more than the terminal takes", {"3000" + std::string(2100, '!')}, nothing, TelegramStatus::kUndecryptable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    received_.clear();
-    connection_.Open();
-    socket_.Accept();
-    ASSERT_EQ(connection_.Send("ABC", "[ Send "), TelegramStatus::kOk);
-    for (const std::string& piece : c.pieces) socket_.Deliver(piece);
+    Answer(c.pieces);
     c.then(*this);
     ASSERT_EQ(received_.size(), 1u);
     EXPECT_EQ(received_[0].status, c.status);
@@ -56,6 +62,32 @@ TEST_F(TelegramConnectionTest, ResponseEndsByItsLengthByTheServerClosingOrByAQui
     quiet_.Fire();
     socket_.PeerClose();
     EXPECT_EQ(received_.size(), 1u) << "handed over once";
+  }
+}
+
+// A server that understates the length still gets its whole answer read:
+// what arrived beyond the stated count is never cut off.
+TEST_F(TelegramConnectionTest, AnUnderstatedLengthNeverCutsTheAnswer) {
+  const std::string plain = "0450" + std::string(34, '1') + "00" + std::string(414, 'x');
+  const std::string wire = Wire(plain);
+  ASSERT_GT(wire.size(), 454u);
+  const std::string understated = "0450" + wire.substr(4);
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {"in one piece", {understated}},
+      {"the stated count first, the rest after", {understated.substr(0, 454), understated.substr(454)}},
+      {"in three pieces", {understated.substr(0, 100), understated.substr(100, 400), understated.substr(500)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Answer(c.pieces);
+    if (received_.empty()) quiet_.Fire();
+    ASSERT_EQ(received_.size(), 1u);
+    EXPECT_EQ(received_[0].status, TelegramStatus::kOk);
+    EXPECT_EQ(received_[0].text, plain);
   }
 }
 

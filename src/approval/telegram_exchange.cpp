@@ -14,36 +14,58 @@ using std::chrono::steady_clock;
 
 constexpr size_t kReadChunk = 4096;
 
-// Reads until the frame is complete, the server closes or, once something
+// Reads until the response is whole, the server closes or, once something
 // has arrived, pauses; kOk when there is something to decrypt.
-TelegramStatus Collect(platform::TcpSocket& socket, WireFrameAssembler& frame, milliseconds timeout) {
+TelegramStatus Collect(platform::TcpSocket& socket, ResponseAssembler& response, milliseconds timeout) {
   const auto deadline = steady_clock::now() + timeout;
-  while (frame.state() == WireFrameAssembler::State::kIncomplete) {
+  for (;;) {
     auto left = std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now());
     if (left.count() <= 0) break;
-    platform::SocketReceive got = socket.Receive(kReadChunk, frame.empty() ? left : std::min(left, kResponseQuietGap));
+    platform::SocketReceive got =
+        socket.Receive(kReadChunk, response.empty() ? left : std::min(left, kResponseQuietGap));
     if (got.status != platform::SocketReceive::Status::kData) {
-      if (frame.empty()) return got.status == platform::SocketReceive::Status::kClosed ? TelegramStatus::kClosed
-                                                                                     : TelegramStatus::kTimeout;
+      if (response.empty()) return got.status == platform::SocketReceive::Status::kClosed ? TelegramStatus::kClosed
+                                                                                         : TelegramStatus::kTimeout;
       break;
     }
-    frame.Feed(got.bytes);
+    if (response.Feed(got.bytes)) break;
   }
-  return frame.empty() ? TelegramStatus::kTimeout : TelegramStatus::kOk;
+  return response.empty() ? TelegramStatus::kTimeout : TelegramStatus::kOk;
 }
 
 }  // namespace
+
+std::optional<std::string> SealFrame(CipherLibrary& cipher, std::string_view plain) {
+  std::optional<std::string> cipher_text = EncryptFrame(cipher, plain);
+  if (!cipher_text) return std::nullopt;
+  return BuildWireFrame(*cipher_text);
+}
+
+bool ResponseAssembler::Feed(std::string_view bytes) {
+  frame_.Feed(bytes);
+  opened_ = false;
+  if (frame_.full()) return true;
+  return frame_.ReachedAnnounced() && Plain().has_value();
+}
+
+std::optional<std::string> ResponseAssembler::Plain() {
+  if (!opened_) {
+    plain_ = OpenArrived(frame_, [this](std::string_view text) { return DecryptFrame(*cipher_, text); });
+    opened_ = true;
+  }
+  return plain_;
+}
 
 TelegramStatus SendTelegram(TerminalPorts& ports, platform::TcpSocket& socket, Exchange exchange,
                             std::string_view body, std::string_view logPrefix) {
   std::string frame = BuildPlainFrame(body);
   LogTelegram(ports.files, ports.clock, logPrefix, frame, exchange, Direction::kRequest);
-  std::optional<std::string> cipher_text = EncryptFrame(ports.cipher, frame);
-  if (!cipher_text) {
+  std::optional<std::string> wire = SealFrame(ports.cipher, frame);
+  if (!wire) {
     LogNotSent(ports.files, ports.clock, "no cipher text");
     return TelegramStatus::kCipherFailed;
   }
-  if (!socket.Send(BuildWireFrame(*cipher_text))) {
+  if (!socket.Send(*wire)) {
     LogNotSent(ports.files, ports.clock, "connection failed");
     return TelegramStatus::kSendFailed;
   }
@@ -52,10 +74,10 @@ TelegramStatus SendTelegram(TerminalPorts& ports, platform::TcpSocket& socket, E
 
 ReceivedTelegram ReceiveTelegram(TerminalPorts& ports, platform::TcpSocket& socket, Exchange exchange,
                                  milliseconds timeout) {
-  WireFrameAssembler frame;
-  TelegramStatus status = Collect(socket, frame, timeout);
+  ResponseAssembler response(ports.cipher);
+  TelegramStatus status = Collect(socket, response, timeout);
   if (status != TelegramStatus::kOk) return {status, {}};
-  std::optional<std::string> plain = DecryptFrame(ports.cipher, frame.CipherText());
+  std::optional<std::string> plain = response.Plain();
   LogTelegram(ports.files, ports.clock, kResponsePrefix, plain.value_or(std::string()), exchange,
               Direction::kResponse);
   if (!plain) return {TelegramStatus::kUndecryptable, {}};

@@ -1,9 +1,11 @@
 #pragma once
 // Sending a telegram to the approval server and receiving its answer.
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "approval/telegram_frame.h"
 #include "approval/telegram_log.h"
 #include "approval/terminal_ports.h"
 #include "platform/tcp_socket.h"
@@ -25,6 +27,10 @@ enum class TelegramStatus {
 TelegramStatus SendTelegram(TerminalPorts& ports, platform::TcpSocket& socket, Exchange exchange,
                             std::string_view body, std::string_view logPrefix);
 
+// The wire frame of a plain frame: the cipher text preceded by its byte
+// length. nullopt when the library gives no cipher text.
+std::optional<std::string> SealFrame(CipherLibrary& cipher, std::string_view plain);
+
 struct ReceivedTelegram {
   TelegramStatus status = TelegramStatus::kTimeout;
   // The decrypted plain frame (length field at bytes 0..3, body from byte 4);
@@ -35,10 +41,31 @@ struct ReceivedTelegram {
 // How long a response may pause before what has arrived is taken as all of it.
 inline constexpr std::chrono::milliseconds kResponseQuietGap{400};
 
-// Collects one response, which may arrive in pieces: when its length
-// characters are digits, until that many cipher bytes have arrived; otherwise,
-// or when the server closes or pauses for kResponseQuietGap, what has arrived
-// is taken (2000 bytes at most). Then decrypts it and logs it with "[ Resp ".
+// One response as it arrives, whole or in pieces. It is whole once what has
+// arrived decrypts (tried whenever the length characters' count is in, and
+// at every arrival when they are no number) or once the terminal's buffer is
+// full; otherwise its reader takes what has arrived when the server closes or
+// goes quiet. The length characters never cut it (telegram_frame.h).
+class ResponseAssembler {
+ public:
+  explicit ResponseAssembler(CipherLibrary& cipher) : cipher_(&cipher) {}
+  // Adds what arrived; true once the response is whole.
+  bool Feed(std::string_view bytes);
+  // True until something other than blanks has arrived.
+  bool empty() const { return frame_.empty(); }
+  // The decrypted plain frame of what has arrived; nullopt when it does not
+  // decrypt.
+  std::optional<std::string> Plain();
+
+ private:
+  CipherLibrary* cipher_;
+  WireFrameAssembler frame_;
+  bool opened_ = false;  // plain_ is the decryption of what has arrived
+  std::optional<std::string> plain_;
+};
+
+// Collects one response (ResponseAssembler), taking what has arrived when the
+// server closes or pauses for kResponseQuietGap, then logs it with "[ Resp ".
 // Nothing at all within `timeout` is kTimeout.
 ReceivedTelegram ReceiveTelegram(TerminalPorts& ports, platform::TcpSocket& socket, Exchange exchange,
                                  std::chrono::milliseconds timeout);

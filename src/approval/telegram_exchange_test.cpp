@@ -7,7 +7,6 @@
 #include "approval/telegram_frame.h"
 #include "approval/telegram_log.h"
 #include "approval/transaction_telegram.h"
-#include "common/value_encoding.h"
 #include "platform/posix/memory_tray_icon.h"
 #include "platform/posix/posix_tcp_socket.h"
 #include "platform/testing/fake_clock.h"
@@ -35,8 +34,8 @@ class TelegramExchangeTest : public ::testing::Test {
 TEST_F(TelegramExchangeTest, SendsTheEncryptedFrameWithItsByteLengthAndLogsThePlainFrame) {
   const std::string body(450, 'B');
   ASSERT_EQ(SendTelegram(ports_, socket_, Exchange::kTransaction, body, kSendPrefix), TelegramStatus::kOk);
-  const std::string cipher_text = common::EncodeBase64("0450" + body);  // 608 characters
-  EXPECT_EQ(socket_.sent, "0608" + cipher_text);
+  const std::string cipher_text = testing::FakeCipher::Seal("0450" + body);  // 617 characters
+  EXPECT_EQ(socket_.sent, "0617" + cipher_text);
   EXPECT_EQ(Log(), "[ Send 14:03:05 ] " + MaskTelegramForLog("0450" + body, Exchange::kTransaction, Direction::kRequest) +
                        "\r\n");
 }
@@ -72,7 +71,7 @@ TEST_F(TelegramExchangeTest, AFailedSendIsLoggedAsNotSent) {
 
 TEST_F(TelegramExchangeTest, AResponseInPiecesIsDecryptedWhole) {
   const std::string plain = "0450" + std::string(34, '1') + "00" + std::string(414, ' ');
-  const std::string wire = BuildWireFrame(common::EncodeBase64(plain));
+  const std::string wire = BuildWireFrame(testing::FakeCipher::Seal(plain));
   socket_.pieces = {wire.substr(0, 3), wire.substr(3, 100), wire.substr(103)};
   ReceivedTelegram got = ReceiveTelegram(ports_, socket_, Exchange::kTransaction, milliseconds(100));
   ASSERT_EQ(got.status, TelegramStatus::kOk);
@@ -83,7 +82,6 @@ TEST_F(TelegramExchangeTest, AResponseInPiecesIsDecryptedWhole) {
 }
 
 TEST_F(TelegramExchangeTest, BadResponsesGiveBlankFieldsAndAFailure) {
-  const std::string valid = common::EncodeBase64("0450" + std::string(34, '1') + "00");
   struct Case {
     const char* name;
     std::vector<std::string> pieces;
@@ -117,7 +115,7 @@ TEST_F(TelegramExchangeTest, BadResponsesGiveBlankFieldsAndAFailure) {
 // that has arrived is used, and bytes past a whole frame do not spoil it.
 TEST_F(TelegramExchangeTest, TheLengthCharactersAreOnlyAHint) {
   const std::string plain = "0450" + std::string(34, '1') + "00" + std::string(414, ' ');
-  const std::string cipher = common::EncodeBase64(plain);
+  const std::string cipher = testing::FakeCipher::Seal(plain);
   const std::string wire = BuildWireFrame(cipher);
   struct Case {
     const char* name;
@@ -146,7 +144,7 @@ TEST_F(TelegramExchangeTest, TheLengthCharactersAreOnlyAHint) {
 TEST_F(TelegramExchangeTest, AWholeFrameIsTakenWithoutWaitingForAPause) {
   const std::string plain = "0450" + std::string(450, '7');
   testing::ScriptedSocket socket;
-  socket.pieces = {BuildWireFrame(common::EncodeBase64(plain))};
+  socket.pieces = {BuildWireFrame(testing::FakeCipher::Seal(plain))};
   ReceivedTelegram got = ReceiveTelegram(ports_, socket, Exchange::kTransaction, milliseconds(5000));
   EXPECT_EQ(got.status, TelegramStatus::kOk);
   EXPECT_EQ(socket.waits_after_pieces, 0) << "waited for more after a whole frame";

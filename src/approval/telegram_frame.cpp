@@ -29,19 +29,14 @@ std::string BuildWireFrame(std::string_view cipher_text) {
   return FixField(std::to_string(AnsiLen(cipher_text)), true, kLengthWidth) + std::string(cipher_text);
 }
 
-WireFrameAssembler::State WireFrameAssembler::Feed(std::string_view bytes) {
-  if (state_ != State::kIncomplete) return state_;
+void WireFrameAssembler::Feed(std::string_view bytes) {
+  if (full()) return;
   if (data_.empty()) {
     size_t blanks = std::min(bytes.find_first_not_of(' '), bytes.size());
     skipped_ += blanks;
     bytes.remove_prefix(blanks);
   }
   data_.append(bytes.substr(0, kMaxWireFrame - data_.size()));
-  size_t announced = Announced();
-  if (data_.size() >= kMaxWireFrame || skipped_ >= kMaxWireFrame ||
-      (announced != std::string::npos && data_.size() >= kLengthWidth + announced))
-    state_ = State::kComplete;
-  return state_;
 }
 
 size_t WireFrameAssembler::Announced() const {
@@ -51,13 +46,33 @@ size_t WireFrameAssembler::Announced() const {
   return std::stoul(std::string(length));
 }
 
+bool WireFrameAssembler::ReachedAnnounced() const {
+  if (data_.size() <= kLengthWidth) return false;
+  size_t announced = Announced();
+  return announced == std::string::npos || data_.size() >= kLengthWidth + announced;
+}
+
 std::string WireFrameAssembler::CipherText() const {
   if (data_.size() <= kLengthWidth) return {};
-  std::string_view text = std::string_view(data_).substr(kLengthWidth);
-  if (size_t announced = Announced(); announced != std::string::npos) text = text.substr(0, announced);
-  return std::string(TrimBlanks(text));
+  return std::string(TrimBlanks(std::string_view(data_).substr(kLengthWidth)));
+}
+
+std::string WireFrameAssembler::AnnouncedCipherText() const {
+  size_t announced = Announced();
+  std::string_view arrived = std::string_view(data_);
+  while (!arrived.empty() && arrived.back() == ' ') arrived.remove_suffix(1);
+  if (announced == std::string::npos || arrived.size() <= kLengthWidth + announced) return {};
+  return std::string(TrimBlanks(arrived.substr(kLengthWidth, announced)));
 }
 
 std::string WireFrameAssembler::LengthField() const { return data_.substr(0, std::min(data_.size(), kLengthWidth)); }
+
+std::optional<std::string> OpenArrived(const WireFrameAssembler& frame,
+                                       const std::function<std::optional<std::string>(std::string_view)>& open) {
+  if (std::optional<std::string> plain = open(frame.CipherText())) return plain;
+  std::string announced = frame.AnnouncedCipherText();
+  if (announced.empty()) return std::nullopt;
+  return open(announced);
+}
 
 }  // namespace morvalen::approval

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "approval/ansi_text.h"
 #include "platform/text_codec.h"
 
@@ -33,57 +36,88 @@ TEST(TelegramFrameTest, WireFrameIsByteLengthAndCipherTextWithNothingAfter) {
   EXPECT_EQ(BuildWireFrame(cipher), "0608" + cipher);
 }
 
-TEST(WireFrameAssemblerTest, CollectsAFrameThatArrivesInPieces) {
+TEST(WireFrameAssemblerTest, CollectsAFrameThatArrivesInPiecesAndNeverCutsIt) {
   const std::string frame = "0010ABCDEFGHIJ";
   struct Case {
     const char* name;
     std::vector<std::string> pieces;
-    std::string cipher;
+    std::string cipher;     // everything after the length field
+    std::string announced;  // cut at the announced count, when more arrived
   };
   const Case cases[] = {
-      {"whole", {frame}, "ABCDEFGHIJ"},
-      {"split inside the length", {"00", "10ABC", "DEFGHIJ"}, "ABCDEFGHIJ"},
-      {"split inside the cipher text", {"0010ABCD", "EFG", "HIJ"}, "ABCDEFGHIJ"},
-      {"blanks before and after", {"  0010ABCDEFGHIJ  "}, "ABCDEFGHIJ"},
-      {"bytes past the announced length", {"0010ABCDEFGHIJ", "0010XYZ"}, "ABCDEFGHIJ"},
+      {"whole", {frame}, "ABCDEFGHIJ", ""},
+      {"split inside the length", {"00", "10ABC", "DEFGHIJ"}, "ABCDEFGHIJ", ""},
+      {"split inside the cipher text", {"0010ABCD", "EFG", "HIJ"}, "ABCDEFGHIJ", ""},
+      {"blanks before and after", {"  0010ABCDEFGHIJ  "}, "ABCDEFGHIJ", ""},
+      {"bytes past the announced length", {"0010ABCDEFGHIJ", "0010XYZ"}, "ABCDEFGHIJ0010XYZ", "ABCDEFGHIJ"},
+      {"understated length", {"0004ABCDEFGHIJ"}, "ABCDEFGHIJ", "ABCD"},
   };
   for (const Case& c : cases) {
     WireFrameAssembler assembler;
-    for (size_t i = 0; i < c.pieces.size(); ++i) {
-      auto state = assembler.Feed(c.pieces[i]);
-      if (i + 1 < c.pieces.size() && state == WireFrameAssembler::State::kComplete) break;
-    }
-    ASSERT_EQ(assembler.state(), WireFrameAssembler::State::kComplete) << c.name;
+    for (const std::string& piece : c.pieces) assembler.Feed(piece);
+    EXPECT_TRUE(assembler.ReachedAnnounced()) << c.name;
     EXPECT_EQ(assembler.CipherText(), c.cipher) << c.name;
+    EXPECT_EQ(assembler.AnnouncedCipherText(), c.announced) << c.name;
   }
-  // Byte by byte: complete exactly with the last byte.
+  // Byte by byte: the announced count is in exactly with the last byte.
   WireFrameAssembler bytewise;
   for (size_t i = 0; i < frame.size(); ++i) {
-    auto state = bytewise.Feed(frame.substr(i, 1));
-    EXPECT_EQ(state == WireFrameAssembler::State::kComplete, i + 1 == frame.size()) << i;
+    bytewise.Feed(frame.substr(i, 1));
+    EXPECT_EQ(bytewise.ReachedAnnounced(), i + 1 == frame.size()) << i;
   }
   EXPECT_EQ(bytewise.CipherText(), "ABCDEFGHIJ");
 }
 
-TEST(WireFrameAssemblerTest, KeepsAtMostTheBufferAndWaitsForAnAnnouncedFrame) {
+TEST(WireFrameAssemblerTest, KeepsAtMostTheBufferAndTakesALengthWithoutDigitsAsNoHint) {
   WireFrameAssembler announced;
-  EXPECT_EQ(announced.Feed("1997x"), WireFrameAssembler::State::kIncomplete);
+  announced.Feed("1997x");
+  EXPECT_FALSE(announced.ReachedAnnounced());
   EXPECT_EQ(announced.CipherText(), "x");
   WireFrameAssembler flood;
-  EXPECT_EQ(flood.Feed("09"), WireFrameAssembler::State::kIncomplete);
-  EXPECT_EQ(flood.Feed(std::string(2500, 'Z')), WireFrameAssembler::State::kComplete);
+  flood.Feed("09");
+  EXPECT_FALSE(flood.full());
+  flood.Feed(std::string(2500, 'Z'));
+  EXPECT_TRUE(flood.full());
   EXPECT_EQ(flood.CipherText(), std::string(kMaxWireFrame - 4, 'Z'));
   WireFrameAssembler blanks;
-  EXPECT_EQ(blanks.Feed("     "), WireFrameAssembler::State::kIncomplete);
+  blanks.Feed("     ");
   EXPECT_EQ(blanks.LengthField(), "");
   EXPECT_TRUE(blanks.empty());
-  EXPECT_EQ(blanks.Feed(std::string(kMaxWireFrame, ' ')), WireFrameAssembler::State::kComplete);
+  blanks.Feed(std::string(kMaxWireFrame, ' '));
+  EXPECT_TRUE(blanks.full());
   WireFrameAssembler hint;
-  EXPECT_EQ(hint.Feed("ab!?CIPHER"), WireFrameAssembler::State::kIncomplete) << "no end known without digits";
+  hint.Feed("ab!?CIPHER");
+  EXPECT_TRUE(hint.ReachedAnnounced()) << "without digits, every arrival is worth a try";
   EXPECT_EQ(hint.CipherText(), "CIPHER");
-  WireFrameAssembler stray;
-  EXPECT_EQ(stray.Feed("0010ABCDEFGHIJ" + std::string(3000, 'x')), WireFrameAssembler::State::kComplete);
-  EXPECT_EQ(stray.CipherText(), "ABCDEFGHIJ");
+  EXPECT_EQ(hint.AnnouncedCipherText(), "");
+}
+
+// The whole cipher text is tried first; the announced cut only when the
+// whole does not open, so an understated length never spoils an answer and a
+// stray tail behind a whole frame does not either.
+TEST(WireFrameAssemblerTest, OpensTheWholeCipherTextFirstAndTheAnnouncedCutOnlyAfter) {
+  auto open = [](std::string_view text) -> std::optional<std::string> {
+    if (text == "ABCDEFGHIJ") return "plain";
+    return std::nullopt;
+  };
+  struct Case {
+    const char* name;
+    std::string arrived;
+    std::optional<std::string> plain;
+  };
+  const Case cases[] = {
+      {"exact", "0010ABCDEFGHIJ", "plain"},
+      {"understated", "0004ABCDEFGHIJ", "plain"},
+      {"stray tail", "0010ABCDEFGHIJ0010XYZ", "plain"},
+      {"overstated", "0999ABCDEFGHIJ", "plain"},
+      {"cut short", "0010ABCDEFGH", std::nullopt},
+      {"garbage", "0008!!!!!!!!", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    WireFrameAssembler frame;
+    frame.Feed(c.arrived);
+    EXPECT_EQ(OpenArrived(frame, open), c.plain) << c.name;
+  }
 }
 
 }  // namespace

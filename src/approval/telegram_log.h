@@ -3,10 +3,13 @@
 // "C:\Morvalen\Log\" named "YYYYMMDD.log", one line per telegram sent or received.
 //
 // Secrets never reach the log in the clear: the authentication number of a
-// login request is written as "*"s, and the card data of the transaction and
-// card inquiry telegrams, both ways, keeps only what a receipt prints (the
-// first eight and the last four digits of the card number, "****" between),
-// every further non-blank track byte becoming "*". Nothing else is masked.
+// login request is written as "*"s; of a login answer only the fields the
+// terminal reads stand in the clear, every other non-blank byte becoming "*"
+// (a server that echoes the request's header puts the authentication
+// number's first bytes there); and the card data of the transaction and card
+// inquiry telegrams, both ways, keeps only what a receipt prints (the first
+// eight and the last four digits of the card number, "****" between), every
+// further non-blank track byte becoming "*". Nothing else is masked.
 // What is masked follows the exchange and the direction, not the frame's type
 // field, which the server fills as it likes. Widths stay as sent.
 #include <string>
@@ -23,6 +26,8 @@ inline constexpr std::string_view kInquiryPrefix = "[ Serc ";
 inline constexpr std::string_view kResponsePrefix = "[ Resp ";
 // Follows a "[ Send " or "[ Serc " line whose telegram did not leave.
 inline constexpr std::string_view kFailPrefix = "[ Fail ";
+// What became of an automatic cancellation.
+inline constexpr std::string_view kCancelPrefix = "[ Canc ";
 
 // Appends text and CR LF to folder + "\" + fileName, creating the folder when
 // missing. False when the folder or the file cannot be written.
@@ -44,5 +49,9 @@ bool LogTelegram(platform::FileSystem& files, const platform::Clock& clock, std:
 // Writes "[ Fail " + "hh:nn:ss" + " ] not sent: " + reason, so that the log
 // never shows a telegram as sent that did not leave.
 bool LogNotSent(platform::FileSystem& files, const platform::Clock& clock, std::string_view reason);
+
+// Writes prefix + "hh:nn:ss" + " ] " + text.
+bool LogNote(platform::FileSystem& files, const platform::Clock& clock, std::string_view prefix,
+             std::string_view text);
 
 }  // namespace morvalen::approval

@@ -1,5 +1,7 @@
 #include "approval/terminal_settings.h"
 
+#include <charconv>
+
 #include "common/ini_file.h"
 
 namespace morvalen::approval {
@@ -15,6 +17,13 @@ std::string GetIniValue(const platform::FileSystem& files, std::string_view sect
 bool PutIniValue(platform::FileSystem& files, std::string_view section, std::string_view key,
                  std::string_view value, std::string_view file) {
   return common::WriteIniValue(files, file, section, key, value) == common::IniStatus::kOk;
+}
+
+std::optional<int> ParseServerPort(std::string_view text) {
+  int port = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (error != std::errc() || end != text.data() + text.size() || port <= 0 || port > 65535) return std::nullopt;
+  return port;
 }
 
 }  // namespace morvalen::approval

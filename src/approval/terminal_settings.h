@@ -1,6 +1,7 @@
 #pragma once
 // Where the card terminal keeps its settings, and its two INI routines. Paths
 // are fixed Windows paths; texts are ANSI bytes.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,8 @@ std::string GetIniValue(const platform::FileSystem& files, std::string_view sect
 // file cannot be written.
 bool PutIniValue(platform::FileSystem& files, std::string_view section, std::string_view key,
                  std::string_view value, std::string_view file);
+
+// The number in "vardo_Port": decimal digits only, 1..65535; nullopt otherwise.
+std::optional<int> ParseServerPort(std::string_view text);
 
 }  // namespace morvalen::approval

@@ -26,6 +26,12 @@ inline constexpr std::string_view kDigitsOnlyTitle = "수정";
 inline constexpr std::string_view kCannotConnect = "연결할 수 없습니다";
 inline constexpr std::string_view kNoPortalAddress = "홈페이지 주소가 설정되어 있지 않습니다";
 inline constexpr std::string_view kUnreadableResponse = "수신한 응답전문을 해독할 수 없습니다";
+inline constexpr std::string_view kApprovalUnreadable =
+    "승인 응답을 해독할 수 없습니다. 승인 여부를 알 수 없어 자동취소를 보냅니다";
+inline constexpr std::string_view kCancellingUnanswered = "승인 응답이 없어 자동취소를 보냅니다";
+inline constexpr std::string_view kCancellingUnreadable = "승인 응답을 해독할 수 없어 자동취소를 보냅니다";
+inline constexpr std::string_view kCancellationNotBuilt =
+    "자동취소 전문을 만들지 못했습니다. 승인 여부를 확인해주세요";
 inline constexpr std::string_view kPrintErrorTitle = "Print Error!";
 inline constexpr std::string_view kTrayTip = "바르도";
 }  // namespace text

@@ -105,6 +105,15 @@ TransactionFields ReadTransactionResponse(std::string_view text) {
   return fields;
 }
 
+std::string ReadTransactionField(std::string_view text, std::string TransactionFields::*field) {
+  int position = kFrameBodyStart;
+  for (const FieldSpec& entry : kFields) {
+    if (entry.field == field) return AnsiMid(text, position, entry.width);
+    position += entry.width;
+  }
+  return {};
+}
+
 std::string BuildTransactionBody(const platform::FileSystem& files, const platform::Clock& clock,
                                  TelegramSource source, const TransactionInputs& inputs) {
   TransactionFields f = CommonFields(files, clock);
@@ -131,6 +140,10 @@ std::string BuildTransactionBody(const platform::FileSystem& files, const platfo
       break;
   }
   return FormatTransactionBody(f);
+}
+
+bool IsWholeTransactionResponse(std::string_view text) {
+  return text.size() >= 4 + static_cast<size_t>(kTransactionBodyWidth);
 }
 
 BalanceBreakdown ReadBalanceBreakdown(std::string_view text) {

@@ -28,6 +28,12 @@ std::string FormatTransactionBody(const TransactionFields& fields);
 // The fields of a plain frame (length field first), each cut at its position;
 // a frame too short for a field gives it blank or short (never an error).
 TransactionFields ReadTransactionResponse(std::string_view text);
+// True when a decrypted answer holds the whole 450-byte layout. A shorter
+// one was cut short: what it says about the card cannot be relied on.
+bool IsWholeTransactionResponse(std::string_view text);
+// One field of a plain frame, as ReadTransactionResponse reads it
+// (`field` names it: &TransactionFields::Amount).
+std::string ReadTransactionField(std::string_view text, std::string TransactionFields::*field);
 
 // Who builds the telegram; each fills some fields differently.
 enum class TelegramSource { kMainWindow, kAutoCancel, kCardInquiry };

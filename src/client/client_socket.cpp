@@ -78,28 +78,6 @@ std::string_view RunBreakName(RunBreak why) {
   return "Connection Lost";
 }
 
-std::string OneLineMessage(std::string_view message) {
-  std::string line;
-  for (std::size_t i = 0; i < message.size(); ++i) {
-    char c = message[i];
-    if (c == '\r' || c == '\n') {
-      line += ' ';
-    } else if (c == '\\' && i + 1 < message.size() && (message[i + 1] == 'r' || message[i + 1] == 'R' ||
-                                                       message[i + 1] == 'n' || message[i + 1] == 'N')) {
-      line += ' ';
-      ++i;
-    } else {
-      line += c;
-    }
-  }
-  std::string single;  // every pair of blanks becomes one, in one pass
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    single += line[i];
-    if (line[i] == ' ' && i + 1 < line.size() && line[i + 1] == ' ') ++i;
-  }
-  return single;
-}
-
 // The connection as the upload writes to it.
 class SocketUploadChannel final : public UploadChannel {
  public:
@@ -199,12 +177,12 @@ int TdmClientSocket::IdTCPClientConnect() {
       IdTCPClientLogWrite(0, "E1", kFuncConnect, protocol::kLogFail,
                           "Exception Error - " + error.class_name + ", " + error.message, true);
       info.ConnectFailName = error.class_name;
-      info.ConnectFailMsg = OneLineMessage(error.message);
+      info.ConnectFailMsg = protocol::OneLineMessage(error.message);
     }
   } catch (const std::exception& e) {
     IdTCPClientLogWrite(0, "E1", kFuncConnect, protocol::kLogFail, common::ExceptionText(e), true);
     info.ConnectFailName = common::ExceptionClassName(e);
-    info.ConnectFailMsg = OneLineMessage(e.what());
+    info.ConnectFailMsg = protocol::OneLineMessage(e.what());
   }
   if (!connected_) tmrReConnect_->SetEnabled(true);
   return result;

@@ -215,9 +215,4 @@ class TdmClientSocket {
 // Milliseconds of the steady clock, for the waits of the connection.
 std::int64_t SteadyMilliseconds();
 
-// ConnectFailMsg: the error text on one line. CR, LF and the two-character
-// sequences \r and \n (either case) each become a blank, then every pair of
-// blanks one blank.
-std::string OneLineMessage(std::string_view message);
-
 }  // namespace morvalen::client

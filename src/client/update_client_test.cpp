@@ -486,9 +486,10 @@ TEST(UpdateRunTest, TollinkTakesDeletionItemsAsFilesWithData) {
 }
 
 TEST(ConnectFailMessageTest, OneLine) {
-  EXPECT_EQ(OneLineMessage("Socket Error # 10061\r\nConnection refused."), "Socket Error # 10061 Connection refused.");
-  EXPECT_EQ(OneLineMessage("a\\r\\nb\\Nc"), "a b c");
-  EXPECT_EQ(OneLineMessage("a    b"), "a  b") << "each pair once";
+  EXPECT_EQ(protocol::OneLineMessage("Socket Error # 10061\r\nConnection refused."),
+            "Socket Error # 10061 Connection refused.");
+  EXPECT_EQ(protocol::OneLineMessage("a\\r\\nb\\Nc"), "a b c");
+  EXPECT_EQ(protocol::OneLineMessage("a    b"), "a  b") << "each pair once";
 }
 
 TEST(SplitMessageTest, KeepsTheDetailAfterTheFirstDash) {

@@ -1,8 +1,6 @@
 #include "common/ini_file.h"
 
-#include <chrono>
-#include <thread>
-
+#include "common/file_replace.h"
 #include "platform/ansi_case.h"
 #include "platform/text_codec.h"
 
@@ -218,16 +216,6 @@ std::string_view FolderOf(std::string_view path) {
   return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
 }
 
-// On Windows a file another program holds open without sharing its deletion
-// cannot be replaced until it closes it: such reads last milliseconds.
-bool ReplaceFile(platform::FileSystem& files, const std::string& temp, std::string_view path) {
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    if (files.RenameFile(temp, path)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
-
 }  // namespace
 
 IniStatus WriteIniValue(platform::FileSystem& files, std::string_view path, std::string_view section,
@@ -254,7 +242,7 @@ IniStatus WriteIniValue(platform::FileSystem& files, std::string_view path, std:
   std::optional<std::string> temp = files.WriteFileBeside(path, document.bytes());
   if (!temp) return IniStatus::kWriteFailed;
   std::optional<FileStamp> stamp = StampOf(files, *temp);  // a rename keeps size and time
-  if (!ReplaceFile(files, *temp, path)) {
+  if (!RenameOver(files, *temp, path)) {
     files.RemoveFile(*temp);
     return IniStatus::kWriteFailed;
   }

@@ -36,25 +36,34 @@ bool LogWriter::CheckLogLevel(std::string_view log_type, int module_log_level) {
   return minimum >= 0 && module_log_level > 0 && module_log_level >= minimum;
 }
 
+rLOG_INFO StandardLogStyle(std::string_view version, int level) {
+  rLOG_INFO style;
+  style.LogItemStartData = "[ ";
+  style.LogItemEndData = " ]";
+  style.LogItemPadData = " ";
+  style.LogItemDivData = " ";
+  style.LogDelimiter = "##";
+  style.ModuleVersion = version;
+  style.ModuleBuildType = "R";
+  style.ModuleLogLevel = level;
+  style.VersionLen = 0;
+  style.LogTimeLen = 12;
+  style.HandleNoLen = 10;
+  style.LogTypeLen = 2;
+  style.FuncNameLen = 30;
+  style.ResultCodeLen = 5;
+  style.DelimiterLen = 2;
+  style.LogMsgLen = 0;
+  return style;
+}
+
+std::string StartHeader(std::string_view program_name) {
+  return "## " + std::string(program_name) + " Start " + std::string(104, '=');
+}
+
 bool LogWriter::SetLogStyle() {
   std::lock_guard lock(mutex_);
-  rLOG_INFO::Init(style_);
-  style_.LogItemStartData = "[ ";
-  style_.LogItemEndData = " ]";
-  style_.LogItemPadData = " ";
-  style_.LogItemDivData = " ";
-  style_.LogDelimiter = "##";
-  style_.ModuleVersion = FormInfo.FVERSION;
-  style_.ModuleBuildType = "R";
-  style_.ModuleLogLevel = LogWriteFlag;
-  style_.VersionLen = 0;
-  style_.LogTimeLen = 12;
-  style_.HandleNoLen = 10;
-  style_.LogTypeLen = 2;
-  style_.FuncNameLen = 30;
-  style_.ResultCodeLen = 5;
-  style_.DelimiterLen = 2;
-  style_.LogMsgLen = 0;
+  style_ = StandardLogStyle(FormInfo.FVERSION, LogWriteFlag);
   return true;
 }
 
@@ -118,7 +127,7 @@ void LogWriter::StartRun() {
   std::snprintf(date, sizeof date, "%04d%02d%02d", today.year, today.month, today.day);
   file_ = folder_ + std::string(kLogProgramName) + "_" + date + ".log";
   LogFileDelete(LogDeleteFlag);
-  AppendLogLine(file_, "\r\n\r\n## " + FormInfo.FNAME + " Start " + std::string(104, '='));
+  AppendLogLine(file_, "\r\n\r\n" + StartHeader(FormInfo.FNAME));
 }
 
 int LogWriter::WriteLine(std::int64_t handle, std::string_view log_type, std::string_view func_name,

@@ -38,6 +38,14 @@ struct rLOG_INFO {
   static void Init(rLOG_INFO& style) { style = rLOG_INFO{}; }
 };
 
+// The layout SetLogStyle gives the lines of a run: bracketed fields of fixed
+// widths, the version shown at `level` 5, handle from 2, function name from 4.
+rLOG_INFO StandardLogStyle(std::string_view version, int level);
+
+// The line that opens a program's lines in the daily file:
+// "## " + program name + " Start " + 104 "=".
+std::string StartHeader(std::string_view program_name);
+
 // Files are rotated when they are larger than this many bytes (3000 MiB): moved
 // to a time-stamped backup. A file that cannot be moved keeps its lines and
 // grows on; the failure is logged once per run.

@@ -32,4 +32,9 @@ SocketError MakeSocketError(int code) {
           code};
 }
 
+std::string DottedAddress(const unsigned char (&bytes)[4]) {
+  return std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." + std::to_string(bytes[2]) + "." +
+         std::to_string(bytes[3]);
+}
+
 }  // namespace morvalen::platform

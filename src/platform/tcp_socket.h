@@ -40,6 +40,9 @@ inline constexpr int kHostNotFound = 11001;
 // "Socket Error # " + code + CR LF + the wording of the code.
 SocketError MakeSocketError(int code);
 
+// "a.b.c.d" of an IPv4 address given as its four bytes in network order.
+std::string DottedAddress(const unsigned char (&bytes)[4]);
+
 // A Receive time-out that never runs out.
 inline constexpr std::chrono::milliseconds kWaitForever{-1};
 
@@ -69,6 +72,9 @@ class TcpSocket {
   virtual void Shutdown() {}
   // The reason of the last failed Connect (empty before any failure).
   virtual SocketError LastConnectError() const { return {}; }
+  // The address ("a.b.c.d") the last Connect connected to, or the last one it
+  // tried when none accepted; empty when the name did not resolve.
+  virtual std::string PeerAddress() const { return {}; }
 };
 
 class SocketFactory {

@@ -3,6 +3,7 @@
 // The settings part is the loaded server settings themselves ([UpdateInfo]
 // SI, SP, ST): one record, filled in one place (Program_Display).
 #include <string>
+#include <string_view>
 
 #include "common/server_settings.h"
 
@@ -22,5 +23,10 @@ struct TClientInfo : common::ServerSettings {
 inline void LoadServerSettings(TClientInfo& info, const common::ServerSettings& settings) {
   static_cast<common::ServerSettings&>(info) = settings;
 }
+
+// ConnectFailMsg: the error text on one line. CR, LF and the two-character
+// sequences \r and \n (either case) each become a blank, then every pair of
+// blanks one blank.
+std::string OneLineMessage(std::string_view message);
 
 }  // namespace morvalen::protocol

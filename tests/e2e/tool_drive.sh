@@ -5,20 +5,22 @@
 #   local_path P   the tool's name for host path P
 #   expect NAME EXPECTED ACTUAL   fails the check with a diff when they differ
 # Under Wine the prefix's own C:\Morvalen is kept aside and put back at exit.
+# A script that starts processes of its own defines tool_cleanup to stop them;
+# it runs first at exit.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
 
 if [ "$mode" = native ]; then
   drive=$work/drive
   mkdir -p "$drive"
-  trap 'rm -rf "$work"' EXIT
+  trap 'declare -F tool_cleanup >/dev/null && tool_cleanup; rm -rf "$work"' EXIT
   run() { "$tool" --root "$drive" "$@"; }
   local_path() { echo "$1"; }
 else
   prefix=${WINEPREFIX:-$here/../../build/windows/wineprefix}
   drive=$prefix/drive_c
   [ -d "$drive/Morvalen" ] && mv "$drive/Morvalen" "$work/"
-  trap 'rm -rf "$drive/Morvalen"; [ -d "$work/Morvalen" ] && mv "$work/Morvalen" "$drive/"; rm -rf "$work"' EXIT
+  trap 'declare -F tool_cleanup >/dev/null && tool_cleanup; rm -rf "$drive/Morvalen"; [ -d "$work/Morvalen" ] && mv "$work/Morvalen" "$drive/"; rm -rf "$work"' EXIT
   run() { "$here/../../scripts/wine-run" "$tool" "$@" | tr -d '\r'; }
   local_path() { echo "Z:$1"; }
 fi

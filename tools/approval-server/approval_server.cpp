@@ -51,14 +51,16 @@ void SetBalances(approval::TransactionFields& f, const CardHolder& card) {
 
 }  // namespace
 
-std::string ApprovalServer::Handle(std::string_view request) {
+ApprovalServer::Reply ApprovalServer::Respond(std::string_view request) {
   std::string type = AnsiMid(request, 5, 4);
+  const int number = ++requests_[type];
+  Reply reply;
   auto fault = scenario_.faults.find(type);
-  std::string forced = fault != scenario_.faults.end() && fault->second.kind == Fault::Kind::kReject
-                           ? fault->second.code
-                           : std::string();
-  if (type == "0100") return Login(request, forced);
-  return Transaction(request, forced);
+  if (fault != scenario_.faults.end() && (fault->second.first == 0 || number <= fault->second.first))
+    reply.fault = fault->second;
+  std::string forced = reply.fault.kind == Fault::Kind::kReject ? reply.fault.code : std::string();
+  reply.frame = type == "0100" ? Login(request, forced) : Transaction(request, forced);
+  return reply;
 }
 
 std::string ApprovalServer::Login(std::string_view request, const std::string& forced_code) {

@@ -143,15 +143,61 @@ TEST(ApprovalServerTest, UnknownCardsAndForcedRejectionsCarryTheirCodeAndText) {
 }
 
 TEST(ScenarioTest, FaultsAreReadAndNonsenseIsRefused) {
+  struct Case {
+    const char* text;
+    Fault::Kind kind;
+    int value;
+    const char* code;
+    int first;
+  };
+  const Case cases[] = {
+      {"delay 11000", Fault::Kind::kDelay, 11000, "", 0},
+      {"split 3", Fault::Kind::kSplit, 3, "", 0},
+      {"garbage", Fault::Kind::kGarbage, 0, "", 0},
+      {"reject 51", Fault::Kind::kReject, 0, "51", 0},
+      {"silent", Fault::Kind::kSilent, 0, "", 0},
+      {"corrupt", Fault::Kind::kCorrupt, 0, "", 0},
+      {"cut 300", Fault::Kind::kCut, 300, "", 0},
+      {"length 0450", Fault::Kind::kLength, 0, "0450", 0},
+      {"length ABCD", Fault::Kind::kLength, 0, "ABCD", 0},
+      {"silent first 1", Fault::Kind::kSilent, 0, "", 1},
+      {"reject 91  first 2", Fault::Kind::kReject, 0, "91", 2},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto s = ParseScenario(std::string("[Faults]\n0500 = ") + c.text + "\n", error);
+    ASSERT_TRUE(s) << c.text << ": " << error;
+    const Fault& f = s->faults["0500"];
+    EXPECT_EQ(f.kind, c.kind) << c.text;
+    EXPECT_EQ(f.value, c.value) << c.text;
+    EXPECT_EQ(f.code, c.code) << c.text;
+    EXPECT_EQ(f.first, c.first) << c.text;
+  }
+  for (const char* nonsense : {"explode", "delay", "delay soon", "cut", "cut -5", "length 045", "garbage 3",
+                               "silent first", "silent first 0", "silent first x", "reject 5", "first 1"}) {
+    std::string error;
+    EXPECT_FALSE(ParseScenario(std::string("[Faults]\n0500 = ") + nonsense + "\n", error)) << nonsense;
+    EXPECT_NE(error.find(nonsense), std::string::npos) << "the message names what it refused: " << error;
+  }
   std::string error;
-  auto s = ParseScenario("[Faults]\n0500 = delay 11000\n0600 = garbage\n0200 = reject 51\n", error);
-  ASSERT_TRUE(s) << error;
-  EXPECT_EQ(s->faults["0500"].kind, Fault::Kind::kDelay);
-  EXPECT_EQ(s->faults["0500"].value, 11000);
-  EXPECT_EQ(s->faults["0600"].kind, Fault::Kind::kGarbage);
-  EXPECT_EQ(s->faults["0200"].code, "51");
-  EXPECT_FALSE(ParseScenario("[Faults]\n0500 = explode\n", error));
   EXPECT_FALSE(ParseScenario("[Card 1]\nmonth_support = lots\n", error));
+}
+
+// "first N" limits a fault to the first N requests of its type; the others
+// are answered as usual and each type counts its own.
+TEST(ApprovalServerTest, AFaultOfTheFirstRequestsEndsAfterThem) {
+  Scenario scenario = TestScenario();
+  scenario.faults["0500"] = {Fault::Kind::kReject, 0, "51", 2};
+  scenario.faults["0600"] = {Fault::Kind::kSilent, 0, "", 1};
+  ApprovalServer server(std::move(scenario));
+  EXPECT_EQ(server.Respond(Request("0700", "0")).fault.kind, Fault::Kind::kSplit) << "every balance inquiry";
+  EXPECT_EQ(ReadTransactionResponse(server.Handle(Request("0500", "1000"))).RespCode, "51");
+  EXPECT_EQ(server.Respond(Request("0600", "1000", "", "2")).fault.kind, Fault::Kind::kSilent);
+  EXPECT_EQ(ReadTransactionResponse(server.Handle(Request("0500", "1000"))).RespCode, "51");
+  ApprovalServer::Reply third = server.Respond(Request("0500", "1000"));
+  EXPECT_EQ(third.fault.kind, Fault::Kind::kNone);
+  EXPECT_EQ(ReadTransactionResponse(third.frame).RespCode, "00");
+  EXPECT_EQ(server.Respond(Request("0600", "1000", "", "2")).fault.kind, Fault::Kind::kNone);
 }
 
 }  // namespace

@@ -41,19 +41,44 @@ CardHolder ReadCard(const common::IniDocument& ini, const std::string& section) 
   return card;
 }
 
+// A positive whole number, or nullopt.
+std::optional<int> Positive(const std::string& text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  int value = std::stoi(text);
+  return value > 0 ? std::optional<int>(value) : std::nullopt;
+}
+
+// "<kind> [argument] [first N]"; nullopt when it is no fault this simulator knows.
 std::optional<Fault> ReadFault(const std::string& text) {
-  std::vector<std::string> words = Split(text, ' ');
+  std::vector<std::string> words;
+  for (const std::string& word : Split(text, ' '))
+    if (!word.empty()) words.push_back(word);
   Fault fault;
+  if (words.size() >= 2 && words[words.size() - 2] == "first") {
+    std::optional<int> first = Positive(words.back());
+    if (!first) return std::nullopt;
+    fault.first = *first;
+    words.resize(words.size() - 2);
+  }
+  if (words.empty() || words.size() > 2) return std::nullopt;
   const std::string& kind = words[0];
-  std::string arg = words.size() > 1 ? words[1] : "";
-  if (kind == "delay" && !arg.empty()) {
-    fault = {Fault::Kind::kDelay, std::stoi(arg), {}};
-  } else if (kind == "split" && !arg.empty()) {
-    fault = {Fault::Kind::kSplit, std::stoi(arg), {}};
-  } else if (kind == "garbage") {
+  const std::string arg = words.size() > 1 ? words[1] : "";
+  std::optional<int> number = Positive(arg);
+  if ((kind == "delay" || kind == "split" || kind == "cut") && number) {
+    fault.kind = kind == "delay" ? Fault::Kind::kDelay : kind == "split" ? Fault::Kind::kSplit : Fault::Kind::kCut;
+    fault.value = *number;
+  } else if (kind == "garbage" && arg.empty()) {
     fault.kind = Fault::Kind::kGarbage;
+  } else if (kind == "silent" && arg.empty()) {
+    fault.kind = Fault::Kind::kSilent;
+  } else if (kind == "corrupt" && arg.empty()) {
+    fault.kind = Fault::Kind::kCorrupt;
   } else if (kind == "reject" && arg.size() == 2) {
-    fault = {Fault::Kind::kReject, 0, arg};
+    fault.kind = Fault::Kind::kReject;
+    fault.code = arg;
+  } else if (kind == "length" && arg.size() == 4) {
+    fault.kind = Fault::Kind::kLength;
+    fault.code = arg;
   } else {
     return std::nullopt;
   }

@@ -19,6 +19,17 @@
 //   0600 = split 3                 answer in this many pieces
 //   0700 = garbage                 answer with bytes that are no cipher text
 //   0200 = reject 51               answer with this response code
+//   0500 = silent                  handle the request (an approval is booked)
+//                                  but never answer; the connection stays
+//                                  open until the terminal closes it
+//   0500 = corrupt                 an answer of the right length whose cipher
+//                                  text does not verify (one character changed)
+//   0700 = cut 300                 only the first 300 bytes of the answer, then close
+//   0200 = length 0450             these four characters in place of the
+//                                  answer's length characters
+//   A fault followed by "first N" applies to the first N requests of its type
+//   only; later ones are answered as usual:
+//   0500 = silent first 1          no answer for the first approval only
 #include <map>
 #include <optional>
 #include <string>
@@ -37,10 +48,11 @@ struct CardHolder {
 };
 
 struct Fault {
-  enum class Kind { kNone, kDelay, kSplit, kGarbage, kReject };
+  enum class Kind { kNone, kDelay, kSplit, kGarbage, kReject, kSilent, kCorrupt, kCut, kLength };
   Kind kind = Kind::kNone;
-  int value = 0;           // milliseconds, pieces
-  std::string code;        // response code of kReject
+  int value = 0;           // milliseconds, pieces, bytes
+  std::string code;        // response code of kReject, length characters of kLength
+  int first = 0;           // applies to the first this many requests; 0: to every one
 };
 
 struct Scenario {

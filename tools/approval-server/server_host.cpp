@@ -122,63 +122,87 @@ void ApprovalServerHost::Stop() {
 
 void ApprovalServerHost::Handle(int fd) {
   std::string received;
-  std::optional<std::string> cipher_text = ReadRequest(fd, received);
-  if (cipher_text) {
-    std::optional<std::string> request = krypel::OpenText(OpenSslAead(), key_, *cipher_text);
-    if (request) {
-      Record(*request);
-      std::string response;
-      {
-        std::lock_guard lock(server_mutex_);
-        response = server_.Handle(*request);
-      }
-      Answer(fd, response);
-    } else {
-      Record("UNDECRYPTABLE " + Excerpt(received));
+  Request request = ReadRequest(fd, received);
+  if (request.status == Request::Status::kUndecryptable) Record("UNDECRYPTABLE " + Excerpt(received));
+  if (request.status == Request::Status::kOk) {
+    Record(request.plain);
+    ApprovalServer::Reply reply;
+    {
+      std::lock_guard lock(server_mutex_);
+      reply = server_.Respond(request.plain);
     }
+    Answer(fd, reply);
   }
   ::close(fd);
 }
 
-// Reads one wire frame within the overall deadline and the byte bound; its
-// cipher text, or nullopt when the peer closes, stalls or sends too much.
-std::optional<std::string> ApprovalServerHost::ReadRequest(int fd, std::string& received) {
+// Reads one wire frame within the overall deadline and the byte bound. As the
+// terminal does, it takes the length characters as a hint only: the request
+// ends when what has arrived opens, when the client closes or pauses, or at
+// the bound.
+ApprovalServerHost::Request ApprovalServerHost::ReadRequest(int fd, std::string& received) {
   approval::WireFrameAssembler frame;
+  auto open = [this](std::string_view cipher_text) { return krypel::OpenText(OpenSslAead(), key_, cipher_text); };
   const auto deadline = steady_clock::now() + limits_.deadline;
   char buffer[4096];
-  while (frame.state() == approval::WireFrameAssembler::State::kIncomplete) {
+  while (!frame.full()) {
     auto left = std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now());
-    if (left.count() <= 0) return std::nullopt;
+    if (left.count() <= 0) return {};
     auto wait = frame.empty() ? left : std::min(left, limits_.quiet_gap);
     pollfd p{fd, POLLIN, 0};
     int ready = ::poll(&p, 1, static_cast<int>(std::max<milliseconds::rep>(wait.count(), 1)));
-    if (ready < 0) return std::nullopt;
+    if (ready < 0) return {};
     if (ready == 0) {
-      if (frame.empty() || wait == left) return std::nullopt;
-      break;  // a pause after a frame without a length: take what arrived
+      if (frame.empty() || wait == left) return {};
+      break;  // a pause after something arrived: take what arrived
     }
     size_t room = limits_.max_request_bytes - received.size();
     ssize_t n = ::recv(fd, buffer, std::min(sizeof buffer, room + 1), 0);
     if (n <= 0) {
-      if (frame.empty()) return std::nullopt;
+      if (frame.empty()) return {};
       break;
     }
     if (static_cast<size_t>(n) > room) {
       Record("REFUSED more than " + std::to_string(limits_.max_request_bytes) + " bytes");
-      return std::nullopt;
+      return {};
     }
     received.append(buffer, static_cast<size_t>(n));
     frame.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+    if (frame.ReachedAnnounced()) {
+      if (std::optional<std::string> plain = approval::OpenArrived(frame, open))
+        return {Request::Status::kOk, std::move(*plain)};
+    }
   }
-  return frame.CipherText();
+  if (std::optional<std::string> plain = approval::OpenArrived(frame, open))
+    return {Request::Status::kOk, std::move(*plain)};
+  return {Request::Status::kUndecryptable, {}};
 }
 
-void ApprovalServerHost::Answer(int fd, const std::string& response) {
-  auto fault = server_.scenario().faults.find(response.substr(4, 4));
-  Fault f = fault == server_.scenario().faults.end() ? Fault{} : fault->second;
+// Holds a connection the fault leaves unanswered until the client closes it,
+// the server stops or kSilentHold has passed.
+void ApprovalServerHost::HoldUntilClosed(int fd) {
+  const auto end = steady_clock::now() + kSilentHold;
+  char buffer[512];
+  while (!stopping_ && steady_clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    int ready = ::poll(&p, 1, 100);
+    if (ready < 0) return;
+    if (ready > 0 && ::recv(fd, buffer, sizeof buffer, 0) <= 0) return;
+  }
+}
+
+void ApprovalServerHost::Answer(int fd, const ApprovalServer::Reply& reply) {
+  const Fault& f = reply.fault;
+  if (f.kind == Fault::Kind::kSilent) return HoldUntilClosed(fd);
+  if (f.kind == Fault::Kind::kGarbage) return SendAll(fd, Garbage());
   std::optional<krypel::Nonce> nonce = RandomNonce();
-  std::optional<std::string> cipher_text = nonce ? krypel::SealText(OpenSslAead(), key_, *nonce, response) : std::nullopt;
+  std::optional<std::string> cipher_text =
+      nonce ? krypel::SealText(OpenSslAead(), key_, *nonce, reply.frame) : std::nullopt;
   if (!cipher_text) return;
+  if (f.kind == Fault::Kind::kCorrupt) {
+    char& c = (*cipher_text)[cipher_text->size() / 2];
+    c = c == 'A' ? 'B' : 'A';  // still Base64, no longer the sealed text
+  }
   std::string wire = approval::BuildWireFrame(*cipher_text);
   switch (f.kind) {
     case Fault::Kind::kDelay:
@@ -194,8 +218,12 @@ void ApprovalServerHost::Answer(int fd, const std::string& response) {
       }
       break;
     }
-    case Fault::Kind::kGarbage:
-      SendAll(fd, Garbage());
+    case Fault::Kind::kCut:
+      SendAll(fd, std::string_view(wire).substr(0, static_cast<size_t>(f.value)));
+      break;
+    case Fault::Kind::kLength:
+      wire.replace(0, 4, f.code);
+      SendAll(fd, wire);
       break;
     default:
       SendAll(fd, wire);

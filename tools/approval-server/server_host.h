@@ -55,9 +55,18 @@ class ApprovalServerHost {
   void Stop();
 
  private:
+  struct Request {
+    enum class Status { kDropped, kUndecryptable, kOk };
+    Status status = Status::kDropped;  // dropped: closed, stalled or too long; nothing to record
+    std::string plain;
+  };
+  // How long a connection whose answer the scenario withholds stays open.
+  static constexpr std::chrono::seconds kSilentHold{60};
+
   void Handle(int fd);
-  std::optional<std::string> ReadRequest(int fd, std::string& received);
-  void Answer(int fd, const std::string& wire);
+  Request ReadRequest(int fd, std::string& received);
+  void Answer(int fd, const ApprovalServer::Reply& reply);
+  void HoldUntilClosed(int fd);
   void Record(std::string_view line);
 
   ApprovalServer& server_;

@@ -35,7 +35,9 @@ class ServerRoundTripTest : public ::testing::Test {
     platform::PosixTcpSocket socket;
     EXPECT_TRUE(socket.Connect("127.0.0.1", host_->port(), milliseconds(2000)));
     EXPECT_EQ(approval::SendTelegram(ports_, socket, approval::Exchange::kTransaction, body, approval::kSendPrefix), approval::TelegramStatus::kOk);
-    approval::ReceivedTelegram got = approval::ReceiveTelegram(ports_, socket, approval::Exchange::kTransaction, milliseconds(3000));
+    approval::ReceivedTelegram got =
+        approval::ReceiveTelegram(ports_, socket, approval::Exchange::kTransaction, wait_);
+    socket.Close();  // a withheld answer holds the server until the client gives up
     serve.join();
     return got;
   }
@@ -61,6 +63,7 @@ class ServerRoundTripTest : public ::testing::Test {
   std::unique_ptr<ApprovalServer> server_;
   std::unique_ptr<ApprovalServerHost> host_;
   std::ostringstream record_;
+  milliseconds wait_{3000};
 };
 
 TEST_F(ServerRoundTripTest, ApprovalTravelsEncryptedAndIsRecorded) {
@@ -99,6 +102,42 @@ TEST_F(ServerRoundTripTest, GarbageAndSilenceEndInARejectionLikeOutcome) {
   ASSERT_EQ(approval::SendTelegram(ports_, socket, approval::Exchange::kTransaction, Body("0500"), approval::kSendPrefix), approval::TelegramStatus::kOk);
   EXPECT_EQ(approval::ReceiveTelegram(ports_, socket, approval::Exchange::kTransaction, milliseconds(300)).status, approval::TelegramStatus::kTimeout);
   serve.join();
+}
+
+// The faults on the wire as the terminal's own reader meets them; each on the
+// first approval only, so the second is answered as usual.
+TEST_F(ServerRoundTripTest, WireFaultsReachTheTerminalAsTheyAreMeant) {
+  struct Case {
+    const char* name;
+    Fault fault;
+    approval::TelegramStatus status;
+  };
+  const Case cases[] = {
+      {"no answer", {Fault::Kind::kSilent, 0, "", 1}, approval::TelegramStatus::kTimeout},
+      {"an answer that does not verify", {Fault::Kind::kCorrupt, 0, "", 1},
+       approval::TelegramStatus::kUndecryptable},
+      {"an answer cut short", {Fault::Kind::kCut, 200, "", 1}, approval::TelegramStatus::kUndecryptable},
+      {"an understated length", {Fault::Kind::kLength, 0, "0450", 1}, approval::TelegramStatus::kOk},
+      {"a length without digits", {Fault::Kind::kLength, 0, "ABCD", 1}, approval::TelegramStatus::kOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario s = WithCard();
+    s.faults["0500"] = c.fault;
+    Start(std::move(s));
+    wait_ = milliseconds(600);
+    approval::ReceivedTelegram first = Exchange(Body("0500"));
+    EXPECT_EQ(first.status, c.status);
+    if (c.status == approval::TelegramStatus::kOk) {
+      EXPECT_EQ(approval::ReadTransactionResponse(first.text).RespCode, "00");
+      EXPECT_TRUE(approval::IsWholeTransactionResponse(first.text));
+    }
+    wait_ = milliseconds(3000);
+    approval::ReceivedTelegram second = Exchange(Body("0500"));
+    ASSERT_EQ(second.status, approval::TelegramStatus::kOk);
+    // The first approval was booked whatever became of its answer.
+    EXPECT_EQ(approval::ReadTransactionResponse(second.text).MonthRemain, "76000    ");
+  }
 }
 
 // A client that keeps sending a blank now and then is dropped at the overall

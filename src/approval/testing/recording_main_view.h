@@ -41,13 +41,21 @@ class RecordingMainView final : public MainView {
   void Select(MainControl c, int index) override { controls[c].selection = index; }
   int Selection(MainControl c) override { return controls[c].selection; }
   void ClearResults() override { results.clear(); }
-  void AddResult(std::string_view line) override { results.push_back(platform::AnsiToUtf8(line)); }
+  void AddResults(const std::vector<std::string>& lines) override {
+    for (const std::string& line : lines) results.push_back(platform::AnsiToUtf8(line));
+  }
+  void ShowResults(const std::vector<std::string>& lines) override {
+    results.clear();
+    AddResults(lines);
+  }
+  void SetPendingNotice(std::string_view text) override { pending_notice = platform::AnsiToUtf8(text); }
   void ShowCalendar(const platform::LocalDateTime&) override { calendar = true; }
   void HideCalendar() override { calendar = false; }
   void OpenCardReader() override {
     ++card_readers;
     if (on_card_reader) on_card_reader();
   }
+  // The prompt is open until the test closes it (MainPresenter::OnReceiptPromptClosed).
   void OpenReceiptPrompt(const ReceiptData& receipt) override { receipts.push_back(receipt); }
   void HideToTray() override { hidden = true; }
   void RestoreFromTray() override { hidden = false; }
@@ -59,6 +67,7 @@ class RecordingMainView final : public MainView {
 
   std::map<MainControl, Control> controls;
   std::vector<std::string> results;  // UTF-8
+  std::string pending_notice;        // UTF-8
   std::vector<ReceiptData> receipts;
   std::function<void()> on_card_reader;
   int card_readers = 0;

@@ -9,7 +9,6 @@
 #include "approval/terminal_settings.h"
 #include "approval/testing/fake_cipher.h"
 #include "approval/testing/fake_window_ports.h"
-#include "common/value_encoding.h"
 #include "platform/posix/memory_tray_icon.h"
 #include "platform/posix/recording_shell_start.h"
 #include "platform/testing/fake_clock.h"
@@ -32,12 +31,12 @@ class TerminalFixture : public ::testing::Test {
     return GetIniValue(drive_.files, section, key, file);
   }
   // The wire bytes of a response whose plain frame is `plain`.
-  static std::string Wire(std::string_view plain) { return BuildWireFrame(common::EncodeBase64(plain)); }
+  static std::string Wire(std::string_view plain) { return BuildWireFrame(FakeCipher::Seal(plain)); }
   // The plain frame inside a request as the terminal sent it.
   static std::string Plain(std::string_view wire) {
     WireFrameAssembler frame;
     frame.Feed(wire);
-    return common::DecodeBase64(frame.CipherText()).value_or("<not a cipher text>");
+    return FakeCipher::Open(frame.CipherText()).value_or("<not a cipher text>");
   }
   std::string LogText() {
     return drive_.files.ReadFile("C:\\Morvalen\\Log\\20261216.log").value_or("");

@@ -23,6 +23,7 @@ enum ControlId : int {
   kCmbCare1, kTxtTeacher1, kTxtCareAmount1, kCommand3, kCombo1, kTxtReson,
   kTxtOrgApprovalNo, kTxtOrgAuthDate, kMonthView1,
   kLstResult, kCommand4, kCommand6, kBtnLogout, kMainText1,
+  kPendingNotice,  // the line about automatic cancellations awaiting confirmation
   // Card-reader window
   kReaderText1 = 301, kReaderCommand1,
   // Receipt prompt

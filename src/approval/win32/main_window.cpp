@@ -12,7 +12,6 @@
 #include "approval/win32/card_reader_window.h"
 #include "approval/win32/control_ids.h"
 #include "approval/win32/receipt_window.h"
-#include "approval/win32/result_list.h"
 #include "approval/win32/window_kit.h"
 #include "platform/win32/wide_text.h"
 
@@ -23,6 +22,8 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBO
 constexpr int kBandHeight = 70;
 constexpr int kCaptionX = 30, kFieldX = 190;
 constexpr UINT kTrayMessage = WM_MOUSEMOVE;  // the tray record's callback message
+// The store name and the pending cancellations' notice stand on the title band.
+constexpr COLORREF kBandBlue = RGB(42, 112, 192);
 // The receipt question opens on this timer of the window: a timer comes only
 // when no message and no painting waits, so the result lines are on the
 // screen, and readable from outside, before the receipt window is built.
@@ -116,10 +117,12 @@ class MainWindow final : public MainView {
     LRESULT index = ::SendMessageW(Handle(c), CB_GETCURSEL, 0, 0);
     return index == CB_ERR ? -1 : static_cast<int>(index);
   }
-  void ClearResults() override { ::SendMessageW(results_, LB_RESETCONTENT, 0, 0); }
-  void AddResult(std::string_view line) override {
-    std::wstring wide = Wide(line);
-    ::SendMessageW(results_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  void ClearResults() override { ChangeResults(true, {}); }
+  void AddResults(const std::vector<std::string>& lines) override { ChangeResults(false, lines); }
+  void ShowResults(const std::vector<std::string>& lines) override { ChangeResults(true, lines); }
+  void SetPendingNotice(std::string_view text) override {
+    SetWindowAnsiText(notice_, text);
+    ::ShowWindow(notice_, text.empty() ? SW_HIDE : SW_SHOW);
   }
   void ShowCalendar(const platform::LocalDateTime& today) override {
     SYSTEMTIME day{};
@@ -151,6 +154,20 @@ class MainWindow final : public MainView {
 
   HWND Handle(MainControl c) { return controls_.at(c); }
 
+  // The system list box, drawn once per change rather than once per line:
+  // under Wine each line given to a visible list box redoes its frame and
+  // scroll bar while the operator waits.
+  void ChangeResults(bool replace, const std::vector<std::string>& lines) {
+    ::SendMessageW(results_, WM_SETREDRAW, FALSE, 0);
+    if (replace) ::SendMessageW(results_, LB_RESETCONTENT, 0, 0);
+    for (const std::string& line : lines) {
+      std::wstring wide = Wide(line);
+      ::SendMessageW(results_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    }
+    ::SendMessageW(results_, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(results_, nullptr, TRUE);
+  }
+
   HWND Edit(int x, int y, int w, int id, MainControl c, DWORD style = 0) {
     HWND h = CreateChild(window_, L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | style, x, y, w, 24, id);
     controls_[c] = h;
@@ -168,7 +185,9 @@ class MainWindow final : public MainView {
     CreateChild(window_, L"BUTTON", L"", BS_AUTORADIOBUTTON, r + 90, 85, 18, 20, kOption2);
     CreateChild(window_, L"BUTTON", L"", BS_AUTORADIOBUTTON, r + 180, 85, 18, 20, kOption3);
     ::CheckRadioButton(window_, kOption1, kOption3, kOption1);
-    CreateChild(window_, L"BUTTON", WideUtf8("카드리더기"), WS_TABSTOP, r, 120, 110, 28, kCommand1);
+    // The options are one group, one Tab stop: the arrow keys choose among
+    // them. The next control starts a group of its own.
+    CreateChild(window_, L"BUTTON", WideUtf8("카드리더기"), WS_TABSTOP | WS_GROUP, r, 120, 110, 28, kCommand1);
     HWND manual = CreateChild(window_, L"BUTTON", WideUtf8("수기입력"), WS_TABSTOP, r + 120, 120, 110, 28, kCommand2);
     ::EnableWindow(manual, FALSE);
     const MainControl cards[] = {MainControl::kCard1, MainControl::kCard2, MainControl::kCard3, MainControl::kCard4};
@@ -185,15 +204,20 @@ class MainWindow final : public MainView {
     Edit(r, 433, 160, kTxtOrgApprovalNo, MainControl::kOrgApprovalNo);
     HWND date = Edit(r, 473, 160, kTxtOrgAuthDate, MainControl::kOrgAuthDate);
     ::SendMessageW(date, EM_LIMITTEXT, 8, 0);
-    results_ = CreateResultList(window_, r, 513, 520, 92, kLstResult);
-    ::SendMessageW(results_, WM_SETFONT, reinterpret_cast<WPARAM>(Fonts().normal), FALSE);
+    results_ = CreateChild(window_, L"LISTBOX", L"",
+                           WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT, r, 513, 520, 92,
+                           kLstResult);
     controls_[MainControl::kPay] =
         CreateChild(window_, L"BUTTON", WideUtf8("결제하기"), WS_TABSTOP | BS_DEFPUSHBUTTON, r, 615, 130, 36, kCommand4);
     CreateChild(window_, L"BUTTON", WideUtf8("홈페이지"), WS_TABSTOP, r + 150, 615, 110, 36, kCommand6);
     CreateChild(window_, L"BUTTON", WideUtf8("로그아웃"), WS_TABSTOP, r + 280, 615, 110, 36, kBtnLogout);
-    HWND store = CreateChild(window_, L"EDIT", L"", ES_READONLY | ES_RIGHT, 420, 24, 300, 24, kMainText1);
+    HWND store = CreateChild(window_, L"EDIT", L"", ES_READONLY | ES_RIGHT, 420, 14, 300, 24, kMainText1);
     controls_[MainControl::kStoreName] = store;
-    backgrounds_[store] = RGB(42, 112, 192);
+    backgrounds_[store] = kBandBlue;
+    notice_ = CreateChild(window_, L"STATIC", L"", SS_RIGHT | SS_NOPREFIX, 300, 44, 420, 18, kPendingNotice);
+    ::SendMessageW(notice_, WM_SETFONT, reinterpret_cast<WPARAM>(Fonts().bold), FALSE);
+    ::ShowWindow(notice_, SW_HIDE);
+    backgrounds_[notice_] = kBandBlue;
     calendar_ = CreateChild(window_, MONTHCAL_CLASSW, L"", WS_BORDER, r + 170, 300, 250, 180, kMonthView1);
     RECT fit{};
     ::SendMessageW(calendar_, MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&fit));
@@ -233,6 +257,7 @@ class MainWindow final : public MainView {
     if (!*handled) return 0;
     ::SetBkColor(dc, found->second);
     if (control == controls_[MainControl::kStoreName]) ::SetTextColor(dc, RGB(255, 255, 255));
+    if (control == notice_) ::SetTextColor(dc, RGB(255, 214, 70));
     return reinterpret_cast<LRESULT>(Brush(found->second));
   }
 
@@ -277,6 +302,7 @@ class MainWindow final : public MainView {
     const ReceiptData receipt = std::move(*pending_receipt_);
     pending_receipt_.reset();
     RunReceiptWindow(services_, window_, receipt);
+    presenter_.OnReceiptPromptClosed();
   }
 
   // This window's messages; true when handled, with `result` for the system.
@@ -341,7 +367,7 @@ class MainWindow final : public MainView {
     }
     return presenter_.OnAmountKey(static_cast<char>(key));
   };
-  HWND window_ = nullptr, results_ = nullptr, calendar_ = nullptr;
+  HWND window_ = nullptr, results_ = nullptr, calendar_ = nullptr, notice_ = nullptr;
   std::optional<ReceiptData> pending_receipt_;
   std::map<MainControl, HWND> controls_;
   std::map<HWND, COLORREF> backgrounds_;

@@ -7,8 +7,10 @@
 namespace morvalen::approval::win32 {
 namespace {
 
-constexpr UINT kSocketMessage = WM_APP + 1;
 constexpr UINT kConnectFailedMessage = WM_APP + 2;
+// The ring of message numbers of the connections' notifications.
+constexpr UINT kFirstSocketMessage = WM_APP + 0x100;
+constexpr UINT kSocketMessages = 512;
 constexpr int kReadChunk = 4096;
 
 }  // namespace
@@ -29,10 +31,11 @@ class Win32AsyncSocketFactory::Socket final : public AsyncSocket {
       return ReportFailureLater();
     }
     socket_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    message_ = owner_.NextMessage();
     bool started = socket_ != INVALID_SOCKET &&
-                   ::WSAAsyncSelect(socket_, owner_.window_.handle(), kSocketMessage, FD_CONNECT | FD_READ | FD_CLOSE) == 0;
+                   ::WSAAsyncSelect(socket_, owner_.window_.handle(), message_, FD_CONNECT | FD_READ | FD_CLOSE) == 0;
     if (started) {
-      owner_.open_[socket_] = this;
+      owner_.open_[message_] = {socket_, this};
       int result = ::connect(socket_, found->ai_addr, static_cast<int>(found->ai_addrlen));
       started = result == 0 || ::WSAGetLastError() == WSAEWOULDBLOCK;
     }
@@ -62,7 +65,7 @@ class Win32AsyncSocketFactory::Socket final : public AsyncSocket {
     ticket_ = 0;
     connected_ = false;
     if (socket_ == INVALID_SOCKET) return;
-    owner_.open_.erase(socket_);
+    owner_.open_.erase(message_);
     ::closesocket(socket_);
     socket_ = INVALID_SOCKET;
   }
@@ -119,23 +122,35 @@ class Win32AsyncSocketFactory::Socket final : public AsyncSocket {
   Win32AsyncSocketFactory& owner_;
   AsyncSocketEvents& events_;
   SOCKET socket_ = INVALID_SOCKET;
+  UINT message_ = 0;  // this connection's notifications
   bool connected_ = false;
   unsigned ticket_ = 0;
 };
 
-Win32AsyncSocketFactory::Win32AsyncSocketFactory() {
-  window_.On(kSocketMessage, [this](WPARAM w, LPARAM l) { OnSocketMessage(w, l); });
+Win32AsyncSocketFactory::Win32AsyncSocketFactory() : next_message_(kFirstSocketMessage) {
+  for (UINT message = kFirstSocketMessage; message < kFirstSocketMessage + kSocketMessages; ++message)
+    window_.On(message, [this, message](WPARAM w, LPARAM l) { OnSocketMessage(message, w, l); });
   window_.On(kConnectFailedMessage, [this](WPARAM w, LPARAM) { OnConnectFailedMessage(w); });
+}
+
+UINT Win32AsyncSocketFactory::NextMessage() {
+  for (UINT tried = 0; tried < kSocketMessages; ++tried) {
+    UINT message = next_message_;
+    next_message_ = message + 1 < kFirstSocketMessage + kSocketMessages ? message + 1 : kFirstSocketMessage;
+    if (open_.find(message) == open_.end()) return message;
+  }
+  return next_message_;  // more open connections than numbers: the terminal has four
 }
 
 std::unique_ptr<AsyncSocket> Win32AsyncSocketFactory::Create(AsyncSocketEvents& events) {
   return std::make_unique<Socket>(*this, events);
 }
 
-void Win32AsyncSocketFactory::OnSocketMessage(WPARAM wparam, LPARAM lparam) {
-  auto found = open_.find(static_cast<SOCKET>(wparam));
-  if (found == open_.end()) return;  // closed meanwhile: its late events are dropped
-  found->second->OnEvent(WSAGETSELECTEVENT(lparam), WSAGETSELECTERROR(lparam));
+void Win32AsyncSocketFactory::OnSocketMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  auto found = open_.find(message);
+  // A connection closed meanwhile: its late notifications are dropped.
+  if (found == open_.end() || found->second.handle != static_cast<SOCKET>(wparam)) return;
+  found->second.socket->OnEvent(WSAGETSELECTEVENT(lparam), WSAGETSELECTERROR(lparam));
 }
 
 void Win32AsyncSocketFactory::OnConnectFailedMessage(WPARAM wparam) {

@@ -18,6 +18,8 @@ constexpr ToolCommand kCommands[] = {
     {"result-text", "result-text CODE", RunResultText},
     {"request", "request TYPE [--launcher] [--program-pos N] [-- ARG1 ARG2 ARG3 ARG4]", RunRequest},
     {"telegram", "telegram [FILE]", RunTelegram},
+    {"probe", "probe [--approval]", RunProbe},
+    {"report", "report [--days N] [--log-root DIR] [--html FILE]", RunReport},
 };
 
 // Whatever goes wrong inside a command ends in a message and exit status 1,
@@ -55,7 +57,7 @@ int Main(std::vector<std::string> args) {
   for (const ToolCommand& command : kCommands) {
     if (name != command.name) continue;
     auto owner = MakeToolPlatform(root);
-    ToolContext context{owner->Get(), root};
+    ToolContext context{owner->Get(), root, owner.get()};
     return RunGuarded(command, context, Args(args).subspan(i + 1));
   }
   if (name == "--help" || name == "help") {

@@ -11,9 +11,12 @@
 
 namespace morvalen::tool {
 
+class ToolPlatform;
+
 struct ToolContext {
   platform::Platform platform;
   std::optional<std::string> root;  // --root DIR (native build: the folder mapped as C:\)
+  ToolPlatform* adapters = nullptr;  // sockets, file reader and copied logs of the platform
   std::FILE* out = stdout;
   std::FILE* err = stderr;
 };
@@ -38,5 +41,7 @@ int RunSysinfo(ToolContext& context, Args args);
 int RunResultText(ToolContext& context, Args args);
 int RunRequest(ToolContext& context, Args args);
 int RunTelegram(ToolContext& context, Args args);
+int RunProbe(ToolContext& context, Args args);
+int RunReport(ToolContext& context, Args args);
 
 }  // namespace morvalen::tool

@@ -5,14 +5,29 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_reader.h"
 #include "platform/platform.h"
+#include "platform/tcp_socket.h"
 
 namespace morvalen::tool {
+
+// Logs copied from a PC into a folder: the file system and reader that reach
+// them, and the folder's name there.
+struct CopiedLogs {
+  platform::FileSystem& files;
+  platform::FileReader& reader;
+  std::string folder;  // Windows path, ANSI
+};
 
 class ToolPlatform {
  public:
   virtual ~ToolPlatform() = default;
   virtual platform::Platform Get() = 0;
+  virtual platform::SocketFactory& Sockets() = 0;
+  virtual platform::FileReader& Reader() = 0;
+  // `folder` as given on the command line (UTF-8): natively a host folder,
+  // on Windows a Windows path.
+  virtual CopiedLogs Copied(const std::string& folder) = 0;
 };
 
 std::unique_ptr<ToolPlatform> MakeToolPlatform(const std::optional<std::string>& root);

@@ -1,5 +1,7 @@
 #include "apps/morvalen-tool/tool_platform.h"
+#include "platform/posix/posix_file_reader.h"
 #include "platform/posix/posix_platform.h"
+#include "platform/posix/posix_tcp_socket.h"
 
 namespace morvalen::tool {
 namespace {
@@ -8,9 +10,21 @@ class PosixToolPlatform final : public ToolPlatform {
  public:
   explicit PosixToolPlatform(std::filesystem::path root) : platform_(std::move(root)) {}
   platform::Platform Get() override { return platform_.Get(); }
+  platform::SocketFactory& Sockets() override { return sockets_; }
+  platform::FileReader& Reader() override { return reader_; }
+  // The host folder becomes C:\ of a file system of its own.
+  CopiedLogs Copied(const std::string& folder) override {
+    copied_files_ = std::make_unique<platform::PosixFileSystem>(std::filesystem::path(folder));
+    copied_reader_ = std::make_unique<platform::PosixFileReader>(*copied_files_);
+    return {*copied_files_, *copied_reader_, "C:\\"};
+  }
 
  private:
   platform::PosixPlatform platform_;
+  platform::PosixFileReader reader_{platform_.files};
+  platform::PosixSocketFactory sockets_;
+  std::unique_ptr<platform::PosixFileSystem> copied_files_;
+  std::unique_ptr<platform::PosixFileReader> copied_reader_;
 };
 
 }  // namespace

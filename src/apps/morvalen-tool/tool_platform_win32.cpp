@@ -7,8 +7,11 @@
 #include <cstdio>
 
 #include "apps/morvalen-tool/tool_platform.h"
+#include "platform/text_codec.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_file_reader.h"
 #include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_tcp_socket.h"
 
 namespace morvalen::tool {
 namespace {
@@ -16,9 +19,16 @@ namespace {
 class Win32ToolPlatform final : public ToolPlatform {
  public:
   platform::Platform Get() override { return platform_.Get(); }
+  platform::SocketFactory& Sockets() override { return sockets_; }
+  platform::FileReader& Reader() override { return reader_; }
+  CopiedLogs Copied(const std::string& folder) override {
+    return {platform_.files, reader_, platform::Utf8ToAnsi(folder)};
+  }
 
  private:
   platform::Win32Platform platform_;
+  platform::Win32FileReader reader_;
+  platform::Win32SocketFactory sockets_;
 };
 
 }  // namespace

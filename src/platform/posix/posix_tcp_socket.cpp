@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace morvalen::platform {
@@ -61,10 +62,18 @@ int ConnectWithin(int fd, const addrinfo& address, std::chrono::milliseconds tim
   return error;
 }
 
+std::string AddressText(const addrinfo& address) {
+  if (address.ai_family != AF_INET) return {};
+  unsigned char bytes[4];
+  std::memcpy(bytes, &reinterpret_cast<const sockaddr_in*>(address.ai_addr)->sin_addr, sizeof bytes);
+  return DottedAddress(bytes);
+}
+
 }  // namespace
 
 bool PosixTcpSocket::Connect(std::string_view host, int port, std::chrono::milliseconds timeout) {
   Close();
+  peer_address_.clear();
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -75,6 +84,7 @@ bool PosixTcpSocket::Connect(std::string_view host, int port, std::chrono::milli
   }
   int error = 0;
   for (addrinfo* a = found; a != nullptr && fd_ < 0; a = a->ai_next) {
+    peer_address_ = AddressText(*a);
     int fd = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
     if (fd < 0) {
       error = errno;

@@ -20,11 +20,13 @@ class PosixTcpSocket final : public TcpSocket {
   void Close() override;
   void Shutdown() override;
   SocketError LastConnectError() const override { return last_error_; }
+  std::string PeerAddress() const override { return peer_address_; }
 
  private:
   // Read by Shutdown from any thread.
   std::atomic<int> fd_{-1};
   SocketError last_error_;
+  std::string peer_address_;
 };
 
 class PosixSocketFactory final : public SocketFactory {

@@ -17,16 +17,35 @@ size_t Utf8SequenceLength(const char* p, size_t left) {
   return n;
 }
 
+// One converter per direction and thread, opened at its first use: opening
+// one costs more than converting a short text.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (usable()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool usable() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
 // Converts with iconv; an invalid or unmappable character becomes one '?' and
 // the conversion resumes after it.
-std::string Convert(const char* to, const char* from, std::string_view input) {
+std::string Convert(bool from_utf8, std::string_view input) {
   // ASCII is the same in both encodings; most texts are ASCII.
   bool ascii = true;
   for (char c : input) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   if (ascii) return std::string(input);
-  const bool from_utf8 = std::string_view(from) == "UTF-8";
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(input);
+  thread_local Converter to_utf8("UTF-8", "CP949"), to_ansi("CP949", "UTF-8");
+  const Converter& converter = from_utf8 ? to_ansi : to_utf8;
+  if (!converter.usable()) return std::string(input);
+  iconv_t cd = converter.get();
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh start for each text
   std::string out;
   out.reserve(input.size() * 2);
   char* in = const_cast<char*>(input.data());
@@ -45,14 +64,13 @@ std::string Convert(const char* to, const char* from, std::string_view input) {
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
-  iconv_close(cd);
   return out;
 }
 
 }  // namespace
 
-std::string AnsiToUtf8(std::string_view ansi) { return Convert("UTF-8", "CP949", ansi); }
+std::string AnsiToUtf8(std::string_view ansi) { return Convert(false, ansi); }
 
-std::string Utf8ToAnsi(std::string_view utf8) { return Convert("CP949", "UTF-8", utf8); }
+std::string Utf8ToAnsi(std::string_view utf8) { return Convert(true, utf8); }
 
 }  // namespace morvalen::platform

@@ -4,6 +4,7 @@
 #include <ws2tcpip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace morvalen::platform {
@@ -42,6 +43,13 @@ int ConnectWithin(SOCKET s, const addrinfo& address, std::chrono::milliseconds t
   return error;
 }
 
+std::string AddressText(const addrinfo& address) {
+  if (address.ai_family != AF_INET) return {};
+  unsigned char bytes[4];
+  std::memcpy(bytes, &reinterpret_cast<const sockaddr_in*>(address.ai_addr)->sin_addr, sizeof bytes);
+  return DottedAddress(bytes);
+}
+
 }  // namespace
 
 Win32SocketFactory::Win32SocketFactory() = default;
@@ -60,6 +68,7 @@ Win32SocketFactory::~Win32SocketFactory() {
 
 bool Win32TcpSocket::Connect(std::string_view host, int port, std::chrono::milliseconds timeout) {
   Close();
+  peer_address_.clear();
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -70,6 +79,7 @@ bool Win32TcpSocket::Connect(std::string_view host, int port, std::chrono::milli
   }
   int error = 0;
   for (addrinfo* a = found; a != nullptr && !socket_; a = a->ai_next) {
+    peer_address_ = AddressText(*a);
     win32::UniqueSocket s(::socket(a->ai_family, a->ai_socktype, a->ai_protocol));
     if (!s) {
       error = ::WSAGetLastError();

@@ -16,6 +16,7 @@ class Win32TcpSocket final : public TcpSocket {
   void Close() override;
   void Shutdown() override;
   SocketError LastConnectError() const override { return last_error_; }
+  std::string PeerAddress() const override { return peer_address_; }
 
  private:
   win32::UniqueSocket socket_;
@@ -23,6 +24,7 @@ class Win32TcpSocket final : public TcpSocket {
   std::atomic<SOCKET> shared_{INVALID_SOCKET};
   std::atomic<bool> shut_down_{false};
   SocketError last_error_;
+  std::string peer_address_;
 };
 
 // Starts Winsock for as long as it lives.

@@ -10,64 +10,15 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../../../scripts/lib/wine-session.sh"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.bmp "$artifacts"/*.png "$artifacts"/*.log "$artifacts"/*.txt
-server_pid=
-session_cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
 wine_session_begin "$here/../../.."
+source "$here/installation.sh"
 
-# start_server SCENARIO: a simulator of its own on a free port, in $port.
-start_server() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
-  rm -rf "$artifacts/$case.uploads"
-  "$server" --port 0 --scenario "$1" --record "$artifacts/$case.received.txt" --uploads "$artifacts/$case.uploads" \
-    >"$work/server.out" 2>&1 &
-  server_pid=$!
-  port=$(simulator_port "$work/server.out") || { cat "$work/server.out"; return 1; }
-}
-
-# install EXTRA_UPDATEINFO [TIME_OUT]: Tollex, the card terminal as the managed sample, its settings.
-install() {
-  stop_session_programs
-  keep_log
-  installed_for=$case
-  rm -rf "$drive/Morvalen"
-  mkdir -p "$drive/Morvalen/Update"
-  cp "$tollex" "$drive/Morvalen/Update/Tollex.exe"
-  cp "$sample" "$drive/Morvalen/vardo2.exe"
-  printf 'old library\r\n' >"$drive/Morvalen/old.dll"
-  printf '[Server]\r\nPort=9000\r\n' >"$drive/Morvalen/Vardo_setting.ini"
-  printf '[UpdateInfo]\r\nUpdateCode=1234567890\r\nBusinessNo=2208112345\r\nDeviceCode=0000004711\r\nSI=%s\r\nSP=%s\r\nST=%s\r\nReExecute=1\r\nInitialUpdate=1\r\nInitialScript=1\r\n%b[UpdateSwitch]\r\nCode=4\r\n[UpdateList]\r\nCode1=6\r\nPath1=C:\\Morvalen\\vardo2.exe\r\n[Log]\r\nLogWriteFlag=5\r\n' \
-    "$(b64 127.0.0.1)" "$(b64 "$port")" "$(b64 "${2:-3000}")" "$1" >"$drive/Morvalen/Update/UpdateConfig.ini"
-}
-
-payload=$work/payload
-mkdir -p "$payload"
-cp "$sample" "$payload/vardo2.exe"
-printf 'new build' >>"$payload/vardo2.exe"
-cp "$scripts/update.scenario.ini" "$work/update.scenario.ini"
-
-failed=0
 drive_case() {
   echo "== $case"
   if ! run_ui_script "$wine_run" "$driver" "$scripts/$case.ui" "$work/$case.ui" "$artifacts/$case.log" "$artifacts"; then
     echo "FAILED: $case (driver)"; failed=1
   fi
 }
-# run_unattended [ARG...]: Tollex with nobody to answer, given two minutes to end by itself; its exit code in $code.
-run_unattended() {
-  set +e
-  timeout 120 "$wine_run" "$drive/Morvalen/Update/Tollex.exe" "$@"
-  code=$?
-  set -e
-}
-check() {  # check DESCRIPTION COMMAND...
-  if ! "${@:2}"; then echo "FAILED: $case: $1"; failed=1; fi
-}
-logged() { iconv -f CP949 -t UTF-8 "$drive"/Morvalen/Update/Log/Tollex/*.log | tr -d '\r'; }
-# Not grep -q: its early exit would fail the pipe under pipefail.
-has_logged() { logged | grep -F -- "$1" >/dev/null; }
-not_logged() { ! has_logged "$1"; }
-# The program's log of the installation, kept in the artifacts as UTF-8.
-keep_log() { [ -n "${installed_for:-}" ] && logged >"$artifacts/$installed_for.program.log" 2>/dev/null || true; }
 
 # A running managed program is asked about, closed, updated and started again;
 # the script edits its settings, adds a file and deletes one; the report.

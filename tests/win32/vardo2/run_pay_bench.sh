@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs vardo2_pay_bench.exe under Wine: the simulator on a free port, vardo2.exe
-# logged in (on a private Xvfb when no display is set), then the benchmark.
+# logged in and its yardstick pay_yardstick.exe started (on a private Xvfb
+# when no display is set), then the benchmark.
 #   run_pay_bench.sh <approval-server> <approval-bin> [rounds]
 set -euo pipefail
 server=$1 bin=$(cd "$2" && pwd) rounds=${3:-20}
@@ -21,7 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
-  export DISPLAY=:$((80 + RANDOM % 9))
+  export DISPLAY=:$((200 + RANDOM % 700))
   Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
   sleep 1
@@ -39,5 +40,11 @@ drv set vardo2.Login 101 1234567890
 drv set vardo2.Login 102 246810
 drv click vardo2.Login 103
 drv wait '바르도#' 10000
+"$wine_run" "$bin/pay_yardstick.exe" "$port" >/dev/null 2>&1 &
+pids+=($!)
+set +e
 MORVALEN_APPROVAL_PORT=$port "$wine_run" "$bin/vardo2_pay_bench.exe" "$rounds" | tr -d '\r'
+status=${PIPESTATUS[0]}
+set -e
 drv close '바르도#' || true
+exit "$status"

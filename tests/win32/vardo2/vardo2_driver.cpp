@@ -20,6 +20,9 @@
 //   vardo2_driver focus CLASS ID           put the keyboard focus on the control
 //   vardo2_driver tab CLASS                press Tab where the focus is; print the identifier
 //                                          of the control that has the focus afterwards
+//   vardo2_driver key CLASS KEY            the same with KEY: tab, left, right, up or down
+//   vardo2_driver class CLASS ID           print the control's window class
+//   vardo2_driver checked CLASS ID         print 1 when the option button is chosen, else 0
 #include <winsock2.h>
 #include <windows.h>
 
@@ -127,12 +130,20 @@ int wmain(int argc, wchar_t** wargv) {
     ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
     return 0;
   }
-  if (command == "tab") {
+  if (command == "tab" || command == "key") {
     HWND w = Find(cls.c_str());
     HWND focus = w ? FocusOf(w) : nullptr;
     if (!focus) return 1;
-    ::PostMessageW(focus, WM_KEYDOWN, VK_TAB, 1);
-    ::PostMessageW(focus, WM_KEYUP, VK_TAB, 0xC0000001);
+    const std::string name = command == "tab" ? "tab" : args.size() > 3 ? args[3] : "";
+    const WPARAM key = name == "tab"     ? VK_TAB
+                       : name == "left"  ? VK_LEFT
+                       : name == "right" ? VK_RIGHT
+                       : name == "up"    ? VK_UP
+                       : name == "down"  ? VK_DOWN
+                                         : 0;
+    if (key == 0) return Usage();
+    ::PostMessageW(focus, WM_KEYDOWN, key, 1);
+    ::PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
     ::Sleep(300);
     std::printf("%d\n", ::GetDlgCtrlID(FocusOf(w)));
     return 0;
@@ -207,6 +218,12 @@ int wmain(int argc, wchar_t** wargv) {
     }
   } else if (command == "enabled") {
     std::printf("%d\n", ::IsWindowEnabled(c) ? 1 : 0);
+  } else if (command == "checked") {
+    std::printf("%d\n", ::SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+  } else if (command == "class") {
+    wchar_t kind[256] = {0};
+    ::GetClassNameW(c, kind, 256);
+    Print(kind);
   } else {
     return Usage();
   }

@@ -9,7 +9,6 @@ mkdir -p "$artifacts"
 artifacts=$(cd "$artifacts" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../../.." && pwd)
-. "$root/scripts/lib/approval-simulator.sh"
 wine_run=$root/scripts/wine-run
 export WINEPREFIX=${WINEPREFIX:-$bin/../wineprefix}
 drive=$WINEPREFIX/drive_c
@@ -20,19 +19,22 @@ fi
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png "$artifacts"/*.bmp
 work=$(mktemp -d)
+shots=$artifacts
+receipt=$artifacts/receipt.bmp
 pids=()
+. "$root/scripts/lib/vardo2-driving.sh"
 # This run drives the terminal on the X display itself.
-terminal_off_virtual_desktop "$root/scripts/wine-run"
+terminal_off_virtual_desktop "$wine_run"
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  terminal_back_on_virtual_desktop "$root/scripts/wine-run"
+  terminal_back_on_virtual_desktop "$wine_run"
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
-  display=:$((90 + RANDOM % 9))
+  display=:$((200 + RANDOM % 700))
   Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
   export DISPLAY=$display
@@ -41,7 +43,6 @@ fi
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-drv() { "$wine_run" "$bin/vardo2_driver.exe" "$@" | tr -d '\r'; }
 # check NAME EXPECTED ACTUAL: exact comparison
 check() { if [ "$2" == "$3" ]; then echo "ok: $1"; else fail "$1: expected [$2], got [$3]"; fi; }
 # has NAME NEEDLE HAYSTACK: the text contains the needle
@@ -57,70 +58,36 @@ eventually() {
   done
   check "$name" "$expected" "$got"
 }
-shot() {
-  local name=$1 cls=$2 geometry
-  sleep 0.4
-  geometry=$(drv rect "$cls" || true)
-  import -display "$DISPLAY" -window root "$work/screen.png"
-  if [ -n "$geometry" ]; then
-    convert "$work/screen.png" -crop "$geometry" +repage "$artifacts/$name.png"
-  else
-    cp "$work/screen.png" "$artifacts/$name.png"
-  fi
+# eventually_has NAME NEEDLE COMMAND...: the command's output holds NEEDLE within 20 s
+eventually_has() {
+  local name=$1 needle=$2 got
+  shift 2
+  for _ in $(seq 40); do
+    got=$("$@" || true)
+    grep -qF -- "$needle" <<<"$got" && break
+    sleep 0.5
+  done
+  has "$name" "$needle" "$got"
 }
-# message EXPECTED-TEXT: a message box shows the text; it is answered.
+# message EXPECTED-TEXT [MS] [SHOT]: a message box shows the text; it is answered.
 message() {
   local got
-  got=$(drv message "${2:-10000}" || true)
+  got=$(answer_message "${2:-10000}" "${3:-}") || fail "no message box for [$1]"
   has "message box: $1" "$1" "$got"
-  [ -n "${3:-}" ] && shot "$3" "#32770"
-  drv answer || fail "no message box to answer for [$1]"
-  sleep 0.3
 }
-
-start_server() {  # scenario
-  record=$work/record-$RANDOM.txt
-  "$server" --scenario "$1" --key-file "$bin/Krypel.ini" --port 0 --record "$record" >"$work/server.out" 2>&1 &
-  server_pid=$!
-  pids+=($server_pid)
-  port=$(simulator_port "$work/server.out") || { cat "$work/server.out" >&2; exit 1; }
-}
-stop_server() { kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; }
-
 settings() {  # port
   write_terminal_settings "$drive" "$1" http://127.0.0.1:9
 }
-
-start_terminal() {
-  VARDO2_RECEIPT_BITMAP="Z:${artifacts//\//\\}\\receipt.bmp" "$wine_run" "$bin/vardo2.exe" >/dev/null 2>&1 &
-  terminal_pid=$!
-  pids+=($terminal_pid)
-  drv wait vardo2.Login 20000 || { fail "login window did not open"; exit 1; }
-}
-
-login() {  # auth
-  drv set vardo2.Login 101 1234567890
-  drv set vardo2.Login 102 "$1"
-  drv click vardo2.Login 103
-}
-
-swipe() {  # keys
-  drv click '바르도#' 204
-  drv wait vardo2.CardReader 5000 || fail "card reader did not open"
-  [ -n "${2:-}" ] && shot "$2" vardo2.CardReader
-  drv keys vardo2.CardReader 301 "$1"
-  drv gone vardo2.CardReader 10000 || fail "card reader stayed open"
-}
-
-results() { drv lines '바르도#' 219; }
+log_text() { cat "$drive"/Morvalen/Log/*.log 2>/dev/null | iconv -c -f CP949 -t UTF-8 | tr -d '\r'; }
+pending_file=$drive/Morvalen/Vardo_pending_cancel.txt
 
 card=9410123456781234
-rm -rf "$drive/Morvalen/Log" "$drive/Morvalen/Vardo_setting.ini" "$drive/Morvalen/Update/Selvane.ini"
+rm -rf "$drive/Morvalen/Log" "$drive/Morvalen/Vardo_setting.ini" "$drive/Morvalen/Update/Selvane.ini" "$pending_file"
 
 echo "== ordinary day: login, approval with receipt, cancellation, balance"
 start_server "$root/tools/approval-server/example-scenario.ini"
 settings "$port"
-start_terminal
+start_terminal || { fail "login window did not open"; exit 1; }
 shot 01-login vardo2.Login
 
 "$wine_run" "$bin/vardo2.exe" >/dev/null 2>&1 &
@@ -142,11 +109,31 @@ has "store name shown" "바르도 언어치료센터" "$(drv text '바르도#' 2
 has "start line" "프로그램이 정상적으로 실행되었습니다" "$(results)"
 has "business number for the update programs" "business_number=1234567890" "$(tr -d '\r' <"$drive/Morvalen/Update/Selvane.ini")"
 shot 04-main-after-login '바르도#'
+# The login answer echoes the request's header: the first digits of the
+# authentication number stand in its bytes 56 to 58, which the log masks.
+login_answer=$(log_text | grep -a '^\[ Resp' | head -1)
+login_answer=${login_answer#*] }
+check "log masks the login answer's echo of the authentication number" "***" "${login_answer:55:3}"
+if log_text | grep -q 246810; then fail "authentication number in the log"; else echo "ok: no authentication number in the log"; fi
+check "result list is the system list box" ListBox "$(drv class '바르도#' 219)"
+# The transaction types are one Tab stop, on the chosen one, and the arrow
+# keys choose among them.
+drv click '바르도#' 202   # 취소
+sleep 0.3
+drv focus '바르도#' 222
+check "Tab reaches the chosen transaction type" 202 "$(drv tab '바르도#')"
+check "Right chooses balance" 203 "$(drv key '바르도#' right)"
+check "balance chosen by the keyboard" 1 "$(drv checked '바르도#' 203)"
+check "balance closes the cancellation inputs" 0 "$(drv enabled '바르도#' 216)"
+check "Left chooses cancellation again" 202 "$(drv key '바르도#' left)"
+check "cancellation opens its inputs" 1 "$(drv enabled '바르도#' 216)"
+drv click '바르도#' 201   # back to 승인
+sleep 0.3
 
 drv click '바르도#' 220   # pay without a card
 message "카드번호를 정확히 입력해주세요"
 
-swipe "$card=29121010000\r" 05-card-reader
+swipe "$card=29121010000\r" 05-card-reader || fail "card reader"
 lines=$(results)
 has "inquiry accepted" "카드정보조회가 정상처리 되었습니다." "$lines"
 has "inquiry student" "학생이름   : 이하늘" "$lines"
@@ -170,6 +157,9 @@ check "amount typed" 15000 "$(drv text '바르도#' 212)"
 shot 06-main-ready-to-pay '바르도#'
 drv click '바르도#' 220   # 결제하기
 drv wait vardo2.Receipt 10000 || fail "receipt prompt did not open"
+# The inputs are reset only after the receipt question has closed.
+check "card kept while the receipt question is open" 1234 "$(drv text '바르도#' 209)"
+check "pay off while the receipt question is open" 0 "$(drv enabled '바르도#' 220)"
 check "receipt kind" "카드 승인" "$(drv text vardo2.Receipt 411)"
 check "receipt card" "$card" "$(drv text vardo2.Receipt 412)"
 check "receipt amount" "15,000" "$(drv text vardo2.Receipt 415)"
@@ -187,7 +177,7 @@ shot 08-main-approved '바르도#'
 
 drv click '바르도#' 202   # 취소
 sleep 0.3
-swipe "$card=\r"
+swipe "$card=\r" || fail "card reader"
 drv set '바르도#' 216 "$approval_no"
 drv set '바르도#' 217 "$(date +%Y%m%d)"
 drv click '바르도#' 220
@@ -200,7 +190,7 @@ shot 09-main-cancelled '바르도#'
 
 drv click '바르도#' 203   # 잔액조회
 sleep 0.3
-swipe "$card=\r"
+swipe "$card=\r" || fail "card reader"
 check "no therapy for a balance" 0 "$(drv enabled '바르도#' 210)"
 drv click '바르도#' 220
 sleep 1.5
@@ -220,47 +210,110 @@ drv click '바르도#' 222   # 로그아웃
 drv wait vardo2.Login 10000 || fail "login window did not come back after logout"
 check "main window gone after logout" 0 "$(drv count '바르도#')"
 drv close vardo2.Login
-wait "$terminal_pid" || true
+end_terminal
 stop_server
 if grep -qF "$card" "$drive"/Morvalen/Log/*.log; then fail "card number in the clear in the log"; else echo "ok: log masks the card"; fi
 
-echo "== faults: split inquiry answer, garbled balance answer, unanswered approval"
-{
-  cat "$root/tools/approval-server/example-scenario.ini"
-  printf '\n[Faults]\n0200 = split 3\n0700 = garbage\n0500 = delay 11000\n'
-} >"$work/faults.ini"
-start_server "$work/faults.ini"
-settings "$port"
-start_terminal
-login 246810
-drv wait '바르도#' 10000 || fail "main window did not open"
-drv click '바르도#' 203
-sleep 0.3
-swipe "$card=\r"
-has "split inquiry answer read" "카드정보조회가 정상처리 되었습니다." "$(results)"
-drv click '바르도#' 220
-sleep 2.5
-has "garbled answer said" "수신한 응답전문을 해독할 수 없습니다" "$(results)"
-shot 11-main-garbled '바르도#'
-drv click '바르도#' 201
-sleep 0.3
-swipe "$card=\r"
-drv click '바르도#' 220
-message "연결할 수 없습니다" 15000 12-timeout-message
-for _ in $(seq 60); do
-  grep -aq '^.\{4\}0600' "$record" 2>/dev/null && break
-  sleep 0.5
-done
-cancel=$(grep -a '^.\{4\}0600' "$record" | head -1 || true)
-check "automatic cancellation recorded" "0600" "${cancel:4:4}"
-check "automatic cancellation kind" "2" "${cancel:194:1}"
-check "automatic cancellation card" "$card" "${cancel:72:16}"
-check "pay usable after the time-out" 1 "$(drv enabled '바르도#' 220)"
-drv close '바르도#'
-wait "$terminal_pid" || true
-stop_server
+# logged_in_with_faults FAULTS: the simulator with the example scenario and
+# these [Faults] lines (printf escapes), the terminal started and logged in.
+logged_in_with_faults() {
+  { cat "$root/tools/approval-server/example-scenario.ini"; printf "\n[Faults]\n$1\n"; } >"$work/faults.ini"
+  start_server "$work/faults.ini" || { fail "simulator did not start"; return 1; }
+  settings "$port"
+  start_terminal || { fail "login window did not open"; return 1; }
+  login 246810
+  drv wait '바르도#' 10000 || { fail "main window did not open"; return 1; }
+}
 
-if [ -s "$artifacts/receipt.bmp" ]; then convert "$artifacts/receipt.bmp" "$artifacts/13-receipt.png"; fi
+# Each fault section runs as a whole even when a step fails (a failed step
+# is counted, and the section goes on or ends early; the next still runs).
+retry_during_cancellation() {
+  echo "== faults: understated length, unreadable balance, unanswered approval retried while its cancellation runs"
+  logged_in_with_faults '0200 = length 0450\n0700 = garbage\n0500 = silent first 1\n0600 = delay 3000 first 1' ||
+    return
+  drv click '바르도#' 203
+  sleep 0.3
+  swipe "$card=\r" || fail "card reader"
+  has "inquiry read whole despite an understated length" "카드정보조회가 정상처리 되었습니다." "$(results)"
+  drv click '바르도#' 220
+  eventually_has "unreadable balance answer said" "잔액조회의 결과를 확인할 수 없습니다" results
+  has "unreadable balance answer explained" "수신한 응답전문을 해독할 수 없습니다" "$(results)"
+  check "no cancellation after a balance inquiry" 0 "$(recorded 0600 | wc -l)"
+  shot 11-main-unreadable-balance '바르도#'
+  drv click '바르도#' 201
+  sleep 0.3
+  swipe "$card=\r" || fail "card reader"
+  drv click '바르도#' 220   # therapy 1: 100,000
+  message "연결할 수 없습니다" 15000 12-timeout-message
+  # The cashier retries at once with another therapy, while the cancellation
+  # of the first approval is still under way.
+  check "pay off while the cancellation is under way" 0 "$(drv enabled '바르도#' 220)"
+  has "the time-out says a cancellation goes out" "승인 응답이 없어 자동취소를 보냅니다" "$(results)"
+  drv pick '바르도#' 210 1
+  sleep 0.3
+  drv click '바르도#' 220
+  eventually_has "cancellation of the unanswered approval confirmed" "자동취소가 정상처리 되었습니다" results
+  cancel=$(recorded 0600 | head -1)
+  check "automatic cancellation recorded" "0600" "${cancel:4:4}"
+  check "automatic cancellation kind" "2" "${cancel:194:1}"
+  check "automatic cancellation card" "$card" "${cancel:72:16}"
+  check "automatic cancellation carries the unanswered approval's amount" 0000100000 "${cancel:125:10}"
+  check "automatic cancellation carries its therapy" C01 "${cancel:204:3}"
+  check "the click during the cancellation sent nothing" 1 "$(recorded 0500 | wc -l)"
+  eventually "pay usable once the cancellation is confirmed" 1 drv enabled '바르도#' 220
+  shot 13-main-cancellation-confirmed '바르도#'
+  drv click '바르도#' 220   # the retry, therapy 2: 120,000
+  drv wait vardo2.Receipt 10000 || fail "receipt prompt after the retry did not open"
+  drv click vardo2.Receipt 402
+  drv gone vardo2.Receipt 10000 || fail "receipt prompt stayed open"
+  retry=$(recorded 0500 | sed -n 2p)
+  check "the retry is an approval of its own" 0000120000 "${retry:125:10}"
+  check "nothing pending after a confirmed cancellation" "" "$(pending_notice)"
+  end_terminal
+  stop_server
+}
+
+refused_then_next_start() {
+  echo "== faults: unreadable approval answer, refused cancellation, pending until the next start"
+  logged_in_with_faults '0500 = corrupt first 1\n0600 = reject 91 first 1' || return
+  swipe "$card=\r" || fail "card reader"
+  drv click '바르도#' 220
+  message "자동취소를 보냅니다" 10000 14-unreadable-approval-message
+  eventually_has "refused cancellation shown" "자동취소가 거절 되었습니다" results
+  lines=$(results)
+  has "refusal code shown" "거절코드   : 91" "$lines"
+  has "refusal keeps it pending" "확인될 때까지 다시 보냅니다" "$lines"
+  has "pending cancellation announced" "확인되지 않은 자동취소 1건" "$(pending_notice)"
+  check "pending cancellation kept in its file" 1 "$(grep -c . "$pending_file" 2>/dev/null || echo 0)"
+  if grep -qF "$card" "$pending_file" 2>/dev/null; then fail "card number in the clear in the pending file"; else echo "ok: pending file holds no card number"; fi
+  first_cancel=$(recorded 0600 | head -1)
+  check "cancellation of the unreadable approval" 0000100000 "${first_cancel:125:10}"
+  shot 15-main-cancellation-refused '바르도#'
+  end_terminal
+
+  start_terminal || { fail "login window did not open again"; return; }
+  login 246810
+  drv wait '바르도#' 10000 || { fail "main window did not open again"; return; }
+  eventually_has "pending cancellation confirmed at the next start" "자동취소가 정상처리 되었습니다" results
+  wait_recorded 0600 2 || fail "the pending cancellation was not sent again"
+  check "sent again as it was first sent" "$first_cancel" "$(recorded 0600 | sed -n 2p)"
+  eventually "no pending notice once confirmed" "" pending_notice
+  if [ -e "$pending_file" ]; then fail "pending file left after the confirmation"; else echo "ok: pending file gone"; fi
+  has "log tells what became of the cancellations" "automatic cancellation confirmed (00)" "$(log_text)"
+  shot 16-main-pending-confirmed '바르도#'
+  end_terminal
+  stop_server
+}
+
+section() {  # NAME: runs the section; the terminal and simulator it started are stopped afterwards
+  "$1" || fail "section $1 ended early"
+  end_terminal
+  stop_server
+}
+section retry_during_cancellation
+section refused_then_next_start
+
+if [ -s "$artifacts/receipt.bmp" ]; then convert "$artifacts/receipt.bmp" "$artifacts/17-receipt.png"; fi
 echo "artifacts in $artifacts"
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
 echo "vardo2 end-to-end: all checks passed"

@@ -1,8 +1,13 @@
-// Pay button to result line: how much time vardo2's window adds to an
-// approval, against the bare encrypted exchange (Krypel.dll, Winsock, the
-// same telegram) measured in the same run. Run by run_pay_bench.sh with the
-// simulator listening on MORVALEN_APPROVAL_PORT and vardo2.exe started.
-// Goal: the window adds at most 20 ms.
+// Pay button to first result line: vardo2's main window against a minimal
+// window program (pay_yardstick.exe) that adds the same lines to a system
+// list box on the same event, the arrival of the same encrypted answer. Both
+// are driven alike from outside, taking turns in the same run, so Wine's
+// painting and the machine's load weigh on both. Goal: the median of vardo2
+// at most 1.2 times the yardstick's. The bare encrypted exchange (Krypel.dll,
+// Winsock, the same telegram, no window) is measured as well, for the earlier
+// absolute figure: the milliseconds the window adds to it.
+// Run by run_pay_bench.sh with the simulator listening on
+// MORVALEN_APPROVAL_PORT and both programs started.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -31,7 +36,10 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr char kCard[] = "9410123456781234";
-constexpr double kGoalMs = 20;
+constexpr double kGoalRatio = 1.2;
+constexpr wchar_t kYardstickClass[] = L"vardo2.PayYardstick";
+const std::wstring kAccepted =
+    L"\uC2B9\uC778\uC694\uCCAD\uC774 \uC815\uC0C1\uCC98\uB9AC \uB418\uC5C8\uC2B5\uB2C8\uB2E4";
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -56,8 +64,24 @@ void Type(HWND control, const wchar_t* keys) {
   for (const wchar_t* k = keys; *k; ++k) ::PostMessageW(control, WM_CHAR, *k, 1);
 }
 
-// One approval through the window; the time from the pay click to the first
-// result line, or a negative value when it did not come.
+// Clicks the pay button of `window` and waits for the accepted approval's
+// first line in its result list; the milliseconds between, or a negative
+// value when the line did not come.
+double ClickToFirstLine(HWND window) {
+  HWND list = ::GetDlgItem(window, kLstResult);
+  auto start = Clock::now();
+  ::PostMessageW(::GetDlgItem(window, kCommand4), BM_CLICK, 0, 0);
+  // Each look is a message the window thread must answer: look once a
+  // millisecond, not in a tight loop that would hold the window thread up.
+  while (FirstLine(list) != kAccepted) {
+    if (Clock::now() - start > milliseconds(10000)) return -1;
+    ::Sleep(1);
+  }
+  return Ms(Clock::now() - start);
+}
+
+// One approval through vardo2's window: card read first, the receipt
+// question answered "아니요" afterwards.
 double WindowApproval(HWND main) {
   ::PostMessageW(::GetDlgItem(main, kCommand1), BM_CLICK, 0, 0);
   HWND reader = WaitWindow(kCardReaderClass, true);
@@ -66,28 +90,15 @@ double WindowApproval(HWND main) {
   if (!WaitWindow(kCardReaderClass, false)) return -1;
   ::SendMessageW(main, WM_COMMAND, MAKEWPARAM(kCommand3, BN_CLICKED), 0);
   ::SendMessageW(::GetDlgItem(main, kTxtCareAmount1), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"1000"));
-  HWND list = ::GetDlgItem(main, kLstResult);
-  const std::wstring accepted = L"\uC2B9\uC778\uC694\uCCAD\uC774 \uC815\uC0C1\uCC98\uB9AC \uB418\uC5C8\uC2B5\uB2C8\uB2E4";
-  auto start = Clock::now();
-  ::PostMessageW(::GetDlgItem(main, kCommand4), BM_CLICK, 0, 0);
-  // Each look is a message the window thread must answer: look once a
-  // millisecond, not in a tight loop that would hold the window thread up.
-  while (FirstLine(list) != accepted) {
-    if (Clock::now() - start > milliseconds(10000)) return -1;
-    ::Sleep(1);
-  }
-  double took = Ms(Clock::now() - start);
+  double took = ClickToFirstLine(main);
   HWND prompt = WaitWindow(kReceiptClass, true);
   if (!prompt) return -1;
   ::PostMessageW(::GetDlgItem(prompt, kReceiptNo), BM_CLICK, 0, 0);
   WaitWindow(kReceiptClass, false);
+  // Pay is usable again once the prompt has closed and the inputs are reset.
+  auto until = Clock::now() + milliseconds(5000);
+  while (!::IsWindowEnabled(::GetDlgItem(main, kCommand4)) && Clock::now() < until) ::Sleep(5);
   return took;
-}
-
-double Mean(std::vector<double> v) {
-  double sum = 0;
-  for (double x : v) sum += x;
-  return v.empty() ? 0 : sum / static_cast<double>(v.size());
 }
 
 double Median(std::vector<double> v) {
@@ -115,18 +126,31 @@ int main(int argc, char** argv) {
   approval::TerminalPorts ports{files, clock, sockets, tray, cipher};
 
   HWND main = WaitWindow(kMainClass, true, 20000);
-  if (!main) {
-    std::fputs("vardo2's main window is not open\n", stderr);
+  HWND yardstick = WaitWindow(kYardstickClass, true, 20000);
+  if (!main || !yardstick) {
+    std::fputs(!main ? "vardo2's main window is not open\n" : "pay_yardstick.exe is not running\n", stderr);
     return 1;
   }
-  std::vector<double> window, bare;
+  std::vector<double> window, minimal, bare;
   for (int i = 0; i < rounds; ++i) {
-    double w = WindowApproval(main);
-    if (w < 0) {
-      std::fprintf(stderr, "round %d: no result line\n", i);
-      return 1;
+    // Turns at going first, so that neither gains from what the other warmed.
+    for (int turn = 0; turn < 2; ++turn) {
+      if ((turn == 0) == (i % 2 == 0)) {
+        double w = WindowApproval(main);
+        if (w < 0) {
+          std::fprintf(stderr, "round %d: no result line in vardo2\n", i);
+          return 1;
+        }
+        window.push_back(w);
+      } else {
+        double m = ClickToFirstLine(yardstick);
+        if (m < 0) {
+          std::fprintf(stderr, "round %d: no result line in the yardstick\n", i);
+          return 1;
+        }
+        minimal.push_back(m);
+      }
     }
-    window.push_back(w);
 
     approval::TransactionInputs in;
     in.msg_type = "0500";
@@ -147,11 +171,13 @@ int main(int argc, char** argv) {
     }
     bare.push_back(Ms(Clock::now() - start));
   }
-  double added = Median(window) - Median(bare);
-  std::printf("approvals: %d of each\n", rounds);
-  std::printf("window, pay click to result line: median %.2f ms, mean %.2f ms\n", Median(window), Mean(window));
-  std::printf("bare encrypted exchange:          median %.2f ms, mean %.2f ms\n", Median(bare), Mean(bare));
-  std::printf("added by the window (medians): %.2f ms; goal <= %.0f ms: %s\n", added, kGoalMs,
-              added <= kGoalMs ? "met" : "NOT met");
-  return added <= kGoalMs ? 0 : 1;
+  const double ratio = Median(window) / Median(minimal);
+  std::printf("approvals: %d of each, taking turns\n", rounds);
+  std::printf("vardo2, pay click to first result line:    median %.2f ms\n", Median(window));
+  std::printf("yardstick (system list box, same event):   median %.2f ms\n", Median(minimal));
+  std::printf("bare encrypted exchange, no window:        median %.2f ms\n", Median(bare));
+  std::printf("earlier figure, added by the window (medians): %.2f ms\n", Median(window) - Median(bare));
+  std::printf("ratio vardo2 / yardstick (medians): %.2f; goal <= %.1f: %s\n", ratio, kGoalRatio,
+              ratio <= kGoalRatio ? "met" : "NOT met");
+  return ratio <= kGoalRatio ? 0 : 1;
 }

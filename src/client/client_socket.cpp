@@ -368,7 +368,7 @@ void TdmClientSocket::ConnectionEnded(RunBreak why, const std::string& detail) {
     IdTCPClientLogWrite(0, "E1", kFuncStatus, protocol::kLogFail, std::string(RunBreakName(why)) + " - " + detail,
                         true);
     info.ConnectFailName = std::string(RunBreakName(why));
-    info.ConnectFailMsg = OneLineMessage(detail);
+    info.ConnectFailMsg = protocol::OneLineMessage(detail);
     info.ConnectFail = true;
   }
   IdTCPClientStatus(Status::kDisconnected, "Not Connected.");

@@ -1,23 +1,36 @@
 # Sourced by the scripts that run the update programs under Wine with an
-# installation of their own under C:\Morvalen of the project's prefix.
+# installation of their own under C:\Morvalen.
 
 . "$(dirname "${BASH_SOURCE[0]}")/simulator-port.sh"
 
-# wine_session_begin ROOT [--x86]: the prefix (the 32-bit one with --x86) is
-# ready, $WINEPREFIX and $drive are set, $work is a scratch folder, the
-# installation under C:\Morvalen is moved aside, and without a display a
-# private Xvfb serves. At exit everything is
-# undone: the script's own session_cleanup first (when it defines one), then
-# Wine stopped, the installation put back, the scratch folder removed.
+# wine_session_begin ROOT [--x86]: a Wine prefix of this session's own, copied
+# from the project's prepared prefix (the 32-bit one with --x86), is
+# $WINEPREFIX, with $drive its C:\; $work is a scratch folder; without a
+# display a private Xvfb serves. Everything the session starts under Wine runs
+# in that prefix, and everything running in that prefix was started by the
+# session (its programs and the Wine services started for them), so the
+# prefix's wineserver can end it all without touching a program of another
+# prefix (another test, another checkout, a developer's own run):
+# stop_session_programs does that between cases, and at exit, after the
+# script's own session_cleanup (when it defines one). The prefix and the
+# scratch folder are removed then.
 wine_session_begin() {
-  local root=$1
-  bash "$root/scripts/wine-prefix.sh" "${@:2}"
-  export WINEPREFIX=${WINEPREFIX:-$root/build/windows/wineprefix}
-  drive=$WINEPREFIX/drive_c
+  local root=$1 shared
+  if [ "${2:-}" = --x86 ]; then
+    shared=${WINEPREFIX:-$root/build/windows-x86/wineprefix}
+    session_wine_run=$root/scripts/wine32-run
+  else
+    shared=${WINEPREFIX:-$root/build/windows/wineprefix}
+    session_wine_run=$root/scripts/wine-run
+  fi
+  WINEPREFIX=$shared bash "$root/scripts/wine-prefix.sh" "${@:2}"
   work=$(mktemp -d)
-  session_xvfb_pid=
+  session_xvfb_pid= session_holder_pid=
   trap wine_session_end EXIT
-  if [ -d "$drive/Morvalen" ]; then mv "$drive/Morvalen" "$work/Morvalen.saved"; fi
+  export WINEPREFIX=$work/prefix
+  cp -a --reflink=auto "$shared" "$WINEPREFIX"
+  drive=$WINEPREFIX/drive_c
+  rm -rf "$drive/Morvalen"
   [ -n "${DISPLAY:-}" ] || start_private_xvfb
 }
 
@@ -29,35 +42,47 @@ start_private_xvfb() {
   sleep 1
 }
 
-# Ends the programs started from the installation under C:\Morvalen of this
-# session's prefix, and only those: programs of other prefixes (another
-# checkout's tests) and other Wine programs of this prefix keep running.
-installation_program_ids() {
+# The processes running in this session's prefix, known by their WINEPREFIX,
+# a folder of this session alone.
+session_process_ids() {
   local pid
-  for pid in $(pgrep -f -- '^C:\\Morvalen\\' 2>/dev/null); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+  for pid in /proc/[0-9]*; do
+    pid=${pid#/proc/}
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
   done
   return 0  # another prefix's program, last in the list, is no failure of the search
 }
-stop_installation_programs() {
-  local pids
-  pids=$(installation_program_ids)
-  [ -n "$pids" ] || return 0
-  kill $pids 2>/dev/null || true
-  for _ in $(seq 50); do
-    pids=$(installation_program_ids)
-    [ -n "$pids" ] || return 0
+# Ends everything the session started under Wine: its prefix's server ends
+# every process of the prefix and waits for them.
+stop_session_programs() {
+  "$session_wine_run" wineserver -k 2>/dev/null || true
+  "$session_wine_run" wineserver -w 2>/dev/null || true
+}
+
+# hold_unreachable_port: $port becomes a loopback port that refuses every
+# connection: bound and never listened on, held by a small process of the
+# session, so that no server started meanwhile (by a parallel test) can take
+# it, as it could take a port merely found free.
+hold_unreachable_port() {
+  if [ -n "$session_holder_pid" ]; then kill "$session_holder_pid" 2>/dev/null || true; fi
+  python3 -c 'import signal, socket, sys
+s = socket.socket(); s.bind(("127.0.0.1", 0))
+print("held 127.0.0.1:%d" % s.getsockname()[1], flush=True); signal.pause()' >"$work/holder.out" &
+  session_holder_pid=$!
+  for _ in $(seq 100); do
+    port=$(sed -n 's/^held 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/holder.out")
+    [ -n "$port" ] && return 0
     sleep 0.1
   done
-  kill -9 $pids 2>/dev/null || true
+  echo "no port held" >&2
+  return 1
 }
 
 wine_session_end() {
   if declare -F session_cleanup >/dev/null; then session_cleanup || true; fi
-  stop_installation_programs
+  if [ "${WINEPREFIX:-}" = "$work/prefix" ]; then stop_session_programs; fi
+  if [ -n "${session_holder_pid:-}" ]; then kill "$session_holder_pid" 2>/dev/null || true; fi
   if [ -n "${session_xvfb_pid:-}" ]; then kill "$session_xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$drive/Morvalen"
-  if [ -d "$work/Morvalen.saved" ]; then mv "$work/Morvalen.saved" "$drive/Morvalen"; fi
   rm -rf "$work"
 }
 

@@ -15,8 +15,12 @@ class ApplyPort {
   virtual ~ApplyPort() = default;
   // Called on the receive thread. ProcType "Update" or "Script"; ReadStream
   // is the decompressed file at position 0, or null for a deletion order;
-  // the stream belongs to the caller and is freed after the call. Result 1,
-  // or 0 after an error; the receive loop does not use it.
+  // the stream belongs to the caller and is freed after the call. Result 1
+  // when the file was handled: put in place, deleted as ordered (or nothing
+  // to delete), or left alone because its size differs from FileSize (which
+  // the receive loop checks itself); 0 when it could not be put in place or
+  // deleted. The receive loop counts an item as received only when it is 1
+  // and the size matches.
   virtual int ReadFileProcess(std::string_view ProcType, const protocol::MemoryStream* ReadStream,
                               std::string_view FilePath, std::int64_t FileSize, std::int64_t FileSizeALL,
                               bool OCXReg) = 0;

@@ -1,9 +1,12 @@
 #include "client/client_socket.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "client/run_text.h"
 #include "common/exception_text.h"
+#include "common/text_rules.h"
 #include "protocol/message_functions.h"
 #include "protocol/telegram_layout.h"
 
@@ -23,7 +26,57 @@ std::string Field(const protocol::TRequest_Buffer& buffer, std::string_view name
   return std::string(buffer.data() + field.offset, field.width);
 }
 
+// An IPv4 address in dotted-decimal form, or an IPv6 address: nothing to
+// resolve, so no resolving status.
+bool IsNumericAddress(std::string_view host) {
+  if (host.find(':') != std::string_view::npos) return true;
+  int parts = 0;
+  std::size_t at = 0;
+  while (at <= host.size()) {
+    const std::size_t dot = std::min(host.find('.', at), host.size());
+    const std::string_view part = host.substr(at, dot - at);
+    const std::optional<std::int64_t> value = common::ParseInteger(part);
+    if (part.empty() || part.size() > 3 || !value || *value < 0 || *value > 255 || part[0] == '+' || part[0] == '-')
+      return false;
+    ++parts;
+    at = dot + 1;
+  }
+  return parts == 4;
+}
+
+// The step text's word for it (UTF-8).
+std::string_view RunBreakText(RunBreak why) {
+  switch (why) {
+    case RunBreak::kConnectionLost: return "서버 연결 끊김";
+    case RunBreak::kBlockStalled: return "다운로드 중단";
+    case RunBreak::kNoAnswer: return "서버 응답 없음";
+    case RunBreak::kBrokenBlock: return "다운로드 데이터 오류";
+  }
+  return "서버 연결 끊김";
+}
+
 }  // namespace
+
+std::int64_t SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+ServerWaitLimits ServerWaitLimitsFor(std::int64_t connect_timeout_ms) {
+  const std::chrono::milliseconds ten_times{10 * std::clamp<std::int64_t>(connect_timeout_ms, 0, INT32_MAX)};
+  const std::chrono::milliseconds limit = std::max(kServerWaitFloor, ten_times);
+  return {limit, limit};
+}
+
+std::string_view RunBreakName(RunBreak why) {
+  switch (why) {
+    case RunBreak::kConnectionLost: return "Connection Lost";
+    case RunBreak::kBlockStalled: return "Block Stalled";
+    case RunBreak::kNoAnswer: return "No Answer";
+    case RunBreak::kBrokenBlock: return "Broken Block";
+  }
+  return "Connection Lost";
+}
 
 // The connection as the upload writes to it.
 class SocketUploadChannel final : public UploadChannel {
@@ -66,16 +119,23 @@ TdmClientSocket::~TdmClientSocket() { Shutdown(); }
 
 void TdmClientSocket::Shutdown() {
   if (tmrReConnect_) tmrReConnect_->SetEnabled(false);
+  Disconnect();
   receive_stop_ = true;
   if (socket_) socket_->Shutdown();
-  connected_ = false;
   JoinReceiveThread();
   if (socket_) socket_->Close();
 }
 
-std::chrono::milliseconds TdmClientSocket::BlockStallLimit() const {
-  if (options_.block_stall_limit.count() > 0) return options_.block_stall_limit;
-  return std::chrono::milliseconds(10LL * std::max(run_.ClientInfo.ConnectTimeOut, 100));
+ServerWaitLimits TdmClientSocket::WaitLimits() const {
+  ServerWaitLimits limits = ServerWaitLimitsFor(run_.ClientInfo.ConnectTimeOut);
+  if (options_.answer_limit.count() > 0) limits.answer = options_.answer_limit;
+  if (options_.block_stall_limit.count() > 0) limits.block_stall = options_.block_stall_limit;
+  return limits;
+}
+
+void TdmClientSocket::AwaitAnswer() {
+  awaited_ = "Request " + run_.UpdateProcessStatus.SEND_CODE;
+  answer_due_ = SteadyMilliseconds() + WaitLimits().answer.count();
 }
 
 int TdmClientSocket::IdTCPClientLogWrite(std::int64_t SocketHandle, std::string_view LogType, std::string_view FuncName,
@@ -102,7 +162,7 @@ int TdmClientSocket::IdTCPClientConnect() {
     JoinReceiveThread();  // the thread of an earlier connection, ended with it
     socket_ = sockets_.CreateSocket();
     reader_.Attach(nullptr);
-    IdTCPClientStatus(Status::kResolving, "Resolving hostname " + info.Addr + ".");
+    if (!IsNumericAddress(info.Addr)) IdTCPClientStatus(Status::kResolving, "Resolving hostname " + info.Addr + ".");
     IdTCPClientStatus(Status::kConnecting, "Connecting to " + info.Addr + ".");
     if (socket_->Connect(info.Addr, info.Port, std::chrono::milliseconds(info.ConnectTimeOut))) {
       reader_.Attach(socket_.get());
@@ -220,9 +280,11 @@ int TdmClientSocket::IdTCPClientWriteFile(std::string_view GetFileCode) {
                                         common::Trim(Field(request, "DEVICE_CODE")), channel);
 }
 
-// Everything the sender records and logs happens before the bytes leave:
-// the answer can arrive at once, and the receive thread then reads and
-// resets what this wrote.
+// What the receive thread reads when the answer comes (SEND_CODE, SEND_FLAG,
+// the answer's deadline) is set before the bytes leave; what reports the
+// request (its log lines, the end-of-communication error) follows the write
+// once it succeeded. The receive thread waits for the main thread before it
+// handles the answer, so those lines come first in the log.
 int TdmClientSocket::IdTCPClientWriteBuffer() {
   const std::string telegram(run_.RequestBuffer.begin(), run_.RequestBuffer.end());
   try {
@@ -231,21 +293,34 @@ int TdmClientSocket::IdTCPClientWriteBuffer() {
       return 0;
     }
     protocol::TUpdateProcessStatus& status = run_.UpdateProcessStatus;
-    status.SEND_CODE = Field(run_.RequestBuffer, "MSG_TYPE");
+    const std::string send_code = Field(run_.RequestBuffer, "MSG_TYPE");
     const std::string code = common::Trim(Field(run_.RequestBuffer, "RESULT_CODE"));
-    std::string text;
-    const bool success = protocol::CreateResultMsg(file_log_, 0, code, text);
-    if (!run_.IsTollink() && status.SEND_CODE == "R104") {
+    status.SEND_CODE = send_code;
+    if (!run_.IsTollink() && send_code == "R104") {
       const std::string selector = common::Trim(Field(run_.RequestBuffer, "SCRIPT_ID"));
       if (selector != "0000") IdTCPClientWriteFile(selector);
     }
     status.SEND_FLAG = true;
+    AwaitAnswer();
+    if (!WriteLine(telegram)) {
+      status.SEND_FLAG = false;
+      answer_due_ = 0;
+      const std::string failure = "Socket Error # 10054 Connection reset by peer.";
+      IdTCPClientLogWrite(0, "E1", kFuncWriteBuffer, protocol::kLogFail,
+                          "Exception Error - " + std::string(platform::kSocketErrorClass) + ", " + failure + ", " +
+                              telegram,
+                          true);
+      BreakRun(RunBreak::kConnectionLost, std::string(platform::kSocketErrorClass) + ", " + failure);
+      return 0;
+    }
+    std::string text;
+    const bool success = protocol::CreateResultMsg(file_log_, 0, code, text);
     IdTCPClientLogWrite(0, "L2", kFuncWriteBuffer, protocol::kLogOk,
                         "Send(" + ThreeDigits(static_cast<std::int64_t>(telegram.size())) + "): " + telegram, true);
     IdTCPClientLogWrite(0, "L3", kFuncWriteBuffer, protocol::kLogOk, "Result Code = " + code + ", " + text, true);
     if (protocol::IsProgramSlot(run_.config.CurProgramCode)) {
       protocol::TUpdateResultStatus& slot = run_.UpdateResultStatus[run_.config.CurProgramCode];
-      if (status.SEND_CODE == "R301" && !success) {
+      if (send_code == "R301" && !success) {
         window_.ProcStepDisplay(13, text);
         slot.UpdateError = true;
         slot.UpdateErrorCode = code;
@@ -256,13 +331,6 @@ int TdmClientSocket::IdTCPClientWriteBuffer() {
         slot.UpdateErrorMsg.clear();
       }
     }
-    if (!WriteLine(telegram)) {
-      status.SEND_FLAG = false;
-      IdTCPClientLogWrite(0, "E1", kFuncWriteBuffer, protocol::kLogFail,
-                          "Exception Error - " + std::string(platform::kSocketErrorClass) +
-                              ", Socket Error # 10054 Connection reset by peer., " + telegram,
-                          true);
-    }
   } catch (const std::exception& e) {
     run_.UpdateProcessStatus.SEND_FLAG = false;
     IdTCPClientLogWrite(0, "E1", kFuncWriteBuffer, protocol::kLogFail, common::ExceptionText(e) + ", " + telegram,
@@ -272,18 +340,40 @@ int TdmClientSocket::IdTCPClientWriteBuffer() {
 }
 
 void TdmClientSocket::Disconnect() {
-  if (!connected_) return;
+  if (!connected_.exchange(false)) return;
   IdTCPClientStatus(Status::kDisconnecting, "Disconnecting.");
-  connected_ = false;
   if (socket_) socket_->Shutdown();
   IdTCPClientStatus(Status::kDisconnected, "Not Connected.");
 }
 
-void TdmClientSocket::ConnectionLost() {
-  // Only the first to notice reports it.
+void TdmClientSocket::BreakRun(RunBreak why, const std::string& detail) {
   if (!connected_.exchange(false)) return;
   if (socket_) socket_->Shutdown();
+  loop_.Invoke([&] { ConnectionEnded(why, detail); });
+}
+
+void TdmClientSocket::ConnectionEnded(RunBreak why, const std::string& detail) {
+  answer_due_ = 0;
+  protocol::TClientInfo& info = run_.ClientInfo;
+  // After the server's final confirmation the connection may end as it
+  // likes; after a full server's refusal the run has already failed.
+  if (run_.UpdateProcessStatus.UPDATE_CLOSE) {
+    IdTCPClientStatus(Status::kDisconnecting, "Disconnecting.");
+    IdTCPClientStatus(Status::kDisconnected, "Not Connected.");
+    return;
+  }
+  const bool fails_now = !info.ConnectFail;
+  if (fails_now) {
+    window_.ProcStepDisplay(99, Ansi("업데이트 진행 불가  ") + Quoted(Ansi(RunBreakText(why))));
+    IdTCPClientLogWrite(0, "E1", kFuncStatus, protocol::kLogFail, std::string(RunBreakName(why)) + " - " + detail,
+                        true);
+    info.ConnectFailName = std::string(RunBreakName(why));
+    info.ConnectFailMsg = protocol::OneLineMessage(detail);
+    info.ConnectFail = true;
+  }
   IdTCPClientStatus(Status::kDisconnected, "Not Connected.");
+  // The next tick ends the run as a failed connection.
+  if (fails_now) window_.EnableProcessTimer();
 }
 
 void TdmClientSocket::StartReceiveThread() {

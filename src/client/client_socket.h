@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -60,14 +61,36 @@ class SocketWindow {
   virtual void SetFilePath(std::string_view text) = 0;
 };
 
+// How long the server may keep the run waiting: for the answer to a request
+// (from the request written until its answer has been handled) and, inside
+// a file or script block, for the next bytes. Each is ten times the connect
+// time-out, but never less than kServerWaitFloor: before the size lines of a
+// large file come, a server may need many seconds to pack it, whatever the
+// connect time-out of a fast LAN.
+inline constexpr std::chrono::milliseconds kServerWaitFloor{30000};
+struct ServerWaitLimits {
+  std::chrono::milliseconds answer;
+  std::chrono::milliseconds block_stall;
+};
+ServerWaitLimits ServerWaitLimitsFor(std::int64_t connect_timeout_ms);
+
+// Why the connection of a run ended before the run did. Each ends the run as
+// a failed connection does (UpdateProcess: -900); the log says which.
+enum class RunBreak {
+  kConnectionLost,  // the server closed the connection, or it failed
+  kBlockStalled,    // no bytes of a file or script block within the stall limit
+  kNoAnswer,        // a request not answered within the answer limit
+  kBrokenBlock,     // a block that cannot be read on: a bad size line, bytes beyond it
+};
+// "Connection Lost", "Block Stalled", "No Answer", "Broken Block".
+std::string_view RunBreakName(RunBreak why);
+
 struct ConnectionOptions {
   // Start the receive thread when connected. Off for tests that run the
   // receive steps themselves (ReceiveStep).
   bool receive_thread = true;
-  // Inside a file or script block the server must keep sending: a block that
-  // stalls this long (counted from the last byte received) is given up and
-  // the connection closed, as for a lost connection. 0: ten times the
-  // connect time-out.
+  // Tests only: shorter waits than ServerWaitLimitsFor gives (0: its value).
+  std::chrono::milliseconds answer_limit{0};
   std::chrono::milliseconds block_stall_limit{0};
 };
 
@@ -110,9 +133,14 @@ class TdmClientSocket {
   bool Connected() const { return connected_; }
   // Ends the connection (status events disconnecting / disconnected). Main thread.
   void Disconnect();
-  // The server answered "ServerFull": the connection is closed (receive thread).
-  void ConnectionRefusedByServer() { ConnectionLost(); }
-  // Program end: timers off, connection closed, receive thread joined. Main thread.
+  // The server answered "ServerFull" (the run already counts as a failed
+  // connection): the connection is closed. Receive thread.
+  void ConnectionRefusedByServer() { BreakRun(RunBreak::kConnectionLost, "Maximum Connection Limit Exceeded"); }
+  // The answer to the last request has been handled and the run moves on:
+  // no answer is awaited any more. Any thread.
+  void AnswerHandled() { answer_due_ = 0; }
+  // Program end: an open connection is ended (its status events logged),
+  // timers off, receive thread joined. Main thread.
   void Shutdown();
 
   platform::Timer& tmrReConnect() { return *tmrReConnect_; }
@@ -125,9 +153,18 @@ class TdmClientSocket {
   void StopReceiveThread();
   void JoinReceiveThread();
   void ReceiveThreadMain();
-  // The peer or a failed read ended the connection: from the receive thread.
-  void ConnectionLost();
-  std::chrono::milliseconds BlockStallLimit() const;
+  // The connection ended before the run did: it is closed and, unless the
+  // run is over already, the run ends as a failed connection. Any thread;
+  // only the first to notice reports it.
+  void BreakRun(RunBreak why, const std::string& detail);
+  // BreakRun's part on the main thread.
+  void ConnectionEnded(RunBreak why, const std::string& detail);
+  ServerWaitLimits WaitLimits() const;
+  // A request has been written: its answer is due within the answer limit.
+  void AwaitAnswer();
+  // The next response line; nullopt when the receive thread is to stop.
+  // Throws RunBroken when no answer came in time or the line cannot be read.
+  std::optional<std::string> ReadResponseLine();
 
   // Receive loop parts.
   void UpdateTransfer(const std::string& line);
@@ -137,6 +174,9 @@ class TdmClientSocket {
                        const std::string& path, bool ocx_reg, ItemTotals& totals, bool script);
   std::string ReadBlockLine();
   std::int64_t ReadSizeLine();
+  void ReadBlockData(std::uint64_t count, std::string& out);
+  // Throws RunBroken when bytes follow a block that has been read in full.
+  void CheckNothingFollows();
   void ItemLog(std::string_view label, int k, std::string_view text);
   void ReceiveLog(std::string_view log_type, protocol::LogResult result, std::string_view message);
   std::string StepName() const;
@@ -165,6 +205,14 @@ class TdmClientSocket {
   std::thread receive_thread_;
   std::atomic<bool> receive_stop_{false};
   std::atomic<bool> receive_running_{false};
+  // When the answer to the last request is due (steady clock, milliseconds);
+  // 0 when none is awaited. awaited_ names the request; it is written before
+  // answer_due_ and read only while the answer is due.
+  std::atomic<std::int64_t> answer_due_{0};
+  std::string awaited_;
 };
+
+// Milliseconds of the steady clock, for the waits of the connection.
+std::int64_t SteadyMilliseconds();
 
 }  // namespace morvalen::client

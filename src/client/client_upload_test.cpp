@@ -47,7 +47,7 @@ struct Lines final : protocol::LogPort {
 std::string Gunzip(const std::string& gz) {
   Lines log;
   protocol::MemoryStream in{gz, 0}, out;
-  protocol::IdDeCompressStream(log, 0, "x", in, out, 0);
+  EXPECT_TRUE(protocol::IdDeCompressStream(log, 0, "x", in, out, 0));
   return out.data;
 }
 

@@ -90,18 +90,21 @@ int FileApply::DeleteOrder(std::string_view path) {
     return 1;
   }
   PatientFiles files(ports_.files, *log_, kFuncReadFile, ports_.retry);
+  // A failed rename or delete is the order's outcome, logged on its own line.
+  auto report = [&](bool done, const std::string& order_path) {
+    log_->LogWriteDisplay(0, done ? "L4" : "E4", kFuncReadFile, done ? protocol::kLogOk : protocol::kLogFail,
+                          "Update Process[11] - Delete File(" + Code() + "), Path = " + order_path, true);
+    return done ? 1 : 0;
+  };
   if (parts.name == kServiceClientName) {
     // The service client may be running: a renamed executable can go even then.
-    if (!files.Rename(installed, parts.folder + target)) throw std::runtime_error("Rename Error, " + installed);
+    if (!files.Rename(installed, parts.folder + target)) return report(false, installed);
     ports_.utilities.SysDeleteDesktopShortcut(Ansi(kServiceShortcut1));
     ports_.utilities.SysDeleteDesktopShortcut(Ansi(kServiceShortcut2));
   } else {
     target = parts.name;
   }
-  if (!files.Remove(parts.folder + target)) throw std::runtime_error("Delete Error, " + parts.folder + target);
-  log_->LogWriteDisplay(0, "L4", kFuncReadFile, protocol::kLogOk,
-                        "Update Process[11] - Delete File(" + Code() + "), Path = " + parts.folder + target, true);
-  return 1;
+  return report(files.Remove(parts.folder + target), parts.folder + target);
 }
 
 int FileApply::WriteFile(std::string_view ProcType, const protocol::MemoryStream* ReadStream,

@@ -232,6 +232,68 @@ TEST_F(FileApplyTest, DeletionOrders) {
             }));
 }
 
+// What a replacement cut short leaves behind, settled at the start of a run.
+TEST_F(FileApplyTest, LeftoversOfACutReplacementAreSettled) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> before;  // file, content
+    std::vector<std::pair<const char*, const char*>> after;
+    int changes;
+  } cases[] = {
+      {"power cut between the renames",
+       {{"vardo2_BackUpFile.exe", "old"}, {"vardo2_NewFile.exe", "new"}},
+       {{"vardo2.exe", "old"}},
+       2},
+      {"power cut before the backup was deleted",
+       {{"vardo2.exe", "new"}, {"vardo2_BackUpFile.exe", "old"}},
+       {{"vardo2.exe", "new"}},
+       1},
+      {"power cut before a new file took its name",
+       {{"a_NewFile.dll", "new"}},
+       {},
+       1},
+      {"names that tell no installed file",
+       {{"_BackUpFile", "x"}, {"notes_NewFile_2.txt", "y"}},
+       {{"_BackUpFile", "x"}, {"notes_NewFile_2.txt", "y"}},
+       0},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    for (const auto& [name, content] : c.before) f.files.WriteFile(std::string("C:\\Morvalen\\") + name, content);
+    PatientFiles patient(f.files, f.log, "uClient.RepairLeftovers", f.retry);
+    EXPECT_EQ(RepairReplacementLeftovers(patient, f.log, {"C:\\Morvalen\\", "C:\\Missing\\"}), c.changes) << c.name;
+    std::vector<std::string> expected;
+    for (const auto& [name, content] : c.after) {
+      expected.push_back(name);
+      EXPECT_EQ(f.Read(std::string("C:\\Morvalen\\") + name), content) << c.name;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(f.Listing("C:\\Morvalen"), expected) << c.name;
+    EXPECT_EQ(static_cast<int>(f.log.lines.size()), c.changes) << c.name;
+  }
+}
+
+// A deletion that cannot be carried out is its order's failed outcome: one
+// "Delete File(" line with the result -1, and the item fails.
+TEST_F(FileApplyTest, DeletionThatFailsSaysSoOnItsOwnLine) {
+  files.CreateDirectories("C:\\Morvalen\\Update");
+  files.WriteFile("C:\\Morvalen\\Update\\Selvane.exe", "svc");
+  files.WriteFile("C:\\Morvalen\\old.dll", "x");
+  files.Break("C:\\Morvalen\\Update\\Selvane.exe");
+  files.HoldFor("C:\\Morvalen\\old.dll", -1);
+  EXPECT_EQ(apply().ReadFileProcess("Script", nullptr, "(DEL)C:\\Morvalen\\Update\\Selvane.exe", 0, 0, true), 0);
+  EXPECT_EQ(apply().ReadFileProcess("Script", nullptr, "(DEL)C:\\Morvalen\\old.dll", 0, 0, true), 0);
+  EXPECT_TRUE(files.FileExists("C:\\Morvalen\\Update\\Selvane.exe"));
+  EXPECT_TRUE(files.FileExists("C:\\Morvalen\\old.dll"));
+  ASSERT_EQ(log.lines.size(), 3u) << "the retry line, then the outcome";
+  EXPECT_EQ(log.lines[0], (Line{"E4", "uClient.ReadFileProcess", "-1",
+                                "Update Process[11] - Delete File(06), Path = C:\\Morvalen\\Update\\Selvane.exe"}));
+  EXPECT_EQ(log.lines[1].type, "E4");
+  EXPECT_NE(log.lines[1].message.find("File In Use"), std::string::npos) << log.lines[1].message;
+  EXPECT_EQ(log.lines[2], (Line{"E4", "uClient.ReadFileProcess", "-1",
+                                "Update Process[11] - Delete File(06), Path = C:\\Morvalen\\old.dll"}));
+}
+
 // The launcher replaces files only: a deletion order is no path it accepts,
 // and a control is written but never registered.
 TEST_F(FileApplyTest, LauncherNeitherDeletesNorRegisters) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "common/exception_text.h"
+#include "common/program_arguments.h"
 #include "common/text_rules.h"
 #include "platform/text_codec.h"
 
@@ -57,13 +58,8 @@ std::string PercentText(std::int64_t position, std::int64_t max) {
   return std::to_string(rounded) + "%";
 }
 
-bool IsStartExecution(std::string_view exec_param2) {
-  const auto value = common::ParseInteger(exec_param2);
-  return value && *value == 1;
-}
-
 bool StartsHidden(std::int64_t start_delay, std::string_view exec_param2) {
-  return start_delay >= kHiddenStartDelay || IsStartExecution(exec_param2);
+  return start_delay >= kHiddenStartDelay || common::IsStartExecution(exec_param2);
 }
 
 MainWindowPresenter::MainWindowPresenter(MainWindowView& view, MainWindowContext context)
@@ -85,7 +81,7 @@ void MainWindowPresenter::ApplyStartState() {
 }
 
 void MainWindowPresenter::ShowForConnection() {
-  if (StartDelay() >= kHiddenStartDelay && !IsStartExecution(ctx_.config.ExecParam2)) view_.ShowNormalInFront();
+  if (StartDelay() >= kHiddenStartDelay && !common::IsStartExecution(ctx_.config)) view_.ShowNormalInFront();
 }
 
 void MainWindowPresenter::BringUp() {

@@ -38,8 +38,6 @@ std::string StepText(int index, std::string_view text);
 std::string PercentText(std::int64_t position, std::int64_t max);
 // True when the window starts hidden and minimised: a long start delay or start execution.
 bool StartsHidden(std::int64_t start_delay, std::string_view exec_param2);
-// True when ExecParam2 converts to 1 (start at logon).
-bool IsStartExecution(std::string_view exec_param2);
 
 struct MainWindowContext {
   common::UpdateConfig& config;

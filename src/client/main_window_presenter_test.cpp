@@ -99,7 +99,7 @@ TEST(MainWindowTexts, HiddenStartByDelayOrStartExecution) {
   } cases[] = {
       {200, "", false},  {1999, "", false}, {2000, "", true}, {5'000'000'000, "", true},
       {200, "1", true},  {200, " ", false}, {200, "2", false}, {200, "01", true},
-      {200, "x", false}, {200, " 1 ", false},
+      {200, "x", false}, {200, " 1 ", true},  {200, "1 ", true},
   };
   for (const Case& c : cases) EXPECT_EQ(StartsHidden(c.delay, c.param2), c.hidden) << c.delay << " '" << c.param2 << "'";
 }

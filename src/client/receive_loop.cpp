@@ -22,11 +22,35 @@ constexpr std::int64_t kReceiveHandle = 1;
 // allocated; the progress bars take 32-bit positions anyway.
 constexpr std::int64_t kMaxItemBytes = std::int64_t{1} << 31;
 
-// A size line of a data block that is not a number within the bounds.
-class BadSizeLine : public std::runtime_error {
+// Below the answer limit, a waiting read looks this often whether a request
+// has been written meanwhile and whether the thread is to stop.
+constexpr std::chrono::milliseconds kResponseWaitSlice{500};
+
+// A receive step that cannot go on: the run ends for this reason (BreakRun).
+class RunBroken : public std::runtime_error {
  public:
-  explicit BadSizeLine(const std::string& line) : std::runtime_error("'" + line + "' is not a valid size") {}
+  RunBroken(RunBreak why, const std::string& detail) : std::runtime_error(detail), why_(why) {}
+  RunBreak why() const { return why_; }
+
+ private:
+  RunBreak why_;
 };
+
+std::string Milliseconds(std::chrono::milliseconds wait) { return common::GroupThousands(wait.count()) + " ms"; }
+
+// A read inside a data block, with its failures named as the run's end.
+template <class Read>
+auto BlockRead(std::chrono::milliseconds stall_limit, Read read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const ConnectionClosed& e) {
+    throw RunBroken(RunBreak::kConnectionLost, std::string(e.what()) + " In A Data Block");
+  } catch (const ReadTimedOut&) {
+    throw RunBroken(RunBreak::kBlockStalled, "No Data For " + Milliseconds(stall_limit));
+  } catch (const LineTooLong&) {
+    throw RunBroken(RunBreak::kBrokenBlock, "A Line Longer Than " + Bytes(kMaxLineBytes));
+  }
+}
 
 std::int64_t Announced(const protocol::TResponse_Buffer& buffer, std::string_view name) {
   for (const protocol::FieldLayout& field : protocol::kResponseLayout)
@@ -39,9 +63,13 @@ std::int32_t Low32(std::int64_t value) { return static_cast<std::int32_t>(static
 }  // namespace
 
 struct TdmClientSocket::ItemTotals {
-  std::int64_t files = 0;  // files received
-  std::int64_t bytes = 0;  // their decompressed sizes
-  std::int64_t ini = 0;    // INI items applied
+  // Only files that are in place (or deleted as ordered) count: a file that
+  // arrived damaged, had the wrong size or could not be written adds to
+  // `failed` instead, and the block's outcome is then an error.
+  std::int64_t files = 0;   // files received and put in place
+  std::int64_t bytes = 0;   // their decompressed sizes
+  std::int64_t ini = 0;     // INI items applied
+  std::int64_t failed = 0;  // file items that failed
   // The two streams of the item in hand. They are emptied after each item
   // and freed with the transfer; keeping their room from one file to the
   // next spares the system handing out fresh pages for every file, while
@@ -64,26 +92,69 @@ std::string TdmClientSocket::StepName() const {
   return Quoted(common::ProgramName(index));
 }
 
-std::string TdmClientSocket::ReadBlockLine() { return reader_.ReadLn(BlockStallLimit()); }
+std::string TdmClientSocket::ReadBlockLine() {
+  const std::chrono::milliseconds limit = WaitLimits().block_stall;
+  return BlockRead(limit, [&] { return reader_.ReadLn(limit); });
+}
 
 std::int64_t TdmClientSocket::ReadSizeLine() {
   std::string line = ReadBlockLine();
   std::optional<std::int64_t> size = protocol::AlignedNumber(common::Trim(line));
-  if (!size || *size > kMaxItemBytes) throw BadSizeLine(line);
+  if (!size || *size > kMaxItemBytes) throw RunBroken(RunBreak::kBrokenBlock, "'" + line + "' Is Not A Valid Size");
   return *size;
+}
+
+void TdmClientSocket::ReadBlockData(std::uint64_t count, std::string& out) {
+  const std::chrono::milliseconds limit = WaitLimits().block_stall;
+  BlockRead(limit, [&] {
+    reader_.ReadExact(count, out, limit, [this](std::int64_t received) { IdTCPClientWork(received); });
+  });
+}
+
+void TdmClientSocket::CheckNothingFollows() {
+  if (!reader_.DataWaiting()) return;
+  throw RunBroken(RunBreak::kBrokenBlock, Bytes(static_cast<std::int64_t>(reader_.Buffered())) +
+                                              " After The Announced Items Of " + run_.UpdateProcessStatus.RECV_CODE);
+}
+
+std::optional<std::string> TdmClientSocket::ReadResponseLine() {
+  for (;;) {
+    if (receive_stop_ || !connected_) return std::nullopt;
+    std::chrono::milliseconds wait = kResponseWaitSlice;
+    if (const std::int64_t due = answer_due_; due != 0) {
+      const std::int64_t left = due - SteadyMilliseconds();
+      if (left <= 0) throw RunBroken(RunBreak::kNoAnswer, awaited_ + ", Waited " + Milliseconds(WaitLimits().answer));
+      wait = std::min(wait, std::chrono::milliseconds(left));
+    }
+    try {
+      return reader_.ReadLn(wait);
+    } catch (const ReadTimedOut&) {
+      continue;
+    } catch (const ConnectionClosed& e) {
+      if (receive_stop_) return std::nullopt;
+      throw RunBroken(RunBreak::kConnectionLost, e.what());
+    } catch (const LineTooLong&) {
+      throw RunBroken(RunBreak::kBrokenBlock, "A Line Longer Than " + Bytes(kMaxLineBytes));
+    }
+  }
 }
 
 void TdmClientSocket::ShowAllSize(std::int64_t total, std::int64_t max) {
   window_.SetLabel(ProgressLabel::kAllSize, ByteCount(total) + " / " + Bytes(max));
 }
 
+// Every way a step can fail ends the run: a block left half read cannot be
+// told apart from the answers that follow it, and a server that closes,
+// stalls or does not answer will not go on either.
 void TdmClientSocket::IdThreadComponentRun() {
   if (!connected_) return;
   std::string line;
   try {
-    line = reader_.ReadLn(platform::kWaitForever);
-  } catch (const std::exception&) {
-    ConnectionLost();
+    std::optional<std::string> read = ReadResponseLine();
+    if (!read) return;
+    line = std::move(*read);
+  } catch (const RunBroken& broken) {
+    BreakRun(broken.why(), broken.what());
     return;
   }
   protocol::TUpdateProcessStatus& status = run_.UpdateProcessStatus;
@@ -99,15 +170,14 @@ void TdmClientSocket::IdThreadComponentRun() {
       window_.ReadStreamProcess(line);
       return;
     }
+    CheckNothingFollows();
     IdTCPClientBufferClear();
     window_.EnableProcessTimer();
+  } catch (const RunBroken& broken) {
+    BreakRun(broken.why(), broken.what());
   } catch (const std::exception& e) {
-    const bool connection_failed = dynamic_cast<const ConnectionClosed*>(&e) == nullptr &&
-                                   (dynamic_cast<const ReadTimedOut*>(&e) || dynamic_cast<const LineTooLong*>(&e));
-    if (connected_ && dynamic_cast<const ConnectionClosed*>(&e) == nullptr)
-      ReceiveLog("E1", protocol::kLogFail, common::ExceptionText(e) + ", " + line);
-    // A stalled or unreadable stream cannot be read on: it ends like a lost one.
-    if (connection_failed || dynamic_cast<const ConnectionClosed*>(&e)) ConnectionLost();
+    if (connected_) ReceiveLog("E1", protocol::kLogFail, common::ExceptionText(e) + ", " + line);
+    BreakRun(RunBreak::kBrokenBlock, common::ExceptionText(e, ""));
   }
 }
 
@@ -142,7 +212,7 @@ void TdmClientSocket::UpdateTransfer(const std::string& line) {
   slot.UpdateComplete = true;
   slot.UpdateFileCount = static_cast<std::int32_t>(totals.files);
   slot.UpdateFileSize = totals.bytes;
-  if (totals.bytes == total) {
+  if (totals.bytes == total && totals.failed == 0) {
     slot.UpdateSizeError = false;
     slot.UpdateSizeErrorCode.clear();
     slot.UpdateSizeErrorMsg.clear();
@@ -175,15 +245,20 @@ void TdmClientSocket::ReceiveFileItem(int k, std::int64_t announced, std::int64_
 
   protocol::MemoryStream& compressed = totals.compressed;
   protocol::MemoryStream& plain = totals.plain;
+  bool applied = false;
   auto finish = [&] {
-    const std::int64_t got = static_cast<std::int64_t>(plain.Size());
-    run_.DownloadTotal += got;
+    if (applied) {
+      const std::int64_t got = static_cast<std::int64_t>(plain.Size());
+      run_.DownloadTotal += got;
+      ++totals.files;
+      totals.bytes += got;
+    } else {
+      ++totals.failed;
+    }
     window_.WithBars([&](const SocketWindow::Bars& bars) {
       window_.SetProgressPosition(ProgressBarId::kAll, run_.DownloadTotal);
       ShowAllSize(run_.DownloadTotal, bars.all_max);
     });
-    ++totals.files;
-    totals.bytes += got;
     compressed.data.clear();
     compressed.position = 0;
     plain.data.clear();
@@ -191,12 +266,15 @@ void TdmClientSocket::ReceiveFileItem(int k, std::int64_t announced, std::int64_
   };
   try {
     IdTCPClientWorkBegin(compressed_size);
-    reader_.ReadExact(static_cast<std::uint64_t>(compressed_size), compressed.data, BlockStallLimit(),
-                      [this](std::int64_t received) { IdTCPClientWork(received); });
+    ReadBlockData(static_cast<std::uint64_t>(compressed_size), compressed.data);
     IdTCPClientWorkEnd();
-    protocol::IdDeCompressStream(file_log_, 0, FileNamePart(path), compressed, plain, compressed_size,
-                                 static_cast<std::uint64_t>(size));
-    window_.ReadFileProcess(proc_type, &plain, path, size, total, ocx_reg);
+    // Data that did not decode in full, or not to what its trailer states,
+    // never reaches the installed file.
+    if (protocol::IdDeCompressStream(file_log_, kReceiveHandle, FileNamePart(path), compressed, plain, compressed_size,
+                                     static_cast<std::uint64_t>(size))) {
+      applied = window_.ReadFileProcess(proc_type, &plain, path, size, total, ocx_reg) == 1 &&
+                static_cast<std::int64_t>(plain.Size()) == size;
+    }
   } catch (...) {
     finish();
     throw;
@@ -263,16 +341,17 @@ void TdmClientSocket::ScriptTransfer(const std::string& line) {
         window_.SetProgress(ProgressBarId::kNow, 1, 0);
         window_.SetLabel(ProgressLabel::kFileCount, common::GroupThousands(k) + " / " + common::GroupThousands(items));
         window_.SetFilePath(path);
+        bool deleted = false;
         auto finish = [&] {
           window_.WithBars([&](const SocketWindow::Bars& bars) {
             window_.SetProgressPosition(ProgressBarId::kNow, 1);
             window_.SetProgressPosition(ProgressBarId::kAll, run_.DownloadTotal);
             ShowAllSize(run_.DownloadTotal, bars.all_max);
           });
-          ++totals.files;
+          ++(deleted ? totals.files : totals.failed);
         };
         try {
-          window_.ReadFileProcess("Script", nullptr, path, 0, total, true);
+          deleted = window_.ReadFileProcess("Script", nullptr, path, 0, total, true) == 1;
         } catch (...) {
           finish();
           throw;
@@ -289,7 +368,8 @@ void TdmClientSocket::ScriptTransfer(const std::string& line) {
   slot.ScriptFileSize = totals.bytes;
   const std::string counts = ", Script Count = " + std::to_string(items) + ", Ini Count = " + std::to_string(totals.ini) +
                              ", File Count = " + Files(totals.files) + ", Size = " + Bytes(totals.bytes);
-  if (totals.ini == ini_announced && totals.files == files_announced && totals.bytes == total) {
+  const bool files_ok = totals.files == files_announced && totals.bytes == total && totals.failed == 0;
+  if (totals.ini == ini_announced && files_ok) {
     slot.ScriptIniError = false;
     slot.ScriptSizeError = false;
     slot.ScriptIniErrorCode.clear();

@@ -60,7 +60,54 @@ void SettleLeftoverBackup(PatientFiles& files, const std::string& path, const st
   }
 }
 
+constexpr std::string_view kFuncRepair = "uClient.RepairLeftovers";
+constexpr std::string_view kBackupMark = "_BackUpFile";
+constexpr std::string_view kNewFileMark = "_NewFile";
+
+// NAME.EXT from NAME_BackUpFile.EXT (mark = "_BackUpFile"); empty when the
+// name is no such leftover or tells no name.
+std::string LeftoverOf(std::string_view leftover, std::string_view mark) {
+  const std::size_t at = leftover.find(mark);
+  if (at == std::string_view::npos || at == 0) return {};
+  const std::string_view rest = leftover.substr(at + mark.size());
+  if (!rest.empty() && rest.front() != '.') return {};
+  return std::string(leftover.substr(0, at)) + std::string(rest);
+}
+
+// Whether a file of the folder has this backup name: the installed file.
+bool InstalledFileThere(const std::vector<platform::DirEntry>& entries, std::string_view backup) {
+  for (const platform::DirEntry& entry : entries)
+    if (!entry.is_directory && entry.name != backup && BackupName(entry.name) == backup) return true;
+  return false;
+}
+
 }  // namespace
+
+int RepairReplacementLeftovers(PatientFiles& files, protocol::LogPort& log, const std::vector<std::string>& folders) {
+  int changes = 0;
+  auto note = [&](bool done, const std::string& what) {
+    log.LogFileWrite(0, done ? "L1" : "E1", kFuncRepair, "Replace Repair - " + what + (done ? "" : " Failed"),
+                     done ? protocol::kLogOk : protocol::kLogFail);
+    if (done) ++changes;
+  };
+  for (const std::string& folder : folders) {
+    const std::vector<platform::DirEntry> entries = files.files().ListDirectory(folder, "*");
+    for (const platform::DirEntry& entry : entries) {
+      if (entry.is_directory) continue;
+      const std::string path = folder + entry.name;
+      if (!LeftoverOf(entry.name, kNewFileMark).empty()) {
+        note(files.Remove(path), "Delete New File, " + path);
+      } else if (const std::string installed = LeftoverOf(entry.name, kBackupMark); !installed.empty()) {
+        if (InstalledFileThere(entries, entry.name)) {
+          note(files.Remove(path), "Delete Backup, " + path);
+        } else {
+          note(files.Rename(path, folder + installed), "Restore Backup, " + path + " -> " + folder + installed);
+        }
+      }
+    }
+  }
+  return changes;
+}
 
 ReplaceResult ReplaceFileSafely(PatientFiles& files, std::string_view path_text, std::string_view content) {
   platform::FileSystem& fs = files.files();

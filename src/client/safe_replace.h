@@ -59,6 +59,17 @@ struct ReplaceResult {
   bool ok() const { return outcome == ReplaceOutcome::kReplaced; }
 };
 
+// Leftovers of replacements that were cut short (a power cut between the
+// renames leaves the installed file missing, its backup holding the old
+// content and the new file the new one), settled in each of `folders`
+// (paths ending in a backslash) without waiting for the next write of that
+// file: a backup whose installed file is missing takes the installed name
+// again (NAME_BackUpFile.EXT -> NAME.EXT: a name with more dots cannot be
+// told from the backup's), one whose installed file is there is deleted, and
+// every new file is deleted (it never took the installed name; the server
+// sends it again). Each change is logged. Returns the number of changes.
+int RepairReplacementLeftovers(PatientFiles& files, protocol::LogPort& log, const std::vector<std::string>& folders);
+
 // Writes content as path: first to the new-file name in the same folder,
 // checked by its size; then installed -> backup name, new file -> installed,
 // backup deleted. On any failure the backup goes back under the installed

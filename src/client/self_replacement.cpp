@@ -4,6 +4,7 @@
 
 #include "client/run_text.h"
 #include "common/exception_text.h"
+#include "common/program_arguments.h"
 #include "common/text_rules.h"
 
 namespace morvalen::client {
@@ -20,7 +21,7 @@ std::string Timestamp(const platform::LocalDateTime& t) {
 
 }  // namespace
 
-bool SelfReplacement::StartedForOneProgram() const { return common::IsInteger(common::Trim(ctx_.config.ExecParam1)); }
+bool SelfReplacement::StartedForOneProgram() const { return common::RequestedProgram(ctx_.config).has_value(); }
 
 int SelfReplacement::UpdateInitialSet() {
   try {

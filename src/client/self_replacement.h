@@ -31,7 +31,7 @@ struct SelfReplacementContext {
   const platform::Clock& clock;
   platform::MessageBoxes& boxes;
   common::SystemUtilities& system;
-  std::function<void()> close_window;  // ends the program
+  std::function<void()> close_window;  // closes the window, which ends the program at once
 };
 
 class SelfReplacement {

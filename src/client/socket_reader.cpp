@@ -16,6 +16,18 @@ void SocketReader::Fill(std::chrono::milliseconds idle_limit) {
   buffer_ += got.bytes;
 }
 
+bool SocketReader::DataWaiting() {
+  if (Buffered() > 0) return true;
+  try {
+    Fill(std::chrono::milliseconds(0));
+  } catch (const ReadTimedOut&) {
+    return false;
+  } catch (const ConnectionClosed&) {
+    return false;  // the next read tells
+  }
+  return Buffered() > 0;
+}
+
 std::string SocketReader::ReadLn(std::chrono::milliseconds idle_limit) {
   std::size_t searched = start_;
   for (;;) {

@@ -59,6 +59,9 @@ class SocketReader {
                  const Progress& progress);
 
   std::size_t Buffered() const { return buffer_.size() - start_; }
+  // True when bytes are there to be read now (kept for the next read);
+  // never waits.
+  bool DataWaiting();
 
  private:
   // One receive appended to the buffer.

@@ -1,13 +1,17 @@
 #include "client/update_client.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "client/client_upload.h"
+#include "client/path_parts.h"
 #include "client/run_text.h"
-#include "client/start_mode.h"
+#include "client/safe_replace.h"
 #include "common/exception_text.h"
 #include "common/managed_programs.h"
+#include "common/program_arguments.h"
 #include "common/server_settings.h"
+#include "platform/ansi_case.h"
 #include "protocol/message_functions.h"
 #include "protocol/request_builder.h"
 #include "protocol/response_numbers.h"
@@ -22,6 +26,20 @@ constexpr std::string_view kFuncReadStream = "uClient.ReadStreamProcess";
 constexpr std::chrono::milliseconds kProcessInterval{250};
 
 std::int32_t Low32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+
+// The update folder and the folders of the run's programs, each once.
+std::vector<std::string> ManagedFolders(const common::UpdateConfig& config) {
+  std::vector<std::string> folders{std::string(common::kUpdateFolder)};
+  for (const std::string& program : config.ProgramPathList) {
+    const std::string folder = SplitPath(program).folder;
+    if (folder.empty()) continue;
+    const bool known = std::any_of(folders.begin(), folders.end(), [&](const std::string& f) {
+      return platform::EqualsIgnoreCase(f, folder);
+    });
+    if (!known) folders.push_back(folder);
+  }
+  return folders;
+}
 
 }  // namespace
 
@@ -79,12 +97,24 @@ void UpdateClient::Program_Finalization() {
 void UpdateClient::tmrCheckTimer() {
   tmrCheck_->SetEnabled(false);
   const std::int64_t delay = run_.IsTollink() ? run_.config.DelayConnect : run_.config.DelayClient;
-  if (delay >= 2000 && !IsStartExecution(run_.config)) ports_.presenter.ShowNormal();
+  if (delay >= 2000 && !common::IsStartExecution(run_.config)) ports_.presenter.ShowNormal();
+  RepairLeftovers();
   try {
     socket_->IdTCPClientConnect();
   } catch (...) {
   }
   if (!tmrProcess_->Enabled()) tmrProcess_->SetEnabled(true);
+}
+
+// Before the first request: a replacement cut short by a power cut is
+// settled now, whether or not the server has anything new for that file.
+void UpdateClient::RepairLeftovers() {
+  try {
+    PatientFiles files(ports_.files, log_port_, "uClient.RepairLeftovers");
+    RepairReplacementLeftovers(files, log_port_, ManagedFolders(run_.config));
+  } catch (const std::exception& e) {
+    ports_.log.LogFileWrite(0, "E1", "uClient.RepairLeftovers", common::ExceptionText(e), "-1");
+  }
 }
 
 // ---- display ---------------------------------------------------------------
@@ -116,6 +146,7 @@ int UpdateClient::LogWriteDisplay(std::int64_t SocketHandle, std::string_view Lo
 }
 
 void UpdateClient::EnableProcessTimer() {
+  socket_->AnswerHandled();
   OnMain([&] {
     if (!tmrProcess_->Enabled()) tmrProcess_->SetEnabled(true);
   });
@@ -191,7 +222,10 @@ void UpdateClient::tmrProcessTimer() {
     ports_.log.LogFileWrite(ports_.log.FormInfo.FHNO, "E1", "uClient.tmrProcessTimer",
                             common::ExceptionText(e, "Exception - "), "-1");
   }
-  tmrProcess_->SetEnabled(TimerRedo);
+  // The timer may have been enabled during the tick: by the end of a
+  // connection that failed while the request was written. That is kept, so
+  // the next tick ends the run.
+  tmrProcess_->SetEnabled(TimerRedo || tmrProcess_->Enabled());
 }
 
 int UpdateClient::WriteStreamProcess(int CheckResult) {
@@ -217,7 +251,7 @@ int UpdateClient::WriteStreamProcess(int CheckResult) {
 
 void UpdateClient::ConnectFailure() {
   protocol::TClientInfo& info = run_.ClientInfo;
-  if (IsStartExecution(run_.config)) {
+  if (common::IsStartExecution(run_.config)) {
     ports_.log.LogFileWrite(0, "E1", kFuncUpdateProcess, "UpdateServer Connect Fail - Start Execute", "-900");
     ports_.log.LogFileWrite(0, "L1", kFuncUpdateProcess, "Program Close - Forced Termination", "1");
     ports_.presenter.CloseWindow();
@@ -228,12 +262,8 @@ void UpdateClient::ConnectFailure() {
   if (common::Trim(info.ConnectFailName).empty())
     info.ConnectFailName = run_.IsTollink() ? "EIdSocketError(c)" : "EIdSocketError(u)";
   if (common::Trim(info.ConnectFailMsg).empty()) info.ConnectFailMsg = "Socket Error # 10061 Connection refused.";
-  if (!run_.config.MessageOutput) {
-    // Nobody is there to read or close the window: a scheduler waits for the end.
-    ports_.log.LogFileWrite(0, "L1", kFuncUpdateProcess, "Program Close - Forced Termination", "1");
-    ports_.presenter.CloseWindow();
-    return;
-  }
+  // The window stays open with the failure shown until the user closes it.
+  if (!run_.config.MessageOutput) return;
   const std::string count = std::to_string(info.ReConnectCount);
   const std::string blanks = "          ";
   const std::string advice = info.ConnectFailName == Ansi("서버 연결 제한")
@@ -325,7 +355,7 @@ int UpdateClient::UpdateProcess(bool& TimerRedo) {
       bool declined = false;
       if (!tollink) {
         const int mode = config.UpdateSwitchCode;
-        if (IsStartExecution(config) && ports_.presenter.IsMinimised() && mode != 1 && mode != 2 && mode != 3)
+        if (common::IsStartExecution(config) && ports_.presenter.IsMinimised() && mode != 1 && mode != 2 && mode != 3)
           ports_.presenter.ShowNormal();
         declined = StartUpdateMsg(config.ProgramPos) == 2;
       }

@@ -107,6 +107,7 @@ class UpdateClient final : public SocketWindow {
   void StepLog(int step, std::string_view type, protocol::LogResult result, std::string_view suffix);
   std::string ProgramDisplayName() const;
   void ConnectFailure();
+  void RepairLeftovers();
   void ShowSkipped(std::string_view code, std::string_view text, std::string_view detail);
   int HandleResponse(std::string_view line, bool& enable_timer);
   void HandleA102(const protocol::TResponse_AnsiStr& fields, bool success, const std::string& code,

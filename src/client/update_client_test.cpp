@@ -8,6 +8,7 @@
 
 #include "client/testing/scripted_server.h"
 #include "client/testing/test_run.h"
+#include "platform/posix/testing/loopback_listener.h"
 
 namespace morvalen::client {
 namespace {
@@ -109,6 +110,108 @@ TEST(UpdateRunTest, UpdateFilesAndScriptItemsReachTheApplyOperationsAndTheirCoun
   EXPECT_TRUE(Contains(t.presenter.steps, U("  [11] 스크립트 다운로드 완료  \"바르도\"")));
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(text.substr(at, end - at));
+  return lines;
+}
+
+// What technicians read: the receive side's lines carry its handle, each
+// request is logged as sent before its answer, and an orderly end logs the
+// connection's last three states.
+TEST(UpdateRunTest, LogOfARunLineForLine) {
+  ScriptedServer server(WithUpdates);
+  TestRun t(common::ProgramVariant::kTollex, server.port());
+  t.log.LogWriteFlag = 5;
+  t.log.SetLogStyle();
+  ASSERT_TRUE(t.RunToEnd());
+  const std::vector<std::string> lines = Lines(t.LogText());
+  int decompressed = 0, sent = 0;
+  for (const std::string& line : lines) {
+    if (line.find("DeCompress File=") != std::string::npos) {
+      ++decompressed;
+      EXPECT_NE(line.find("] [ 1          ] [ L5 ] [ dCompress.IdDeCompressStream"), std::string::npos) << line;
+    }
+    if (line.find("Send(150): <STX>R") != std::string::npos) ++sent;
+    if (line.find("Recv(206): <STX>A") != std::string::npos) {
+      EXPECT_EQ(sent, 1) << "each answer after its request: " << line;
+      sent = 0;
+    }
+  }
+  EXPECT_EQ(decompressed, 3);
+  EXPECT_EQ(t.LogText().find("hsResolving"), std::string::npos) << "a numeric address is not resolved";
+  ASSERT_GE(lines.size(), 3u);
+  const auto end = lines.end();
+  EXPECT_NE(end[-3].find("Socket Disconnecting..."), std::string::npos) << end[-3];
+  EXPECT_NE(end[-2].find("Socket Disconnected!!"), std::string::npos) << end[-2];
+  EXPECT_NE(end[-1].find("Socket Clear!!"), std::string::npos) << end[-1];
+}
+
+// Sockets whose request lines never leave: the connection is up, every
+// telegram write fails.
+class NoSendSockets final : public platform::SocketFactory {
+ public:
+  std::unique_ptr<platform::TcpSocket> CreateSocket() override { return std::make_unique<Socket>(real_.CreateSocket()); }
+
+ private:
+  class Socket final : public platform::TcpSocket {
+   public:
+    explicit Socket(std::unique_ptr<platform::TcpSocket> real) : real_(std::move(real)) {}
+    bool Connect(std::string_view host, int port, std::chrono::milliseconds timeout) override {
+      return real_->Connect(host, port, timeout);
+    }
+    bool Send(std::string_view) override { return false; }
+    platform::SocketReceive Receive(std::size_t max, std::chrono::milliseconds timeout) override {
+      return real_->Receive(max, timeout);
+    }
+    void Close() override { real_->Close(); }
+    void Shutdown() override { real_->Shutdown(); }
+
+   private:
+    std::unique_ptr<platform::TcpSocket> real_;
+  };
+  platform::PosixSocketFactory real_;
+};
+
+// A request that could not be written was not sent: no "Send(150)" line and
+// no result of it; the run ends as a lost connection.
+TEST(UpdateRunTest, RequestThatCannotBeWrittenIsNotLoggedAsSent) {
+  ScriptedServer server(testing::NothingToUpdate);
+  TestRun t(common::ProgramVariant::kTollex, server.port());
+  NoSendSockets sockets;
+  t.other_sockets = &sockets;
+  t.run->config.ExecParam2 = "1";
+  t.run->config.UpdateDefaultInfo.UPDATE_CODE = "123456789";  // R301 at once, carrying CW314
+  ASSERT_TRUE(t.RunToEnd());
+  EXPECT_EQ(t.presenter.closed, 1);
+  EXPECT_FALSE(t.presenter.HasLog("Send(150)"));
+  EXPECT_FALSE(t.presenter.HasLog("Result Code = CW314"));
+  EXPECT_TRUE(t.presenter.HasLog("Socket Error # 10054 Connection reset by peer."));
+  EXPECT_TRUE(t.presenter.HasLog("Connection Lost - EIdSocketError"));
+  EXPECT_FALSE(t.run->UpdateResultStatus[0].UpdateError) << "no end-of-communication error was sent";
+  EXPECT_TRUE(server.Lines().empty());
+}
+
+// Installed file missing, its backup and the new file beside it: a power cut
+// between the two renames. The next run puts the backup back before its
+// first request, though the server has nothing new.
+TEST(UpdateRunTest, CutReplacementIsRepairedAtTheStartOfTheNextRun) {
+  ScriptedServer server(testing::NothingToUpdate);
+  TestRun t(common::ProgramVariant::kTollex, server.port());
+  t.drive.files.CreateDirectories("C:\\Morvalen");
+  t.drive.files.WriteFile("C:\\Morvalen\\vardo2_BackUpFile.exe", "old terminal");
+  t.drive.files.WriteFile("C:\\Morvalen\\vardo2_NewFile.exe", "new terminal");
+  ASSERT_TRUE(t.RunToEnd());
+  EXPECT_EQ(t.drive.files.ReadFile("C:\\Morvalen\\vardo2.exe").value_or("<missing>"), "old terminal");
+  EXPECT_FALSE(t.drive.files.FileExists("C:\\Morvalen\\vardo2_BackUpFile.exe"));
+  EXPECT_FALSE(t.drive.files.FileExists("C:\\Morvalen\\vardo2_NewFile.exe"));
+  const std::string log = t.LogText();
+  const std::size_t repaired = log.find("Replace Repair - Restore Backup, C:\\Morvalen\\vardo2_BackUpFile.exe");
+  EXPECT_NE(repaired, std::string::npos) << log;
+  EXPECT_LT(repaired, log.find("Socket Connected!!")) << "before the first request";
+}
+
 TEST(UpdateRunTest, TwoProgramsRunTheProgramStepsTwiceAndTheChecksOnce) {
   ScriptedServer server(testing::NothingToUpdate);
   TestRun t(common::ProgramVariant::kTollex, server.port());
@@ -175,12 +278,8 @@ TEST(UpdateRunTest, RejectedAnswersEndTheRunWithTheirErrorCode) {
 }
 
 TEST(UpdateRunTest, UnreachableServerMakesSixAttemptsAndShowsTheRefusal) {
-  int port;
-  {
-    ScriptedServer gone(testing::NothingToUpdate);
-    port = gone.port();
-  }
-  TestRun t(common::ProgramVariant::kTollex, port);
+  platform::testing::UnreachablePort unreachable;
+  TestRun t(common::ProgramVariant::kTollex, unreachable.port());
   t.run->config.MessageOutput = true;
   ASSERT_TRUE(t.RunToEnd());
   for (int attempt = 0; attempt <= 5; ++attempt)
@@ -195,17 +294,22 @@ TEST(UpdateRunTest, UnreachableServerMakesSixAttemptsAndShowsTheRefusal) {
   EXPECT_TRUE(t.run->ClientInfo.ConnectFail);
 }
 
-TEST(UpdateRunTest, UnreachableServerWithoutMessagesClosesTheWindow) {
-  int port;
-  {
-    ScriptedServer gone(testing::NothingToUpdate);
-    port = gone.port();
-  }
-  TestRun t(common::ProgramVariant::kTollex, port);
+// Common execution without messages: no box, the window is brought up and
+// stays open with the failure until the user closes it.
+TEST(UpdateRunTest, UnreachableServerWithoutMessagesKeepsTheWindowOpen) {
+  platform::testing::UnreachablePort unreachable;
+  TestRun t(common::ProgramVariant::kTollex, unreachable.port());
+  t.run->ClientInfo.ConnectTimeOut = 20;
   t.run->config.MessageOutput = false;
-  ASSERT_TRUE(t.RunToEnd());
+  t.presenter.minimised = true;
+  t.presenter.on_shown = [&] { t.loop.Quit(); };
+  EXPECT_FALSE(t.RunToEnd());
+  EXPECT_EQ(t.presenter.shown_normal, 1);
   EXPECT_TRUE(t.presenter.errors.empty());
-  EXPECT_EQ(t.presenter.closed, 1);
+  EXPECT_EQ(t.presenter.closed, 0);
+  const std::string log = t.LogText();
+  EXPECT_NE(log.find("UpdateServer Connect Fail - Common Execute"), std::string::npos);
+  EXPECT_EQ(log.find("Program Close - Forced Termination"), std::string::npos);
 }
 
 TEST(UpdateRunTest, FullServerEndsTheRunWithTheAdviceToTryLater) {
@@ -218,58 +322,142 @@ TEST(UpdateRunTest, FullServerEndsTheRunWithTheAdviceToTryLater) {
   EXPECT_NE(t.presenter.errors[0].find("Maximum Connection Limit Exceeded"), std::string::npos);
 }
 
-TEST(UpdateRunTest, ConnectionLostInTheMiddleOfAFileAbandonsTheDownload) {
-  ScriptedServer server([](const std::string& request) -> ScriptedServer::Reply {
-    if (request.substr(1, 4) == "R103") {
-      std::string file = testing::UpdateFile("C:\\Morvalen\\vardo2.exe", std::string(100000, 'q'));
-      return {Answer("A103", "SW131", {{"UPDATE_COUNT", "1"}, {"UPDATE_SIZE", "100000"}}) +
-                  file.substr(0, file.size() / 2),
-              true};
+ScriptedServer::Reply UpdateOffered(const std::string& request) {
+  if (request.substr(1, 4) == "R102") return {Answer("A102", "SW121", {{"UPDATE_ID", "5"}})};
+  return testing::NothingToUpdate(request);
+}
+
+std::string FileBlock(std::string_view count, std::string_view size, const std::string& items) {
+  return Answer("A103", "SW131", {{"UPDATE_COUNT", std::string(count)}, {"UPDATE_SIZE", std::string(size)}}) + items;
+}
+
+// However the server leaves a run in the middle, the run ends as a failed
+// connection does: at logon it closes by itself, and the log says why.
+TEST(UpdateRunTest, RunsThatBreakOffEndByThemselvesAndSayWhy) {
+  const std::string big_file = testing::UpdateFile("C:\\Morvalen\\vardo2.exe", std::string(100000, 'q'));
+  const struct {
+    const char* name;
+    ScriptedServer::Script script;
+    const char* said;  // the log line naming the reason
+    const char* step;  // its step text
+    Types requests;    // what the server received: nothing after the break
+    bool block_read = false;  // the announced items were read in full
+  } cases[] = {
+      {"cut in the middle of a file",
+       [&](const std::string& r) -> ScriptedServer::Reply {
+         if (r.substr(1, 4) == "R103") return {FileBlock("1", "100000", big_file.substr(0, big_file.size() / 2)), true};
+         return UpdateOffered(r);
+       },
+       "Connection Lost - Connection Closed Gracefully. In A Data Block", "서버 연결 끊김", {"R102", "R103"}},
+      {"cut between two requests",
+       [](const std::string& r) -> ScriptedServer::Reply {
+         if (r.substr(1, 4) == "R102") return {Answer("A102", "SW129", {{"UPDATE_ID", "0"}}), true};
+         return testing::NothingToUpdate(r);
+       },
+       "Connection Lost - Connection Closed Gracefully.", "서버 연결 끊김", {"R102"}},
+      {"block that stalls",
+       [](const std::string& r) -> ScriptedServer::Reply {
+         if (r.substr(1, 4) == "R103") return {FileBlock("1", "10", testing::Encoded("C:\\x") + "\r\n")};
+         return UpdateOffered(r);
+       },
+       "Block Stalled - No Data For 300 ms", "다운로드 중단", {"R102", "R103"}},
+      {"request without an answer",
+       [](const std::string& r) -> ScriptedServer::Reply {
+         if (r.substr(1, 4) == "R102") return {};
+         return testing::NothingToUpdate(r);
+       },
+       "No Answer - Request R102, Waited 300 ms", "서버 응답 없음", {"R102"}},
+      {"answer of no known type",
+       [](const std::string& r) -> ScriptedServer::Reply {
+         if (r.substr(1, 4) == "R102") return {Answer("X102", "SW129")};
+         return testing::NothingToUpdate(r);
+       },
+       "No Answer - Request R102, Waited 300 ms", "서버 응답 없음", {"R102"}},
+      {"size line that is not a number",
+       [](const std::string& r) -> ScriptedServer::Reply {
+         if (r.substr(1, 4) == "R103")
+           return {FileBlock("1", "3", testing::Encoded("C:\\x") + "\r\n0\r\n3\r\nabc\r\nabc\r\n")};
+         return UpdateOffered(r);
+       },
+       "Broken Block - 'abc' Is Not A Valid Size", "다운로드 데이터 오류", {"R102", "R103"}},
+      {"more files than the count says",
+       [](const std::string& r) -> ScriptedServer::Reply {
+         if (r.substr(1, 4) == "R103")
+           return {FileBlock("1", "1", testing::UpdateFile("C:\\Morvalen\\a.txt", "a") +
+                                            testing::UpdateFile("C:\\Morvalen\\b.txt", "b"))};
+         return UpdateOffered(r);
+       },
+       "Bytes After The Announced Items Of A103", "다운로드 데이터 오류", {"R102", "R103"}, true},
+  };
+  ConnectionOptions short_waits;
+  short_waits.answer_limit = 300ms;
+  short_waits.block_stall_limit = 300ms;
+  for (const auto& c : cases) {
+    for (auto variant : {common::ProgramVariant::kTollex, common::ProgramVariant::kTollink}) {
+      SCOPED_TRACE(std::string(c.name) + (variant == common::ProgramVariant::kTollink ? ", Tollink" : ", Tollex"));
+      ScriptedServer server(c.script);
+      TestRun t(variant, server.port());
+      t.run->config.ExecParam2 = "1";
+      ASSERT_TRUE(t.RunToEnd(10s, short_waits));
+      EXPECT_EQ(t.presenter.closed, 1);
+      EXPECT_EQ(t.presenter.finished, 0);
+      EXPECT_TRUE(t.presenter.HasLog(c.said)) << ::testing::PrintToString(t.presenter.log_lines);
+      EXPECT_TRUE(Contains(t.presenter.steps, U("  [99] 업데이트 진행 불가  \"") + c.step + "\""));
+      EXPECT_TRUE(t.presenter.HasLog("Socket Disconnected!!"));
+      EXPECT_EQ(server.Types(), c.requests);
+      const std::string log = t.LogText();
+      EXPECT_NE(log.find("UpdateServer Connect Fail - Start Execute"), std::string::npos);
+      EXPECT_NE(log.find("Program Close - Forced Termination"), std::string::npos);
+      const int slot = variant == common::ProgramVariant::kTollink ? 0 : 6;
+      EXPECT_EQ(t.run->UpdateResultStatus[slot].UpdateComplete, c.block_read);
+      for (const auto& applied : t.apply.files) EXPECT_NE(applied.path, "C:\\Morvalen\\vardo2.exe") << "a cut file";
     }
-    if (request.substr(1, 4) == "R102") return {Answer("A102", "SW121", {{"UPDATE_ID", "5"}})};
-    return testing::NothingToUpdate(request);
-  });
-  TestRun t(common::ProgramVariant::kTollex, server.port());
-  EXPECT_FALSE(t.RunToEnd(1500ms)) << "no reconnection: the run waits for the user";
-  EXPECT_TRUE(t.presenter.HasLog("Socket Disconnected!!"));
-  EXPECT_FALSE(t.run->UpdateResultStatus[6].UpdateComplete);
-  EXPECT_TRUE(t.apply.files.empty()) << "nothing of a cut file is applied";
-  EXPECT_FALSE(t.client->dmClientSocket().Connected());
+  }
 }
 
-TEST(UpdateRunTest, BlockThatStallsIsGivenUpLikeALostConnection) {
-  ScriptedServer server([](const std::string& request) -> ScriptedServer::Reply {
-    if (request.substr(1, 4) == "R103")
-      return {Answer("A103", "SW131", {{"UPDATE_COUNT", "1"}, {"UPDATE_SIZE", "10"}}) + testing::Encoded("C:\\x") + "\r\n"};
-    if (request.substr(1, 4) == "R102") return {Answer("A102", "SW121", {{"UPDATE_ID", "5"}})};
-    return testing::NothingToUpdate(request);
+// In common execution the window stays open and the message box says why.
+TEST(UpdateRunTest, RunThatBreaksOffInCommonExecutionShowsWhy) {
+  ScriptedServer server([](const std::string& r) -> ScriptedServer::Reply {
+    if (r.substr(1, 4) == "R102") return {Answer("A102", "SW129", {{"UPDATE_ID", "0"}}), true};
+    return testing::NothingToUpdate(r);
   });
   TestRun t(common::ProgramVariant::kTollex, server.port());
-  ConnectionOptions options;
-  options.block_stall_limit = 200ms;
-  EXPECT_FALSE(t.RunToEnd(1500ms, options));
-  EXPECT_TRUE(t.presenter.HasLog("Read timed out."));
-  EXPECT_TRUE(t.presenter.HasLog("Socket Disconnected!!"));
+  t.run->config.MessageOutput = true;
+  ASSERT_TRUE(t.RunToEnd());
+  ASSERT_EQ(t.presenter.errors.size(), 1u);
+  EXPECT_NE(t.presenter.errors[0].find(U("[연결 에러]\r\n- Connection Lost          \r\n- Connection Closed Gracefully.")),
+            std::string::npos)
+      << t.presenter.errors[0];
+  EXPECT_EQ(t.presenter.closed, 0);
+  EXPECT_NE(t.LogText().find("UpdateServer Connect Fail - Common Execute"), std::string::npos);
 }
 
-// Size lines that are not numbers, negative or absurd fail their item before
-// anything is allocated or applied; the rest of the block is then read as
-// responses, which ends the run through the message-type check.
-TEST(UpdateRunTest, BadSizeLinesFailTheItemAndTheRunEnds) {
-  for (const char* size : {"abc", "-5", "1000000000000000", "12 34"}) {
-    ScriptedServer server([&](const std::string& request) -> ScriptedServer::Reply {
-      if (request.substr(1, 4) == "R103")
-        return {Answer("A103", "SW131", {{"UPDATE_COUNT", "1"}, {"UPDATE_SIZE", "3"}}) + testing::Encoded("C:\\x") +
-                "\r\n0\r\n3\r\n" + size + "\r\nabc\r\n"};
-      if (request.substr(1, 4) == "R102") return {Answer("A102", "SW121", {{"UPDATE_ID", "5"}})};
-      return testing::NothingToUpdate(request);
-    });
-    TestRun t(common::ProgramVariant::kTollex, server.port());
-    ASSERT_TRUE(t.RunToEnd()) << size;
-    EXPECT_TRUE(t.presenter.HasLog("is not a valid size")) << size;
-    EXPECT_TRUE(t.apply.files.empty()) << size;
-    EXPECT_FALSE(t.run->UpdateResultStatus[6].UpdateComplete) << size;
-    EXPECT_EQ(server.Lines().back().substr(50, 5), "CW31A") << size;
+// The unreachable server of the tests: refused, and no server of a test
+// running meanwhile can take its port (a port merely found free can be).
+TEST(UnreachablePortTest, RefusesAndCannotBeTaken) {
+  platform::testing::UnreachablePort unreachable;
+  platform::PosixSocketFactory sockets;
+  EXPECT_FALSE(sockets.CreateSocket()->Connect("127.0.0.1", unreachable.port(), 1000ms));
+  const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+  int one = 1;
+  ::setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(unreachable.port()));
+  EXPECT_NE(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << "the port was free to take";
+  ::close(other);
+}
+
+TEST(ServerWaitLimitsTest, TenTimesTheConnectTimeOutAndNeverLessThanThirtySeconds) {
+  const struct {
+    std::int64_t connect_timeout;
+    std::chrono::milliseconds limit;
+  } cases[] = {{0, 30s}, {500, 30s}, {3000, 30s}, {3001, 30010ms}, {10000, 100s}, {-5, 30s}};
+  for (const auto& c : cases) {
+    const ServerWaitLimits limits = ServerWaitLimitsFor(c.connect_timeout);
+    EXPECT_EQ(limits.answer, c.limit) << c.connect_timeout;
+    EXPECT_EQ(limits.block_stall, c.limit) << c.connect_timeout;
   }
 }
 

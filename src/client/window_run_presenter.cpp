@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "client/result_report.h"
-#include "client/start_mode.h"
 #include "common/exception_text.h"
+#include "common/program_arguments.h"
 #include "common/text_rules.h"
 #include "launcher/hand_over.h"
 #include "platform/text_codec.h"
@@ -141,7 +141,7 @@ int WindowRunPresenter::EndOfRun(const std::function<void()>& report) {
 }
 
 bool WindowRunPresenter::LogUnableToProceed() {
-  const bool at_logon = IsStartExecution(ctx_.run.config);
+  const bool at_logon = common::IsStartExecution(ctx_.run.config);
   ctx_.log.LogFileWrite(0, "E1", "uClient.ResultMessage",
                         at_logon ? "Program Close - Unable to proceed, Start Execute"
                                  : "Program Close - Unable to proceed, Common Execute",

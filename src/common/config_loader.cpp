@@ -8,6 +8,7 @@
 #include "common/managed_programs.h"
 #include "common/program_window.h"
 #include "common/system_utilities.h"
+#include "common/program_arguments.h"
 #include "common/text_rules.h"
 
 namespace morvalen::common {
@@ -240,7 +241,7 @@ void Loader::BuildProgramList() {
   config_.ProgramCodeList.clear();
   config_.ProgramPathList.clear();
   config_.ProgramCount = config_.ProgramPos = 0;
-  const auto requested = ParseInteger(config_.ExecParam1);
+  const auto requested = RequestedProgram(config_);
   for (int slot = 0; slot < kProgramSlots; ++slot) {
     const std::string text = Read("UpdateList", "Code" + std::to_string(slot), "0");
     if (text == "0") continue;
@@ -284,7 +285,7 @@ bool Loader::IsRunning(int code) const { return FindProgramWindow(platform_.wind
 
 void Loader::SetTitleSuffix() {
   config_.TitleSuffix = {};
-  if (IsInteger(config_.ExecParam1)) config_.TitleSuffix[0] = " {" + config_.ExecParam1 + "}";
+  if (RequestedProgram(config_)) config_.TitleSuffix[0] = " {" + config_.ExecParam1 + "}";
 }
 
 }  // namespace

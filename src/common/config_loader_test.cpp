@@ -253,6 +253,7 @@ TEST_F(ConfigLoaderTest, ProgramListRules) {
       {"card program absent", {{0, "0"}, {1, "6"}}, {}, "", {}},
       {"card program present", {{0, "0"}, {1, "6"}}, {"vardo2.exe"}, "", {"6"}},
       {"requested code ignores the condition", {{0, "0"}, {1, "6"}}, {}, "6", {"6"}},
+      {"requested code with blanks around it", {{1, "6"}, {2, "7"}}, {"vardo2.exe"}, " 7 ", {"7"}},
       {"another code requested", {{0, "0"}, {1, "6"}}, {"vardo2.exe"}, "3", {}},
       {"duplicates and unknowns", {{1, "1"}, {2, "1"}, {3, "50"}, {4, "98"}}, {}, "", {"1", "1", "50", "98"}},
       {"out of range and non-numeric", {{5, "150"}, {6, "abc"}, {7, "-1"}, {8, "3"}}, {}, "", {"3"}},

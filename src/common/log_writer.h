@@ -51,6 +51,15 @@ std::string StartHeader(std::string_view program_name);
 // grows on; the failure is logged once per run.
 inline constexpr std::uint64_t kLogRotateSize = 3000ull * 1048576ull;
 
+// The text with every control byte (below 32, and 127) written as its name
+// in angle brackets ("<CR>", "<LF>", "<STX>"), so that no text, whoever sent
+// it, can split a line or steer a terminal showing the log.
+std::string EscapeControlBytes(std::string_view text);
+// The bytes EscapeControlBytes wrote: each control byte's name in angle
+// brackets becomes the byte again; every other text stays. Readers of a log
+// use it to take a logged telegram back to its bytes.
+std::string UnescapeControlBytes(std::string_view text);
+
 class LogWriter {
  public:
   // rotate_size: files larger than this are rotated (a seam for tests).
@@ -64,7 +73,9 @@ class LogWriter {
   int LogWriteFlag = 1;   // level
   int LogDeleteFlag = 1;  // retention class
 
-  // 1 when the line was written; 0 when filtered out or writing failed. Never throws.
+  // 1 when the line was written; 0 when filtered out or writing failed.
+  // Control bytes of the message are written escaped (EscapeControlBytes).
+  // Never throws.
   int LogFileWrite(std::int64_t handle, std::string_view log_type, std::string_view func_name,
                    std::string_view log_msg, std::string_view result_code);
   // As LogFileWrite with the message "name[ value ], ..." built from the pairs.

@@ -43,6 +43,21 @@ TEST_F(LogWriterTest, LevelFiveLineMatchesTheLayoutByteForByte) {
                             "[ 1     ] [ ## ] [ RegisterOcx(DllRegisterServer), C:\\Morvalen\\x.ocx ] \r\n");
 }
 
+// A text from the server (a path, a telegram) may hold any byte: none of
+// them splits a line or reaches the file raw.
+TEST_F(LogWriterTest, ControlBytesAreWrittenByName) {
+  Configure(1);
+  EXPECT_EQ(log.LogFileWrite(0, "E1", "uClient.ReadFileProcess", "Path = C:\\x\r\ny.txt\x1b[2J\x7f", "-1"), 1);
+  EXPECT_EQ(log.LogFileWrite(1, "L1", "dSocket.IdThreadComponentRun", "Recv(006): \x02" "A102\x03", "1"), 1);
+  EXPECT_EQ(Contents(), kHeader + "[ 14:03:05.123 ] [ E1 ] [ -1    ] [ ## ] [ Path = C:\\x<CR><LF>y.txt<ESC>[2J<DEL> ] \r\n" +
+                            "[ 14:03:05.123 ] [ L1 ] [ 1     ] [ ## ] [ Recv(006): <STX>A102<ETX> ] \r\n");
+  EXPECT_EQ(EscapeControlBytes(std::string("\0\t\x1f \xb0\xa1", 6)), "<NUL><HT><US> \xb0\xa1") << "CP949 bytes stay";
+  // Readers of the log take the names back to the bytes; other text in brackets stays.
+  const std::string bytes = "\x02R104 <x> <CR \r\n\x7f<STX";
+  EXPECT_EQ(UnescapeControlBytes(EscapeControlBytes(bytes)), bytes);
+  EXPECT_EQ(UnescapeControlBytes("<ETX><3> <LFX>"), "\x03<3> <LFX>");
+}
+
 TEST_F(LogWriterTest, LevelDecidesWhichFieldsAppear) {
   struct Case {
     int level;
@@ -94,7 +109,7 @@ TEST_F(LogWriterTest, MessageIsNeverCutAndParamsFollowTheirLayout) {
   log.LogFileWrite(7, "E1", "f", "two\r\nlines", "-1");
   std::string text = Contents();
   EXPECT_NE(text.find("[ ## ] [ Result[ 0 ], IniRoot[ x.ini ]  ] \r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("[ ## ] [ two\r\nlines ] \r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[ ## ] [ two<CR><LF>lines ] \r\n"), std::string::npos) << text << "one entry, one line";
 }
 
 TEST_F(LogWriterTest, LinesBeforeTheStyleIsSetHaveNoLayout) {

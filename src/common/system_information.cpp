@@ -1,4 +1,5 @@
 // Version, network and volume information.
+#include <algorithm>
 #include <cstdio>
 
 #include "common/system_utilities.h"
@@ -38,6 +39,11 @@ int SystemUtilities::SysGetLocalIP(std::uint16_t index, std::string& address) {
   try {
     auto addresses = platform_.system.LocalIPv4Addresses();
     if (!addresses) return 0;
+    // A loopback address (127.x.x.x) tells the server nothing about the
+    // machine: it counts only while the list holds no other.
+    const auto loopback = [](const std::string& a) { return a.rfind("127.", 0) == 0; };
+    if (!std::all_of(addresses->begin(), addresses->end(), loopback))
+      addresses->erase(std::remove_if(addresses->begin(), addresses->end(), loopback), addresses->end());
     if (index >= 1 && index <= addresses->size()) address = (*addresses)[index - 1];
     return 1;
   } catch (const std::exception& e) {

@@ -90,6 +90,22 @@ TEST_F(SystemUtilitiesTest, OsVersionAndLocalAddresses) {
     EXPECT_EQ(sys.SysGetLocalIP(c.index, text), 1) << c.index;
     EXPECT_EQ(text, c.address) << c.index;
   }
+  // A loopback address tells the server nothing while the machine has another.
+  const struct {
+    std::vector<std::string> listed;
+    std::uint16_t index;
+    const char* address;
+  } loopback_cases[] = {
+      {{"127.0.0.1", "192.168.0.7"}, 1, "192.168.0.7"},
+      {{"127.0.1.1", "10.0.0.2", "127.0.0.1", "10.0.0.3"}, 2, "10.0.0.3"},
+      {{"127.0.0.1", "192.168.0.7"}, 2, ""},
+      {{"127.0.0.1"}, 1, "127.0.0.1"},
+  };
+  for (const auto& c : loopback_cases) {
+    os.system.addresses = c.listed;
+    EXPECT_EQ(sys.SysGetLocalIP(c.index, text), 1);
+    EXPECT_EQ(text, c.address) << c.listed.front() << " / " << c.index;
+  }
   os.system.addresses.reset();
   text = "stale";
   EXPECT_EQ(sys.SysGetLocalIP(1, text), 0);

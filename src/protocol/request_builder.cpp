@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/exception_text.h"
+#include "common/program_arguments.h"
 #include "protocol/installation_report.h"
 #include "protocol/message_functions.h"
 #include "common/text_rules.h"
@@ -121,7 +122,7 @@ class RequestDraft {
     run_.InitReason = R102InitReason();
     if (run_.InitReason != 0) fields_.REMARK_01 = "INIT";
     if (run_.IsTollink()) {
-      fields_.UPDATE_ID = std::to_string(Number(config.ExecParam2).value_or(0)) +
+      fields_.UPDATE_ID = std::to_string(common::ArgumentNumber(config.ExecParam2).value_or(0)) +
                           common::ZeroPadded(run_.ConnectedNowConnectCount, 2) +
                           common::ZeroPadded(run_.ConnectedReConnectCount, 2);
     } else {

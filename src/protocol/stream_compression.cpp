@@ -7,6 +7,7 @@
 
 #include "common/exception_text.h"
 #include "common/number_format.h"
+#include "protocol/gzip_decoder.h"
 
 namespace morvalen::protocol {
 namespace {
@@ -98,63 +99,51 @@ std::uint64_t ExpectedOutput(const std::string& in, std::uint64_t announced) {
   return std::min<std::uint64_t>(expected, in.size() * kMaxExpansion);
 }
 
-bool StartsAnotherMember(const std::string& in, std::size_t offset) {
-  return in.size() - offset >= 2 && static_cast<unsigned char>(in[offset]) == 0x1f &&
-         static_cast<unsigned char>(in[offset + 1]) == 0x8b;
-}
-
-void Inflate(const std::string& in, std::string& out, std::uint64_t announced) {
-  ZStream guard(inflateEnd);
-  z_stream* zs = guard.get();
-  int rc = inflateInit2(zs, kGzipWindowBits);
-  if (rc != Z_OK) throw ZlibError(ZlibMessage(*zs, rc, "inflateInit2 failed"));
-  guard.Started();
-
-  const std::size_t start = out.size();
-  const std::uint64_t limit = OutputLimit(announced);
-  out.reserve(start + static_cast<std::size_t>(std::min(ExpectedOutput(in, announced), limit)));
-
+// Decodes all of input, appending to out (which holds `start` bytes before
+// it), and stops at `limit` bytes of output.
+void DecodeInto(GzipDecoder& decoder, std::string_view input, std::string& out, std::size_t start,
+                std::uint64_t limit, std::uint64_t announced) {
   std::size_t consumed = 0;
-  for (;;) {
-    std::size_t slice = std::min(in.size() - consumed, kInputSlice);
-    zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data() + consumed));
-    zs->avail_in = static_cast<uInt>(slice);
-
-    std::size_t used = out.size();
+  while (!decoder.finished()) {
+    const std::size_t used = out.size();
     // Room for one byte more than the limit allows, which tells an overflow.
-    std::uint64_t left = limit - (used - start);
-    std::uint64_t wanted = left >= kOutputChunk ? kOutputChunk : left + 1;
+    const std::uint64_t left = limit - (used - start);
+    const std::uint64_t wanted = left >= kOutputChunk ? kOutputChunk : left + 1;
+    GzipDecoder::Step step;
     if (out.capacity() == used) {
       // The reserved output is full, as it is when the announced size was
       // right and only the end of the stream is left: finish into a small
       // scratch buffer instead of growing the output to twice its size.
       char scratch[4096];
-      zs->next_out = reinterpret_cast<Bytef*>(scratch);
-      zs->avail_out = static_cast<uInt>(std::min<std::uint64_t>(sizeof scratch, wanted));
-      const uInt offered = zs->avail_out;
-      rc = inflate(zs, Z_NO_FLUSH);
-      out.append(scratch, offered - zs->avail_out);
+      step = decoder.Decode(input.substr(consumed), scratch, std::min<std::uint64_t>(sizeof scratch, wanted));
+      out.append(scratch, step.produced);
     } else {
-      std::size_t room = GrowOutput(out, static_cast<std::size_t>(wanted));
-      zs->next_out = reinterpret_cast<Bytef*>(out.data() + used);
-      zs->avail_out = static_cast<uInt>(room);
-      rc = inflate(zs, Z_NO_FLUSH);
-      out.resize(used + room - zs->avail_out);
+      const std::size_t room = GrowOutput(out, static_cast<std::size_t>(wanted));
+      try {
+        step = decoder.Decode(input.substr(consumed), out.data() + used, room);
+      } catch (...) {
+        out.resize(used + static_cast<std::size_t>(std::min<std::uint64_t>(decoder.total_produced() - (used - start),
+                                                                           room)));
+        throw;
+      }
+      out.resize(used + step.produced);
     }
-    consumed += slice - zs->avail_in;
-
+    consumed += step.consumed;
     if (out.size() - start > limit) {
       out.resize(start + static_cast<std::size_t>(limit));
       throw ZlibError("decompressed data exceeds the announced size of " + std::to_string(announced) + " bytes");
     }
-    if (rc == Z_STREAM_END) {
-      if (!StartsAnotherMember(in, consumed)) return;  // anything after the last member is ignored
-      inflateReset(zs);
-      continue;
-    }
-    if (rc == Z_BUF_ERROR && consumed == in.size()) throw ZlibError("unexpected end of the compressed data");
-    if (rc != Z_OK && rc != Z_BUF_ERROR) throw ZlibError(ZlibMessage(*zs, rc, "inflate failed"));
+    if (step.consumed == 0 && step.produced == 0) decoder.Finish();  // the input has ended
   }
+}
+
+// On failure the output holds what was decoded before the damage.
+void Inflate(const std::string& in, std::string& out, std::uint64_t announced) {
+  GzipDecoder decoder;
+  const std::size_t start = out.size();
+  const std::uint64_t limit = OutputLimit(announced);
+  out.reserve(start + static_cast<std::size_t>(std::min(ExpectedOutput(in, announced), limit)));
+  DecodeInto(decoder, in, out, start, limit, announced);
 }
 
 std::string SizeChange(std::string_view verb, std::string_view file_name, std::int64_t size, std::size_t out_size) {
@@ -163,18 +152,20 @@ std::string SizeChange(std::string_view verb, std::string_view file_name, std::i
 }
 
 // Runs one compression call: input read from position 0, output positioned
-// at 0 afterwards, one log line for the outcome. Failures end here.
+// at 0 afterwards, one log line for the outcome. Failures end here: false.
 template <class Work>
-void LoggedCall(LogPort& log, std::int64_t handle, const char* func_name, std::string_view verb,
+bool LoggedCall(LogPort& log, std::int64_t handle, const char* func_name, std::string_view verb,
                 std::string_view file_name, std::int64_t size, MemoryStream& in, MemoryStream& out, Work work) {
   try {
     in.position = 0;
     work();
     out.position = 0;
     log.LogFileWrite(handle, "L5", func_name, SizeChange(verb, file_name, size, out.Size()), kLogOk);
+    return true;
   } catch (const std::exception& e) {
     out.position = 0;
     log.LogFileWrite(handle, "E1", func_name, common::ExceptionText(e), kLogFail);
+    return false;
   }
 }
 
@@ -186,10 +177,10 @@ void IdCompressStream(LogPort& log, std::int64_t SocketHandle, std::string_view 
              [&] { Deflate(InStream.data, OutStream.data); });
 }
 
-void IdDeCompressStream(LogPort& log, std::int64_t SocketHandle, std::string_view FileName,
+bool IdDeCompressStream(LogPort& log, std::int64_t SocketHandle, std::string_view FileName,
                         MemoryStream& InStream, MemoryStream& OutStream, std::int64_t Size,
                         std::uint64_t announced_size) {
-  LoggedCall(log, SocketHandle, "dCompress.IdDeCompressStream", "DeCompress", FileName, Size, InStream, OutStream,
+  return LoggedCall(log, SocketHandle, "dCompress.IdDeCompressStream", "DeCompress", FileName, Size, InStream, OutStream,
              [&] { Inflate(InStream.data, OutStream.data, announced_size); });
 }
 

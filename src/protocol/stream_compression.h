@@ -4,8 +4,7 @@
 // stream (several members included) is accepted when decompressing.
 //
 // Each call keeps nothing between calls, so calls on different threads may
-// overlap. Neither passes a failure on: the failure is logged ("E1") and the
-// caller reads whatever the output holds.
+// overlap. Neither throws: a failure is logged ("E1").
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -40,8 +39,11 @@ void IdCompressStream(LogPort& log, std::int64_t SocketHandle, std::string_view 
 // announced_size is the uncompressed size the sender announced. Output stops
 // growing at announced_size + kDecompressMargin (an "E1" line says so), so a
 // stream that expands far beyond its announcement cannot exhaust memory.
-// A damaged stream logs "E1" and leaves what was decoded up to the damage.
-void IdDeCompressStream(LogPort& log, std::int64_t SocketHandle, std::string_view FileName,
+// True when the whole stream decoded and every member matched its trailer
+// (CRC-32 and length, GzipDecoder). Otherwise false with an "E1" line: the
+// output then holds what was decoded up to the damage and must not be used
+// as the file.
+[[nodiscard]] bool IdDeCompressStream(LogPort& log, std::int64_t SocketHandle, std::string_view FileName,
                         MemoryStream& InStream, MemoryStream& OutStream, std::int64_t Size,
                         std::uint64_t announced_size = kNoAnnouncedSize);
 

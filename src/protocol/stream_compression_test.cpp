@@ -54,11 +54,16 @@ MemoryStream Compressed(const std::string& data) {
   return out;
 }
 
-std::string Decompressed(RecordingLog& log, std::string gzip, std::uint64_t announced = kNoAnnouncedSize) {
+// The output; `ok` says whether the call reported success, which must be
+// exactly when it logged no error.
+std::string Decompressed(RecordingLog& log, std::string gzip, std::uint64_t announced = kNoAnnouncedSize,
+                         bool* ok = nullptr) {
   MemoryStream in{std::move(gzip), 0};
   MemoryStream out;
-  IdDeCompressStream(log, 1, "f", in, out, static_cast<std::int64_t>(in.Size()), announced);
+  const bool succeeded = IdDeCompressStream(log, 1, "f", in, out, static_cast<std::int64_t>(in.Size()), announced);
   EXPECT_EQ(out.position, 0u);
+  EXPECT_EQ(succeeded, !log.lines.empty() && log.lines.back().type == "L5");
+  if (ok) *ok = succeeded;
   return out.data;
 }
 
@@ -128,7 +133,9 @@ TEST(StreamCompressionTest, DamagedStreamsLogAndYieldWhatWasDecoded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingLog log;
-    std::string out = Decompressed(log, c.stream);
+    bool ok = true;
+    std::string out = Decompressed(log, c.stream, kNoAnnouncedSize, &ok);
+    EXPECT_FALSE(ok) << "the caller must not use the output as the file";
     EXPECT_GE(out.size(), c.min_size);
     EXPECT_LE(out.size(), c.max_size);
     EXPECT_EQ(data.compare(0, out.size(), out), 0) << "the output is the part decoded before the damage";

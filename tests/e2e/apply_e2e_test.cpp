@@ -11,6 +11,7 @@
 
 #include "client/client_upload.h"
 #include "client/file_apply.h"
+#include "client/testing/faulty_file_system.h"
 #include "client/testing/test_run.h"
 #include "common/system_utilities.h"
 #include "platform/posix/posix_file_reader.h"
@@ -24,7 +25,12 @@ namespace fs = std::filesystem;
 
 using Simulator = testing::SimulatorThread;
 
-// A Tollex run whose files, INI edits and uploads are real.
+bool Contains(const std::vector<std::string>& lines, std::string_view part) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+// A Tollex run whose files, INI edits and uploads are real. Files are put in
+// place through `disk`, which passes everything on until a test arms a fault.
 struct RealRun {
   explicit RealRun(int port) : t(common::ProgramVariant::kTollex, port) {
     t.real_apply = &apply;
@@ -43,11 +49,12 @@ struct RealRun {
   }
 
   client::testing::TestRun t;
+  client::testing::FaultyFileSystem disk{t.drive.files};
   platform::PosixPlatform os{t.drive.root.path()};
   platform::PosixFileReader reader{t.drive.files};
   common::SystemUtilities utilities{os.Get(), t.log};
   protocol::LogWriterPort file_log{t.log};
-  client::FileApply apply{{t.drive.files, os.shell, t.clock, utilities, t.ini, *t.run, 0, {}}, file_log};
+  client::FileApply apply{{disk, os.shell, t.clock, utilities, t.ini, *t.run, 0, {}}, file_log};
   client::ClientUpload upload{{t.drive.files, reader, t.clock, t.log, file_log,
                                [this](std::string_view path) { return apply.ProcFileDelete(path); }}};
 };
@@ -113,6 +120,59 @@ TEST(ApplyAgainstSimulatorTest, ScriptEditsIniFilesAndReplacesAndDeletesFiles) {
   const std::string log = r.LogText();
   EXPECT_NE(log.find("IniFile Not Found - C:\\Morvalen\\Missing.ini"), std::string::npos);
   EXPECT_NE(log.find("Invalid Path(06), not an absolute drive or network path"), std::string::npos) << log;
+}
+
+// A file that is not put in place fails its download however it failed:
+// the installed file stays, the update's result and the code sent to the
+// server say so (CW146, a size error), and nothing claims success.
+TEST(ApplyAgainstSimulatorTest, FilesThatAreNotPutInPlaceFailTheDownload) {
+  const struct {
+    const char* name;
+    const char* file;
+    std::uint64_t disk_space;  // 0: no limit
+    const char* logged;
+  } cases[] = {
+      {"body damaged on the way", "C:\\Morvalen\\vardo2.exe | 0 | random:81920 | damaged", 0,
+       "gzip trailer does not match the data"},
+      {"disk full", "C:\\Morvalen\\vardo2.exe | 0 | random:700000", 491520, "Write Error, 491520 of 700000"},
+      {"path refused", "Morvalen\\vardo2.exe | 0 | random:1000", 0, "Invalid Path(06)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Simulator sim(std::string("[Program 6]\nupdate_id = 1001\nget_code = 0000\nfile1 = ") + c.file + "\n");
+    RealRun r(sim.port());
+    if (c.disk_space != 0) r.disk.FillDiskAfter(c.disk_space);
+    r.t.drive.files.WriteFile("C:\\Morvalen\\vardo2.exe", "old terminal");
+    ASSERT_TRUE(r.t.RunToEnd());
+    sim.Stop();
+    EXPECT_EQ(r.Read("C:\\Morvalen\\vardo2.exe"), "old terminal");
+    const protocol::TUpdateResultStatus& result = r.t.run->UpdateResultStatus[6];
+    EXPECT_TRUE(result.UpdateSizeError);
+    EXPECT_EQ(result.UpdateFileCount, 0);
+    EXPECT_EQ(result.UpdateFileSize, 0);
+    const std::string record = sim.RecordText();
+    EXPECT_NE(record.find("CW146"), std::string::npos) << record;
+    EXPECT_EQ(record.find("CW141"), std::string::npos) << record;
+    EXPECT_TRUE(Contains(r.t.presenter.steps, "파일 다운로드 에러"));
+    EXPECT_NE(r.LogText().find(c.logged), std::string::npos) << r.LogText();
+    EXPECT_EQ(r.LogText().find("Download File Complete"), std::string::npos);
+  }
+}
+
+TEST(ApplyAgainstSimulatorTest, ScriptFileThatIsNotPutInPlaceFailsTheScript) {
+  Simulator sim("[Program 6]\nscript_id = 2001\n"
+                "item1 = ini | C:\\Morvalen\\Vardo_setting.ini | Server | Port | 9100\n"
+                "item2 = file | Help\\relative.txt | text:refused\n"
+                "item3 = delete | C:\\Morvalen\\..\\old.dll\n");
+  RealRun r(sim.port());
+  r.t.drive.files.WriteFile("C:\\Morvalen\\Vardo_setting.ini", "[Server]\r\nPort=9000\r\n");
+  ASSERT_TRUE(r.t.RunToEnd());
+  sim.Stop();
+  const protocol::TUpdateResultStatus& result = r.t.run->UpdateResultStatus[6];
+  EXPECT_EQ(result.ScriptIniCount, 1);
+  EXPECT_EQ(result.ScriptFileCount, 0);
+  EXPECT_TRUE(result.ScriptSizeError);
+  EXPECT_NE(sim.RecordText().find("CW246"), std::string::npos) << sim.RecordText();
 }
 
 TEST(ApplyAgainstSimulatorTest, UploadIsStoredAndUnpackedByTheServer) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "client/testing/test_run.h"
+#include "platform/posix/testing/loopback_listener.h"
 #include "simulator_thread.h"
 
 namespace morvalen {
@@ -147,13 +148,9 @@ TEST(UpdateRunAgainstSimulatorTest, FullServerEndsAsAFailedConnection) {
 }
 
 TEST(UpdateRunAgainstSimulatorTest, UnreachableServerIsTriedSixTimesByTollexAndTwentyOneByTollink) {
-  int port;
-  {
-    Simulator gone("");
-    port = gone.port();
-  }
+  platform::testing::UnreachablePort unreachable;
   for (Variant variant : {Variant::kTollex, Variant::kTollink}) {
-    client::testing::TestRun t(variant, port);
+    client::testing::TestRun t(variant, unreachable.port());
     t.run->ClientInfo.ConnectTimeOut = 20;  // retries every 520 ms
     t.run->config.MessageOutput = true;
     ASSERT_TRUE(t.RunToEnd(30s));
@@ -183,16 +180,38 @@ TEST(UpdateRunAgainstSimulatorTest, OverlongServerAddressEndsAsAFailedConnection
   EXPECT_TRUE(t.run->ClientInfo.ConnectFail);
 }
 
-TEST(UpdateRunAgainstSimulatorTest, ConnectionLostInTheMiddleOfAFile) {
-  for (Variant variant : {Variant::kTollex, Variant::kTollink}) {
-    const std::string program = Program(variant);
-    Simulator sim("[Program " + program + "]\nupdate_id = 1\nget_code = 0000\n"
-                  "file1 = C:\\Morvalen\\big.bin | 0 | random:200000\n[Faults]\nR103 = cut-block 5000\n");
-    client::testing::TestRun t(variant, sim.port());
-    EXPECT_FALSE(t.RunToEnd(1500ms)) << "the run waits for the user after a lost connection";
-    EXPECT_TRUE(t.presenter.HasLog("Socket Disconnected!!"));
-    EXPECT_FALSE(t.run->UpdateResultStatus[std::stoi(program)].UpdateComplete);
-    EXPECT_TRUE(t.apply.files.empty());
+// A server that cuts the connection in the middle of a file, stalls in a
+// block, or leaves a request unanswered: at logon the run ends by itself,
+// saying why, and nothing of a cut file is applied.
+TEST(UpdateRunAgainstSimulatorTest, RunsTheServerLeavesInTheMiddleEndByThemselves) {
+  const struct {
+    const char* fault;
+    const char* said;
+    bool block_read;  // the announced items (none) were read in full
+  } cases[] = {
+      {"R103 = cut-block 5000", "Connection Lost - ", false},
+      {"R103 = cut-block 5000, stall", "Block Stalled - No Data For 300 ms", false},
+      {"R102 = silent", "No Answer - Request R102, Waited 300 ms", false},
+      {"R103 = count 0", "Broken Block - ", true},
+  };
+  client::ConnectionOptions short_waits;
+  short_waits.answer_limit = 300ms;
+  short_waits.block_stall_limit = 300ms;
+  for (const auto& c : cases) {
+    for (Variant variant : {Variant::kTollex, Variant::kTollink}) {
+      SCOPED_TRACE(std::string(c.fault) + (variant == Variant::kTollink ? ", Tollink" : ", Tollex"));
+      const std::string program = Program(variant);
+      Simulator sim("[Program " + program + "]\nupdate_id = 1\nget_code = 0000\n"
+                    "file1 = C:\\Morvalen\\big.bin | 0 | random:200000\n[Faults]\n" + c.fault + "\n");
+      client::testing::TestRun t(variant, sim.port());
+      t.run->config.ExecParam2 = "1";
+      ASSERT_TRUE(t.RunToEnd(10s, short_waits));
+      EXPECT_EQ(t.presenter.closed, 1);
+      EXPECT_TRUE(t.presenter.HasLog(c.said));
+      EXPECT_NE(t.LogText().find("UpdateServer Connect Fail - Start Execute"), std::string::npos);
+      EXPECT_EQ(t.run->UpdateResultStatus[std::stoi(program)].UpdateComplete, c.block_read);
+      EXPECT_TRUE(t.apply.files.empty());
+    }
   }
 }
 

@@ -110,7 +110,7 @@ std::string Content(const std::string& source, const std::string& base_dir) {
   throw BadValue{"content must start with file:, text:, hex: or random:, not \"" + source + "\""};
 }
 
-// CONTENT [| usize=N] [| csize=N] [| corrupt], starting at parts[first].
+// CONTENT [| usize=N] [| csize=N] [| corrupt] [| damaged], starting at parts[first].
 void ReadFileSource(const std::vector<std::string>& parts, std::size_t first, const std::string& base_dir,
                     ServedFile& file) {
   if (parts.size() <= first) throw BadValue{"a file entry needs its content"};
@@ -123,6 +123,8 @@ void ReadFileSource(const std::vector<std::string>& parts, std::size_t first, co
       file.announced_compressed_size = Number(option.substr(6), UINT64_MAX / 2, "csize");
     } else if (option == "corrupt") {
       file.corrupt = true;
+    } else if (option == "damaged") {
+      file.damaged = true;
     } else {
       throw BadValue{"unknown file option \"" + option + "\""};
     }

@@ -29,6 +29,7 @@
 //   client_delay  = 3000
 //   file1 = C:\Morvalen\vardo2.exe | 0 | file:payload/vardo2.exe
 //   file2 = C:\Morvalen\Zeta.ocx   | 1 | text:hello | usize=99 | csize=7 | corrupt
+//   file3 = C:\Morvalen\a.dll      | 0 | random:81920 | damaged
 //   script_id     = 2001        A202 SCRIPT_ID (up to 12 characters)
 //   script_type   = 1           A202 SCRIPT_TYPE (one character)
 //   script_perm   = 1           A202 SCRIPT_PERM (one character)
@@ -42,7 +43,10 @@
 //   fileN and itemN are numbered from 1 without gaps (at most 9999). A file
 //   entry is PATH | REGISTER (the register line, "1" for a control) | CONTENT,
 //   then options: usize=N or csize=N announce that size instead of the true
-//   one; corrupt damages the gzip header so that nothing decompresses.
+//   one; corrupt damages the gzip header so that nothing decompresses;
+//   damaged sends a body damaged on the way: it decompresses in full, to
+//   data of the right length whose middle byte differs from what the gzip
+//   trailer (CRC-32) states.
 //   CONTENT is file:PATH (relative to the scenario's folder), text:TEXT
 //   (UTF-8 bytes; escapes \r \n \t \\ \xHH, so \x7C for "|"), hex:HEX, or
 //   random:N (N pseudo-random bytes, the same for the same N; N up to 2^31).
@@ -96,6 +100,7 @@ struct ServedFile {
   std::optional<std::uint64_t> announced_size;             // usize=
   std::optional<std::uint64_t> announced_compressed_size;  // csize=
   bool corrupt = false;
+  bool damaged = false;
 };
 
 struct ScriptItem {

@@ -373,9 +373,9 @@ bool UpdateServerHost::ReceiveUpload(Connection& connection, std::uint64_t id, i
       if (part == "file") {
         QuietLogPort log;
         protocol::MemoryStream in{std::move(data), 0}, out;
-        protocol::IdDeCompressStream(log, 0, name, in, out, static_cast<std::int64_t>(*size),
-                                     options_.max_upload_bytes);
-        if (!log.failed() && WriteFile(folder / name, out.data))
+        const bool unpacked = protocol::IdDeCompressStream(log, 0, name, in, out, static_cast<std::int64_t>(*size),
+                                                           options_.max_upload_bytes);
+        if (unpacked && WriteFile(folder / name, out.data))
           event += " unpacked=" + (folder / name).string();
         else
           event += " unpack-failed";

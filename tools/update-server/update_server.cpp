@@ -92,7 +92,14 @@ UpdateServer::UpdateServer(Scenario scenario) : scenario_(std::move(scenario)) {
   QuietLogPort log;
   auto compress = [&](const ServedFile& file) {
     protocol::MemoryStream in{file.content, 0}, out;
+    if (file.damaged && !in.data.empty()) in.data[in.data.size() / 2] ^= 0x20;
     protocol::IdCompressStream(log, 0, file.path, in, out, static_cast<std::int64_t>(in.Size()));
+    if (file.damaged && out.data.size() >= 8) {
+      // The trailer of the true content after the body of the altered one.
+      protocol::MemoryStream true_in{file.content, 0}, true_out;
+      protocol::IdCompressStream(log, 0, file.path, true_in, true_out, static_cast<std::int64_t>(true_in.Size()));
+      out.data.replace(out.data.size() - 8, 8, true_out.data.substr(true_out.data.size() - 8));
+    }
     compressed_[&file] = std::move(out.data);
   };
   for (const auto& [code, program] : scenario_.programs) {

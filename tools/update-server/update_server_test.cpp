@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "protocol/stream_compression.h"
+#include "quiet_log_port.h"
 #include "response_builder.h"
 #include "test_support.h"
 
@@ -210,6 +212,23 @@ TEST(UpdateServerTest, CorruptGzipDecodesToNothing) {
   EXPECT_EQ(Gunzip(gz), std::nullopt);
   // The same program's update files are untouched by a fault of R203.
   EXPECT_NE(Answered(server, RequestTelegram("R103")).block.find("\x1f\x8b"), std::string::npos);
+}
+
+// A body damaged on the way: whole, of the right length, but not what its
+// trailer states.
+TEST(UpdateServerTest, DamagedFileDecodesToDataItsTrailerDoesNotMatch) {
+  UpdateServer server(Parse("[Program 6]\nupdate_id = 1\nfile1 = C:\\a.dll | 0 | random:5000 | damaged\n"));
+  Split a = Answered(server, RequestTelegram("R103"));
+  const std::string sizes = "5000\r\n";
+  const std::size_t at = a.block.find(sizes);
+  ASSERT_NE(at, std::string::npos) << a.block.substr(0, 80);
+  std::string rest = a.block.substr(at + sizes.size());
+  const std::string gz = rest.substr(rest.find("\r\n") + 2);
+  EXPECT_EQ(Gunzip(gz), std::nullopt) << "a reader that checks the trailer refuses it";
+  QuietLogPort log;
+  protocol::MemoryStream in{gz, 0}, out;
+  EXPECT_FALSE(protocol::IdDeCompressStream(log, 0, "a.dll", in, out, 0));
+  EXPECT_EQ(out.Size(), 5000u) << "everything decodes";
 }
 
 TEST(UpdateServerTest, AnnouncedFileSizesMayLie) {

@@ -24,7 +24,8 @@ class RecordingApply final : public ApplyPort {
  public:
   std::vector<AppliedFile> files;
   std::vector<AppliedIni> inis;
-  std::set<std::string> refused_ini_paths;  // ReadIniProcess answers 0 for these
+  std::set<std::string> refused_ini_paths;   // ReadIniProcess answers 0 for these
+  std::set<std::string> refused_file_paths;  // ReadFileProcess answers 0 for these
   bool keep_content = true;
 
   int ReadFileProcess(std::string_view ProcType, const protocol::MemoryStream* ReadStream, std::string_view FilePath,
@@ -33,7 +34,7 @@ class RecordingApply final : public ApplyPort {
     files.push_back({std::string(ProcType), std::string(FilePath),
                      ReadStream && keep_content ? ReadStream->data : std::string(), FileSize, FileSizeALL, OCXReg,
                      ReadStream != nullptr});
-    return 1;
+    return refused_file_paths.count(std::string(FilePath)) ? 0 : 1;
   }
   int ReadIniProcess(std::string_view FilePath, std::string_view FieldGroup, std::string_view FieldName,
                      std::string_view FieldValue) override {

@@ -20,6 +20,8 @@ class RecordingPresenter final : public RunPresenter {
   std::int32_t bars[2][2] = {};  // [bar][max, position]
   // Called when the run has finished or the window was closed.
   std::function<void()> on_end;
+  // Called when the window is brought up (ShowNormal).
+  std::function<void()> on_shown;
 
   void ShowStepText(std::string_view text) override { steps.push_back(platform::AnsiToUtf8(text)); }
   void AppendLogLine(std::string_view line) override { log_lines.push_back(platform::AnsiToUtf8(line)); }
@@ -38,7 +40,10 @@ class RecordingPresenter final : public RunPresenter {
     if (on_end) on_end();
   }
   bool IsMinimised() override { return minimised; }
-  void ShowNormal() override { ++shown_normal; }
+  void ShowNormal() override {
+    ++shown_normal;
+    if (on_shown) on_shown();
+  }
   void CloseWindow() override {
     ++closed;
     if (on_end) on_end();

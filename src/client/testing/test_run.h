@@ -75,8 +75,17 @@ struct TestRun {
     return ended;
   }
 
+  // Every line of the daily log so far.
+  std::string LogText() {
+    std::string all;
+    if (log.LogFolder().empty()) return all;
+    for (const auto& entry : drive.files.ListDirectory(log.LogFolder(), "*.log"))
+      all += drive.files.ReadFile(log.LogFolder() + entry.name).value_or("");
+    return all;
+  }
+
   ClientPorts ports() {
-    return {loop,      sockets, drive.files, versions,
+    return {loop,      other_sockets ? *other_sockets : sockets, drive.files, versions,
             clock,     log,     ini,         system,
             presenter, real_apply ? *real_apply : apply, real_uploader ? *real_uploader : uploader, programs};
   }
@@ -97,6 +106,7 @@ struct TestRun {
   // on_client plugs them into the window once it exists.
   ApplyPort* real_apply = nullptr;
   FileUploader* real_uploader = nullptr;
+  platform::SocketFactory* other_sockets = nullptr;
   std::function<void(UpdateClient&)> on_client;
   std::unique_ptr<protocol::UpdateRun> run = std::make_unique<protocol::UpdateRun>();
   std::unique_ptr<UpdateClient> client;

@@ -149,10 +149,6 @@ class UpdateProgram {
     ::ExitProcess(0);
   }
 
-  void CloseWindow() {
-    if (view_) view_->Close();
-  }
-
   HINSTANCE instance_;
   platform::Win32EventLoop loop_;
   platform::Win32Platform platform_;
@@ -169,8 +165,10 @@ class UpdateProgram {
   ClientUpload uploader_{{platform_.files, reader_, platform_.clock, log_, file_log_,
                           [this](std::string_view path) { return apply_.ProcFileDelete(path); }}};
   ProgramCloser closer_{platform_.windows, system_};
+  // A service that is not used ends the program there and then, during
+  // window creation: nothing else of the start runs, the window never shows.
   SelfReplacement self_{{run_->config, log_, ini_, platform_.files, platform_.clock, boxes_, system_,
-                         [this] { CloseWindow(); }}};
+                         [this] { FormClose(); }}};
   std::unique_ptr<Win32MainWindow> view_;
   std::optional<MainWindowPresenter> window_;
   std::optional<WindowRunPresenter> presenter_;

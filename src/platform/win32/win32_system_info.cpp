@@ -4,7 +4,7 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
-#include <memory>
+#include <string>
 
 #include "platform/win32/wide_text.h"
 
@@ -27,10 +27,6 @@ class WinsockScope {
   bool started_;
 };
 
-struct AddrInfoDeleter {
-  void operator()(addrinfo* info) const { ::freeaddrinfo(info); }
-};
-
 }  // namespace
 
 // The ANSI call with the extended structure: without a compatibility manifest
@@ -51,17 +47,18 @@ std::optional<std::vector<std::string>> Win32SystemInfo::LocalIPv4Addresses() co
   if (!winsock.started()) return std::nullopt;
   char host[256] = {};
   if (::gethostname(host, sizeof(host)) != 0) return std::nullopt;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(host, nullptr, &hints, &found) != 0) return std::nullopt;
-  std::unique_ptr<addrinfo, AddrInfoDeleter> list(found);
+  // The host's address list as Windows Sockets 1.1 gives it, in its order
+  // (getaddrinfo may list loopback first).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  const hostent* found = ::gethostbyname(host);
+#pragma GCC diagnostic pop
+  if (found == nullptr || found->h_addrtype != AF_INET || found->h_length != 4) return std::nullopt;
   std::vector<std::string> addresses;
-  for (const addrinfo* each = found; each; each = each->ai_next) {
-    char text[INET_ADDRSTRLEN] = {};
-    const auto* address = reinterpret_cast<const sockaddr_in*>(each->ai_addr);
-    if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof(text))) addresses.emplace_back(text);
+  for (char** each = found->h_addr_list; each && *each; ++each) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(*each);
+    addresses.push_back(std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." + std::to_string(bytes[2]) +
+                        "." + std::to_string(bytes[3]));
   }
   return addresses;
 }

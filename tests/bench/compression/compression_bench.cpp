@@ -106,7 +106,8 @@ int RunOperation(const std::string& op, const std::string& input, const std::str
     // (here from the gzip trailer, little-endian).
     std::uint64_t announced = 0;
     for (int i = 1; i <= 4; ++i) announced = announced << 8 | static_cast<unsigned char>(in.data[in.Size() - i]);
-    protocol::IdDeCompressStream(log, 1, input, in, out, static_cast<std::int64_t>(in.Size()), announced);
+    if (!protocol::IdDeCompressStream(log, 1, input, in, out, static_cast<std::int64_t>(in.Size()), announced))
+      std::printf("decompression failed\n");
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const double cpu = CpuSeconds() - cpu_start;

@@ -36,6 +36,8 @@ session_cleanup() {
 }
 source "$root/scripts/lib/wine-session.sh"
 wine_session_begin "$root" $([ "$arch" = x86 ] && echo --x86)
+# The session works in a copy of its own.
+rm -rf "$out/prefix"
 
 # Nothing of this prefix reaches the Linux desktop or the home folder: no
 # menu entries for the links, and the user's desktop is a folder of the prefix.

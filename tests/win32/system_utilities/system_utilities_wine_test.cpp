@@ -1,14 +1,17 @@
 // The system utilities on the real Windows services: version resources,
 // machine information, control registration, the registry, windows and
 // processes, shell links and shell starts.
+#include <winsock2.h>
 #include <windows.h>
 
+#include <iphlpapi.h>
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <regex>
 
@@ -161,6 +164,39 @@ TEST_F(SystemUtilitiesWine, MachineInformation) {
   EXPECT_EQ(serial_c, text) << "without a root C:\\ answers first";
   EXPECT_FALSE(sys.SysGetVolumeInfo("Q:\\", text));
   EXPECT_EQ(text, "N");
+}
+
+// The IPv4 addresses of the machine's network adapters other than loopback,
+// as the adapters themselves report them.
+std::vector<std::string> AdapterAddresses() {
+  ULONG size = 16 * 1024;
+  std::vector<unsigned char> buffer(size);
+  auto* first = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data());
+  if (::GetAdaptersAddresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST, nullptr, first, &size) !=
+      NO_ERROR)
+    return {};
+  std::vector<std::string> found;
+  for (const IP_ADAPTER_ADDRESSES* adapter = first; adapter; adapter = adapter->Next) {
+    if (adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
+    for (const IP_ADAPTER_UNICAST_ADDRESS* a = adapter->FirstUnicastAddress; a; a = a->Next) {
+      const auto* in = reinterpret_cast<const sockaddr_in*>(a->Address.lpSockaddr);
+      const auto* b = reinterpret_cast<const unsigned char*>(&in->sin_addr);
+      if (b[0] == 127) continue;
+      found.push_back(std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." +
+                      std::to_string(b[3]));
+    }
+  }
+  return found;
+}
+
+// The address the update server is told is the machine's own, never the
+// loopback address while the machine has another.
+TEST_F(SystemUtilitiesWine, LocalAddressIsTheMachinesOwn) {
+  const std::vector<std::string> own = AdapterAddresses();
+  if (own.empty()) GTEST_SKIP() << "this machine has no network address but loopback";
+  std::string text;
+  ASSERT_EQ(sys.SysGetLocalIP(1, text), 1);
+  EXPECT_NE(std::find(own.begin(), own.end(), text), own.end()) << text;
 }
 
 TEST_F(SystemUtilitiesWine, RegisterOcxCallsTheControlsEntries) {

@@ -5,8 +5,11 @@
 #   start_server SCENARIO   a simulator of its own on a free port, in $port ($case names its record)
 #   install EXTRA [TIMEOUT] a fresh installation under C:\Morvalen: Tollex, the card terminal as
 #                           the managed sample, its settings; EXTRA goes into [UpdateInfo]
-#   run_unattended          Tollex with nobody to answer, given two minutes to end; exit code in $code
+#   run_unattended [ARG..]  the installed Tollex with nobody to answer, given two minutes to end;
+#                           exit code in $code
 #   logged                  the installation's update log as UTF-8 without CRs
+#   has_logged / not_logged TEXT   whether that log holds TEXT
+#   keep_log                the last installation's log, kept in the artifacts as $case.program.log
 #   check DESCRIPTION CMD.. runs CMD; when it fails, says so and sets $failed to 1
 #   $payload                the new build of the card terminal that the scenario delivers
 server_pid=
@@ -22,7 +25,9 @@ start_server() {
 }
 
 install() {
-  stop_installation_programs
+  stop_session_programs
+  keep_log
+  installed_for=$case
   rm -rf "$drive/Morvalen"
   mkdir -p "$drive/Morvalen/Update"
   cp "$tollex" "$drive/Morvalen/Update/Tollex.exe"
@@ -35,7 +40,7 @@ install() {
 
 run_unattended() {
   set +e
-  timeout 120 "$wine_run" "$tollex"
+  timeout 120 "$wine_run" "$drive/Morvalen/Update/Tollex.exe" "$@"
   code=$?
   set -e
 }
@@ -46,6 +51,10 @@ check() {
 }
 
 logged() { iconv -f CP949 -t UTF-8 "$drive"/Morvalen/Update/Log/Tollex/*.log | tr -d '\r'; }
+# Not grep -q: its early exit would fail the pipe under pipefail.
+has_logged() { logged | grep -F -- "$1" >/dev/null; }
+not_logged() { ! has_logged "$1"; }
+keep_log() { [ -n "${installed_for:-}" ] && logged >"$artifacts/$installed_for.program.log" 2>/dev/null || true; }
 
 payload=$work/payload
 mkdir -p "$payload"

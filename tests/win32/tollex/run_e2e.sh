@@ -62,18 +62,59 @@ check "answer stored" grep -q 'UpdateServiceUsed=1' "$drive/Morvalen/Update/Upda
 
 # The server is not there: the error box, the window stays until closed, exit 0.
 case=no_server
-port=1
-install "MessageOutput=1\r\nUpdateServiceUsed=1\r\n"
+hold_unreachable_port
+install "MessageOutput=1\r\nUpdateServiceUsed=1\r\n" 200
 drive_case
 
-# No server and nobody to answer: the run still ends by itself with exit code 0.
-case=no_server_unattended
-port=1
-install "MessageOutput=0\r\nUpdateServiceUsed=1\r\n"
-run_unattended
+# No server and no messages: no box; the window shows the failure and stays
+# open until it is closed, then exit 0.
+case=no_server_silent
+hold_unreachable_port
+install "MessageOutput=0\r\nUpdateServiceUsed=1\r\n" 200
+drive_case
+check "program file kept" cmp -s "$sample" "$drive/Morvalen/vardo2.exe"
+check "logged the failure" has_logged "UpdateServer Connect Fail - Common Execute"
+
+# At logon, hidden: the connection is cut in the middle of the file. The
+# program ends by itself, says why, and keeps the installed file.
+case=cut_at_logon
+printf '[Faults]\nR103 = cut-block 30000\n' | cat "$work/update.scenario.ini" - >"$work/cut.scenario.ini"
+start_server "$work/cut.scenario.ini"
+install "MessageOutput=1\r\nUpdateServiceUsed=1\r\n"
+run_unattended " " 1 " " " "
 check "exit code 0 (was $code)" test "$code" = 0
 check "program file kept" cmp -s "$sample" "$drive/Morvalen/vardo2.exe"
+check "logged why" has_logged "Connection Lost - Connection Closed Gracefully. In A Data Block"
+check "logged the end" has_logged "Program Close - Forced Termination"
 
+# A file whose gzip data does not match its trailer: the old file stays and
+# the report says the download failed; so does the result sent to the server.
+case=damaged
+sed 's/^file1 = .*/& | damaged/' "$work/update.scenario.ini" >"$work/damaged.scenario.ini"
+start_server "$work/damaged.scenario.ini"
+install "MessageOutput=1\r\nUpdateServiceUsed=1\r\n"
+drive_case
+check "program file kept" cmp -s "$sample" "$drive/Morvalen/vardo2.exe"
+check "logged the mismatch" has_logged "gzip trailer does not match the data"
+check "download error sent" grep -q "CW146" "$artifacts/$case.received.txt"
+
+# The service is switched off: a start without arguments ends at once, before
+# the window shows, with nothing else done: no start line, no logon entry, no
+# old service client moved, no shortcut.
+case=service_not_used
+start_server "$work/update.scenario.ini"
+install "MessageOutput=1\r\nUpdateServiceUsed=2\r\nAutoStartRegType=1\r\n"
+sed -i 's/^Code=4\r$/Code=3\r/' "$drive/Morvalen/Update/UpdateConfig.ini"
+printf 'old service client' >"$drive/Morvalen/Update/Selvane.exe"
+run_unattended
+check "exit code 0 (was $code)" test "$code" = 0
+check "no start line" not_logged "Program Start"
+check "old service client kept" test -e "$drive/Morvalen/Update/Selvane.exe"
+check "switch code kept" grep -q $'^Code=3\r$' "$drive/Morvalen/Update/UpdateConfig.ini"
+check "no shortcut" bash -c "! find '$drive/users' -name '*.lnk' | grep -q ."
+check "nothing sent to the server" test ! -s "$artifacts/$case.received.txt"
+
+keep_log
 screenshots_to_png "$artifacts"
 ls "$artifacts"
 exit $failed

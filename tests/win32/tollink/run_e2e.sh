@@ -16,10 +16,8 @@ source "$here/../../../scripts/lib/wine-session.sh"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.bmp "$artifacts"/*.png "$artifacts"/*.log "$artifacts"/*.txt
 server_pid= server2_pid=
-run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 session_cleanup() {
   for pid in "$server_pid" "$server2_pid"; do [ -n "$pid" ] && kill "$pid" 2>/dev/null || true; done
-  "$wine_run" reg delete "$run_key" /v MorvalenUpdateService /f >/dev/null 2>&1 || true
 }
 wine_session_begin "$here/../../.."
 update=$drive/Morvalen/Update
@@ -37,7 +35,7 @@ serve() {
 # install TOLLEX_EXE EXTRA_UPDATEINFO [TIME_OUT]: the launcher, Tollex (or a stand-in),
 # the card terminal as managed program, settings pointing at $port.
 install() {
-  stop_installation_programs
+  stop_session_programs
   keep_log
   installed_for=$case
   rm -rf "$drive/Morvalen"
@@ -68,6 +66,7 @@ keep_log() { [ -n "${installed_for:-}" ] && logged >"$artifacts/$installed_for.p
 logged() { iconv -f CP949 -t UTF-8 "$update"/Log/Tollex/*.log 2>/dev/null | tr -d '\r'; }
 # Not grep -q: its early exit would fail the pipe under pipefail.
 has_logged() { logged | grep -F -- "$1" >/dev/null; }
+not_logged() { ! has_logged "$1"; }
 # The arguments part of the stand-in's command line: what follows the program path.
 handed_over() {
   for _ in $(seq 100); do [ -f "$update/command_line.txt" ] && break; sleep 0.1; done
@@ -198,11 +197,32 @@ expect-run-value MorvalenUpdateService -
 UI
 check "nothing sent to the server" test ! -s "$artifacts/$case.received.txt"
 check "Tollex not started" test ! -e "$update/command_line.txt"
+check "no start line" not_logged "Program Start - Tollink"
+
+# The connection is cut in the middle of Tollex's file at logon: the launcher
+# ends by itself, says why, keeps Tollex as it was and does not hand over.
+case=cut_at_logon
+printf '[Server]\ndevice_code = 0000004711\n[Program 0]\nupdate_id = 1000\nfile1 = C:\\Morvalen\\Update\\Tollex.exe | 0 | random:400000\n[Faults]\nR103.0 = cut-block 30000\n' \
+  >"$work/cut.scenario.ini"
+serve "$work/cut.scenario.ini"
+install "$echo_exe" "MessageOutput=1\r\nUpdateServiceUsed=1\r\n"
+rm -f "$update/command_line.txt"
+drive_here <<UI
+set-run-value MorvalenUpdateService "$logon_value"
+start-run-value MorvalenUpdateService
+hidden-window TfrmClient "~서버 연결  v" 20000
+wait-exit 60000 0
+UI
+sleep 2  # a start of Tollex would show by now
+check "Tollex not started" test ! -e "$update/command_line.txt"
+check "Tollex kept" same "$echo_exe" "$update/Tollex.exe"
+check "logged why" has_logged "Connection Lost - Connection Closed Gracefully. In A Data Block"
+check "logged the end" has_logged "Program Close - Forced Termination"
 
 # The server cannot be reached at logon: the run gives up and ends without
 # starting Tollex.
 case=unreachable
-port=1
+hold_unreachable_port
 install "$echo_exe" "MessageOutput=1\r\nUpdateServiceUsed=1\r\n" 200
 rm -f "$update/command_line.txt"
 drive_here <<UI

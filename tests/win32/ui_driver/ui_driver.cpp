@@ -41,6 +41,7 @@
 //   expect-box-button TEXT         the box shows a button with this text
 //   press BUTTON                   presses a button of the current box: #ID or its text (ok, yes, no also work)
 //   box-gone TIMEOUT               waits until the current box is gone
+//   no-box TIME                    no message box appears within TIME
 //   close                          asks the current window to close
 //   gone TIMEOUT                   waits until the current window is gone
 //   screenshot FILE.bmp            the whole screen as a 24-bit BMP
@@ -506,6 +507,10 @@ void Driver::Run(const std::vector<std::string>& args) {
       throw CheckFailed("no message box");
     HWND text = ::GetDlgItem(box_, 0xFFFF);
     Print("  box " + Shown(TextOf(box_)) + ": " + Shown(text ? TextOf(text) : L""));
+  } else if (command == "no-box") {
+    Need(args, 2);
+    if (WaitFor(Number(args[1]), [&] { return FindTopLevel(L"#32770", L"*") != nullptr; }))
+      throw CheckFailed("a message box appeared");
   } else if (command == "expect-box-text" || command == "expect-box-contains") {
     Need(args, 2);
     HWND text = ::GetDlgItem(CurrentBox(), 0xFFFF);

@@ -21,23 +21,34 @@ class WinsockForTheTest : public ::testing::Environment {
 };
 const auto* const kWinsock = ::testing::AddGlobalTestEnvironment(new WinsockForTheTest);
 
-// A port on loopback that nobody listens on.
-int FreePort() {
-  SOCKET s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  int len = sizeof address;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &len);
-  ::closesocket(s);
-  return ntohs(address.sin_port);
-}
+// A port on loopback bound and never listened on, held for the test: a
+// connection to it is refused, and no other test's server can take it.
+class UnreachablePort {
+ public:
+  UnreachablePort() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    int len = sizeof address;
+    ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &len);
+    port_ = ntohs(address.sin_port);
+  }
+  ~UnreachablePort() { ::closesocket(socket_); }
+  UnreachablePort(const UnreachablePort&) = delete;
+  UnreachablePort& operator=(const UnreachablePort&) = delete;
+  int port() const { return port_; }
+
+ private:
+  SOCKET socket_;
+  int port_ = 0;
+};
 
 TEST(Win32TcpSocketTest, RefusedConnectionGivesTheWindowsText) {
   Win32SocketFactory sockets;
+  UnreachablePort unreachable;
   auto socket = sockets.CreateSocket();
-  ASSERT_FALSE(socket->Connect("127.0.0.1", FreePort(), 2000ms));
+  ASSERT_FALSE(socket->Connect("127.0.0.1", unreachable.port(), 2000ms));
   EXPECT_EQ(socket->LastConnectError().class_name, "EIdSocketError");
   EXPECT_EQ(socket->LastConnectError().message, "Socket Error # 10061\r\nConnection refused.");
 }

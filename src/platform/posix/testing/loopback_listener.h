@@ -1,9 +1,11 @@
 #pragma once
 // A listening TCP socket on 127.0.0.1 at a free port, for tests and
-// benchmarks that play the server on the same machine.
+// benchmarks that play the server on the same machine; and a port that
+// refuses every connection for as long as a test holds it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace morvalen::platform::testing {
 
@@ -23,5 +25,31 @@ inline int OpenLoopbackListener(int backlog, int& port) {
   port = ntohs(address.sin_port);
   return fd;
 }
+
+// A loopback port bound and never listened on: a connection to it is
+// refused, and no other socket can take the port while this one holds it
+// (a port merely found free and closed again may be handed to a server of a
+// test running in parallel).
+class UnreachablePort {
+ public:
+  UnreachablePort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t len = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &len);
+    port_ = ntohs(address.sin_port);
+  }
+  ~UnreachablePort() { ::close(fd_); }
+  UnreachablePort(const UnreachablePort&) = delete;
+  UnreachablePort& operator=(const UnreachablePort&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
 
 }  // namespace morvalen::platform::testing

@@ -5,8 +5,8 @@
 namespace morvalen::ui::win32 {
 
 HWND CreateChild(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD style, int id, RECT place,
-                 HFONT font, DWORD ex_style) {
-  HWND child = ::CreateWindowExW(ex_style, window_class, text, WS_CHILD | style, place.left, place.top,
+                 HFONT font) {
+  HWND child = ::CreateWindowExW(0, window_class, text, WS_CHILD | style, place.left, place.top,
                                  place.right - place.left, place.bottom - place.top, parent,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                  reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);

@@ -13,7 +13,7 @@ constexpr RECT Place(int x, int y, int width, int height) { return {x, y, x + wi
 // added to style, and `font`, when there is one, is set without a repaint.
 // nullptr when it cannot be made.
 HWND CreateChild(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD style, int id, RECT place,
-                 HFONT font = nullptr, DWORD ex_style = 0);
+                 HFONT font = nullptr);
 // The child's place in its parent's client area, also while it is hidden.
 RECT PlaceInParent(HWND child);
 // Tells the parent of control that it was double-clicked, as a notifying

@@ -2,9 +2,9 @@
 
 namespace morvalen::ui::win32 {
 
-HFONT MakeFont(const FontSpec& spec) {
-  return ::CreateFontW(spec.height, 0, 0, 0, spec.weight, FALSE, FALSE, FALSE, spec.charset, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, spec.quality, spec.pitch_and_family, spec.face);
+HFONT MakeFont(const FontDescription& font) {
+  return ::CreateFontW(font.height, 0, 0, 0, font.weight, FALSE, FALSE, FALSE, font.charset, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, font.quality, font.pitch_and_family, font.face);
 }
 
 void ApplyFont(HWND control, HFONT font) {

@@ -4,7 +4,7 @@
 
 namespace morvalen::ui::win32 {
 
-struct FontSpec {
+struct FontDescription {
   const wchar_t* face;
   int height;  // logical units; a negative height is the characters' own height
   int weight = FW_NORMAL;
@@ -13,8 +13,8 @@ struct FontSpec {
   BYTE pitch_and_family = DEFAULT_PITCH | FF_DONTCARE;
 };
 
-// The font of `spec`, owned by the caller; nullptr when it cannot be made.
-HFONT MakeFont(const FontSpec& spec);
+// The font `font` describes, owned by the caller; nullptr when it cannot be made.
+HFONT MakeFont(const FontDescription& font);
 // Sets `font` on a control when there are both, without a repaint.
 void ApplyFont(HWND control, HFONT font);
 

@@ -5,9 +5,20 @@
 
 #include "approval/card_reader_presenter.h"
 #include "approval/win32/control_ids.h"
-#include "approval/win32/window_kit.h"
+#include "approval/win32/terminal_look.h"
+#include "platform/win32/wide_text.h"
+#include "ui/win32/modal_run.h"
+#include "ui/win32/typed_characters.h"
+#include "ui/win32/window_class.h"
 
 namespace morvalen::approval::win32 {
+
+using platform::win32::Utf8ToWide;
+using ui::win32::CreateOwnedPopup;
+using ui::win32::FilterTypedCharacters;
+using ui::win32::RunModalThenDestroy;
+using ui::win32::TypedCharacterFilter;
+
 namespace {
 
 class CardReaderWindow final : public CardReaderView {
@@ -15,7 +26,7 @@ class CardReaderWindow final : public CardReaderView {
   CardReaderWindow(TerminalServices& services, CardInquiryTarget& target) : presenter_(services, *this, target) {}
 
   void Run(HWND owner) {
-    RegisterWindowClass(kCardReaderClass, &WindowProcedure<CardReaderWindow>);
+    RegisterTerminalClass(kCardReaderClass, &ui::win32::WindowProcedure<CardReaderWindow>);
     window_ = CreateOwnedPopup(kCardReaderClass, owner, 340, 140, 260, this);
     if (!window_) return;
     RunModalThenDestroy(window_, owner, done_);
@@ -24,18 +35,18 @@ class CardReaderWindow final : public CardReaderView {
   void Close() override { done_ = true; }
 
  private:
-  friend LRESULT CALLBACK WindowProcedure<CardReaderWindow>(HWND, UINT, WPARAM, LPARAM);
+  friend LRESULT CALLBACK ui::win32::WindowProcedure<CardReaderWindow>(HWND, UINT, WPARAM, LPARAM);
 
   void Create() {
     // Outside the visible area, yet focused: the reader types into it.
-    reader_ = CreateChild(window_, L"EDIT", L"", ES_AUTOHSCROLL, -400, -400, 200, 20, kReaderText1);
+    reader_ = AddControl(window_, L"EDIT", L"", ES_AUTOHSCROLL, -400, -400, 200, 20, kReaderText1);
     FilterTypedCharacters(reader_, reader_keys_);
-    CreateChild(window_, L"BUTTON", WideUtf8("취소"), BS_PUSHBUTTON, 240, 62, 80, 30, kReaderCommand1);
+    AddControl(window_, L"BUTTON", Utf8ToWide("취소"), BS_PUSHBUTTON, 240, 62, 80, 30, kReaderCommand1);
   }
 
   void Paint(HDC dc) {
     DrawAccentBand(dc, 340);
-    DrawCaption(dc, 24, 28, WideUtf8("카드를 읽혀주세요"), Fonts().title, RGB(28, 60, 120));
+    DrawCaption(dc, 24, 28, Utf8ToWide("카드를 읽혀주세요"), Fonts().title, RGB(28, 60, 120));
   }
 
   void Attach(HWND window) { window_ = window; }

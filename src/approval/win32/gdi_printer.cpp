@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "platform/win32/wide_text.h"
+#include "ui/win32/fonts.h"
 
 namespace morvalen::approval::win32 {
 namespace {
 
+using platform::win32::AnsiToWide;
+
 constexpr double kMmPerInch = 25.4;
 constexpr int kBitmapDpi = 203;  // 8 dots a millimetre, as receipt printers have
 constexpr int kBitmapWidthMm = 80, kBitmapHeightMm = 240;
-
-std::wstring Wide(std::string_view ansi) { return platform::win32::AnsiToWide(ansi); }
 
 std::string ErrorText(DWORD code) {
   wchar_t* text = nullptr;
@@ -54,9 +55,13 @@ int GdiPrinter::ToY(double mm) const { return static_cast<int>(std::lround(mm * 
 
 bool GdiPrinter::SetFont(std::string_view face, int points, bool bold) {
   if (!dc_) return Fail("No print job");
-  HFONT font = ::CreateFontW(-::MulDiv(points, dpi_y_, 72), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                             HANGUL_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             FIXED_PITCH | FF_MODERN, Wide(face).c_str());
+  const std::wstring wide_face = AnsiToWide(face);
+  HFONT font = ui::win32::MakeFont({.face = wide_face.c_str(),
+                                    .height = -::MulDiv(points, dpi_y_, 72),
+                                    .weight = bold ? FW_BOLD : FW_NORMAL,
+                                    .charset = HANGUL_CHARSET,
+                                    .quality = DEFAULT_QUALITY,
+                                    .pitch_and_family = FIXED_PITCH | FF_MODERN});
   if (!font) return Fail("Font error");
   HGDIOBJ previous = ::SelectObject(dc_, font);
   if (!old_font_) old_font_ = previous;
@@ -67,7 +72,7 @@ bool GdiPrinter::SetFont(std::string_view face, int points, bool bold) {
 
 double GdiPrinter::TextWidth(std::string_view text) {
   if (!dc_) return 0;
-  std::wstring wide = Wide(text);
+  std::wstring wide = AnsiToWide(text);
   SIZE size{};
   ::GetTextExtentPoint32W(dc_, wide.c_str(), static_cast<int>(wide.size()), &size);
   return size.cx * kMmPerInch / dpi_x_;
@@ -75,7 +80,7 @@ double GdiPrinter::TextWidth(std::string_view text) {
 
 bool GdiPrinter::PrintText(double x, double y, std::string_view text) {
   if (!dc_) return Fail("No print job");
-  std::wstring wide = Wide(text);
+  std::wstring wide = AnsiToWide(text);
   ::SetBkMode(dc_, TRANSPARENT);
   if (!::TextOutW(dc_, ToX(x), ToY(y), wide.c_str(), static_cast<int>(wide.size()))) return Fail("Text error");
   return true;

@@ -12,10 +12,23 @@
 #include "approval/win32/card_reader_window.h"
 #include "approval/win32/control_ids.h"
 #include "approval/win32/receipt_window.h"
-#include "approval/win32/window_kit.h"
+#include "approval/win32/terminal_look.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/window_text.h"
+#include "ui/win32/modal_run.h"
+#include "ui/win32/typed_characters.h"
+#include "ui/win32/window_class.h"
 
 namespace morvalen::approval::win32 {
+
+using platform::win32::AnsiToWide;
+using platform::win32::SetWindowAnsiText;
+using platform::win32::Utf8ToWide;
+using platform::win32::WindowAnsiText;
+using ui::win32::FilterTypedCharacters;
+using ui::win32::RunModalThenDestroy;
+using ui::win32::TypedCharacterFilter;
+
 namespace {
 
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -58,7 +71,7 @@ class MainWindow final : public MainView {
   }
 
   MainWindowEnd Run() {
-    RegisterWindowClass(kMainClass, &WindowProcedure<MainWindow>);
+    RegisterTerminalClass(kMainClass, &ui::win32::WindowProcedure<MainWindow>);
     window_ = ::CreateWindowExW(0, kMainClass, L"", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, 750, 700, nullptr, nullptr,
                                 ::GetModuleHandleW(nullptr), this);
     if (!window_) return MainWindowEnd::kClosed;
@@ -108,7 +121,7 @@ class MainWindow final : public MainView {
     HWND h = Handle(c);
     ::SendMessageW(h, CB_RESETCONTENT, 0, 0);
     for (const std::string& item : items) {
-      std::wstring wide = Wide(item);
+      std::wstring wide = AnsiToWide(item);
       ::SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     }
   }
@@ -150,7 +163,7 @@ class MainWindow final : public MainView {
   }
 
  private:
-  friend LRESULT CALLBACK WindowProcedure<MainWindow>(HWND, UINT, WPARAM, LPARAM);
+  friend LRESULT CALLBACK ui::win32::WindowProcedure<MainWindow>(HWND, UINT, WPARAM, LPARAM);
 
   HWND Handle(MainControl c) { return controls_.at(c); }
 
@@ -161,7 +174,7 @@ class MainWindow final : public MainView {
     ::SendMessageW(results_, WM_SETREDRAW, FALSE, 0);
     if (replace) ::SendMessageW(results_, LB_RESETCONTENT, 0, 0);
     for (const std::string& line : lines) {
-      std::wstring wide = Wide(line);
+      std::wstring wide = AnsiToWide(line);
       ::SendMessageW(results_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     }
     ::SendMessageW(results_, WM_SETREDRAW, TRUE, 0);
@@ -169,26 +182,26 @@ class MainWindow final : public MainView {
   }
 
   HWND Edit(int x, int y, int w, int id, MainControl c, DWORD style = 0) {
-    HWND h = CreateChild(window_, L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | style, x, y, w, 24, id);
+    HWND h = AddControl(window_, L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | style, x, y, w, 24, id);
     controls_[c] = h;
     return h;
   }
   HWND List(int x, int y, int w, int id, MainControl c) {
-    HWND h = CreateChild(window_, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, x, y, w, 220, id);
+    HWND h = AddControl(window_, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, x, y, w, 220, id);
     controls_[c] = h;
     return h;
   }
 
   void Create() {
     const int r = kFieldX;
-    CreateChild(window_, L"BUTTON", L"", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, r, 85, 18, 20, kOption1);
-    CreateChild(window_, L"BUTTON", L"", BS_AUTORADIOBUTTON, r + 90, 85, 18, 20, kOption2);
-    CreateChild(window_, L"BUTTON", L"", BS_AUTORADIOBUTTON, r + 180, 85, 18, 20, kOption3);
+    AddControl(window_, L"BUTTON", L"", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, r, 85, 18, 20, kOption1);
+    AddControl(window_, L"BUTTON", L"", BS_AUTORADIOBUTTON, r + 90, 85, 18, 20, kOption2);
+    AddControl(window_, L"BUTTON", L"", BS_AUTORADIOBUTTON, r + 180, 85, 18, 20, kOption3);
     ::CheckRadioButton(window_, kOption1, kOption3, kOption1);
     // The options are one group, one Tab stop: the arrow keys choose among
     // them. The next control starts a group of its own.
-    CreateChild(window_, L"BUTTON", WideUtf8("카드리더기"), WS_TABSTOP | WS_GROUP, r, 120, 110, 28, kCommand1);
-    HWND manual = CreateChild(window_, L"BUTTON", WideUtf8("수기입력"), WS_TABSTOP, r + 120, 120, 110, 28, kCommand2);
+    AddControl(window_, L"BUTTON", Utf8ToWide("카드리더기"), WS_TABSTOP | WS_GROUP, r, 120, 110, 28, kCommand1);
+    HWND manual = AddControl(window_, L"BUTTON", Utf8ToWide("수기입력"), WS_TABSTOP, r + 120, 120, 110, 28, kCommand2);
     ::EnableWindow(manual, FALSE);
     const MainControl cards[] = {MainControl::kCard1, MainControl::kCard2, MainControl::kCard3, MainControl::kCard4};
     for (int i = 0; i < 4; ++i) Edit(r + 90 * i, 163, 70, kCard1 + i, cards[i], ES_NUMBER);
@@ -198,27 +211,27 @@ class MainWindow final : public MainView {
     ::SendMessageW(amount, EM_LIMITTEXT, 13, 0);
     FilterTypedCharacters(amount, amount_keys_);
     controls_[MainControl::kChangeAmount] =
-        CreateChild(window_, L"BUTTON", WideUtf8("금액 변경"), WS_TABSTOP, r + 200, 296, 100, 28, kCommand3);
+        AddControl(window_, L"BUTTON", Utf8ToWide("금액 변경"), WS_TABSTOP, r + 200, 296, 100, 28, kCommand3);
     List(r, 353, 420, kCombo1, MainControl::kReason);
     Edit(r, 393, 420, kTxtReson, MainControl::kReasonText);
     Edit(r, 433, 160, kTxtOrgApprovalNo, MainControl::kOrgApprovalNo);
     HWND date = Edit(r, 473, 160, kTxtOrgAuthDate, MainControl::kOrgAuthDate);
     ::SendMessageW(date, EM_LIMITTEXT, 8, 0);
-    results_ = CreateChild(window_, L"LISTBOX", L"",
-                           WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT, r, 513, 520, 92,
-                           kLstResult);
+    results_ = AddControl(window_, L"LISTBOX", L"",
+                          WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT, r, 513, 520, 92,
+                          kLstResult);
     controls_[MainControl::kPay] =
-        CreateChild(window_, L"BUTTON", WideUtf8("결제하기"), WS_TABSTOP | BS_DEFPUSHBUTTON, r, 615, 130, 36, kCommand4);
-    CreateChild(window_, L"BUTTON", WideUtf8("홈페이지"), WS_TABSTOP, r + 150, 615, 110, 36, kCommand6);
-    CreateChild(window_, L"BUTTON", WideUtf8("로그아웃"), WS_TABSTOP, r + 280, 615, 110, 36, kBtnLogout);
-    HWND store = CreateChild(window_, L"EDIT", L"", ES_READONLY | ES_RIGHT, 420, 14, 300, 24, kMainText1);
+        AddControl(window_, L"BUTTON", Utf8ToWide("결제하기"), WS_TABSTOP | BS_DEFPUSHBUTTON, r, 615, 130, 36, kCommand4);
+    AddControl(window_, L"BUTTON", Utf8ToWide("홈페이지"), WS_TABSTOP, r + 150, 615, 110, 36, kCommand6);
+    AddControl(window_, L"BUTTON", Utf8ToWide("로그아웃"), WS_TABSTOP, r + 280, 615, 110, 36, kBtnLogout);
+    HWND store = AddControl(window_, L"EDIT", L"", ES_READONLY | ES_RIGHT, 420, 14, 300, 24, kMainText1);
     controls_[MainControl::kStoreName] = store;
     backgrounds_[store] = kBandBlue;
-    notice_ = CreateChild(window_, L"STATIC", L"", SS_RIGHT | SS_NOPREFIX, 300, 44, 420, 18, kPendingNotice);
+    notice_ = AddControl(window_, L"STATIC", L"", SS_RIGHT | SS_NOPREFIX, 300, 44, 420, 18, kPendingNotice);
     ::SendMessageW(notice_, WM_SETFONT, reinterpret_cast<WPARAM>(Fonts().bold), FALSE);
     ::ShowWindow(notice_, SW_HIDE);
     backgrounds_[notice_] = kBandBlue;
-    calendar_ = CreateChild(window_, MONTHCAL_CLASSW, L"", WS_BORDER, r + 170, 300, 250, 180, kMonthView1);
+    calendar_ = AddControl(window_, MONTHCAL_CLASSW, L"", WS_BORDER, r + 170, 300, 250, 180, kMonthView1);
     RECT fit{};
     ::SendMessageW(calendar_, MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&fit));
     if (fit.right > 0) ::SetWindowPos(calendar_, nullptr, 0, 0, fit.right, fit.bottom, SWP_NOMOVE | SWP_NOZORDER);
@@ -228,19 +241,19 @@ class MainWindow final : public MainView {
   void Paint(HDC dc) {
     RECT client;
     ::GetClientRect(window_, &client);
-    DrawTitleBand(dc, client.right, kBandHeight, WideUtf8("바르도 승인시스템"));
-    for (const Row& row : kRows) DrawCaption(dc, kCaptionX, row.y + 3, WideUtf8(row.caption), Fonts().bold);
+    DrawTitleBand(dc, client.right, kBandHeight, Utf8ToWide("바르도 승인시스템"));
+    for (const Row& row : kRows) DrawCaption(dc, kCaptionX, row.y + 3, Utf8ToWide(row.caption), Fonts().bold);
     const int r = kFieldX;
-    DrawCaption(dc, r + 22, 87, WideUtf8("승인"), Fonts().normal);
-    DrawCaption(dc, r + 112, 87, WideUtf8("취소"), Fonts().normal);
-    DrawCaption(dc, r + 202, 87, WideUtf8("잔액조회"), Fonts().normal);
+    DrawCaption(dc, r + 22, 87, Utf8ToWide("승인"), Fonts().normal);
+    DrawCaption(dc, r + 112, 87, Utf8ToWide("취소"), Fonts().normal);
+    DrawCaption(dc, r + 202, 87, Utf8ToWide("잔액조회"), Fonts().normal);
     for (int i = 0; i < 3; ++i) DrawCaption(dc, r + 90 * i + 75, 166, L"-", Fonts().bold);
-    DrawCaption(dc, r, 232, WideUtf8("(선택시, 학습지원강사&금액이 자동선택 됩니다)"), Fonts().small,
+    DrawCaption(dc, r, 232, Utf8ToWide("(선택시, 학습지원강사&금액이 자동선택 됩니다)"), Fonts().small,
                 RGB(90, 90, 120));
-    DrawCaption(dc, r + 166, 302, WideUtf8("원"), Fonts().normal);
-    DrawCaption(dc, r, 328, WideUtf8("(금액 변경 시, 변경사유를 입력해 주세요)"), Fonts().small, RGB(90, 90, 120));
-    DrawCaption(dc, r + 170, 437, WideUtf8("(취소거래시 입력)"), Fonts().small, RGB(90, 90, 120));
-    DrawCaption(dc, r + 170, 477, WideUtf8("(취소거래시 YYYYMMDD)"), Fonts().small, RGB(90, 90, 120));
+    DrawCaption(dc, r + 166, 302, Utf8ToWide("원"), Fonts().normal);
+    DrawCaption(dc, r, 328, Utf8ToWide("(금액 변경 시, 변경사유를 입력해 주세요)"), Fonts().small, RGB(90, 90, 120));
+    DrawCaption(dc, r + 170, 437, Utf8ToWide("(취소거래시 입력)"), Fonts().small, RGB(90, 90, 120));
+    DrawCaption(dc, r + 170, 477, Utf8ToWide("(취소거래시 YYYYMMDD)"), Fonts().small, RGB(90, 90, 120));
   }
 
   HBRUSH Brush(COLORREF colour) {

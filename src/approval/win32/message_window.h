@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 
+#include "ui/win32/window_class.h"
+
 namespace morvalen::approval::win32 {
 
 class MessageWindow {
@@ -23,7 +25,10 @@ class MessageWindow {
   void On(UINT message, Handler handler) { handlers_[message] = std::move(handler); }
 
  private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  friend LRESULT CALLBACK ui::win32::WindowProcedure<MessageWindow>(HWND, UINT, WPARAM, LPARAM);
+
+  void Attach(HWND window) { window_ = window; }
+  bool OnMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 
   HWND window_ = nullptr;
   std::map<UINT, Handler> handlers_;

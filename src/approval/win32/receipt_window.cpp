@@ -2,9 +2,18 @@
 
 #include "approval/receipt_presenter.h"
 #include "approval/win32/control_ids.h"
-#include "approval/win32/window_kit.h"
+#include "approval/win32/terminal_look.h"
+#include "platform/win32/wide_text.h"
+#include "ui/win32/modal_run.h"
+#include "ui/win32/window_class.h"
 
 namespace morvalen::approval::win32 {
+
+using platform::win32::AnsiToWide;
+using platform::win32::Utf8ToWide;
+using ui::win32::CreateOwnedPopup;
+using ui::win32::RunModalThenDestroy;
+
 namespace {
 
 class ReceiptWindow final : public ReceiptView {
@@ -13,7 +22,7 @@ class ReceiptWindow final : public ReceiptView {
       : receipt_(receipt), presenter_(services, *this, receipt) {}
 
   void Run(HWND owner) {
-    RegisterWindowClass(kReceiptClass, &WindowProcedure<ReceiptWindow>);
+    RegisterTerminalClass(kReceiptClass, &ui::win32::WindowProcedure<ReceiptWindow>);
     window_ = CreateOwnedPopup(kReceiptClass, owner, 360, 200, 250, this);
     if (!window_) return;
     RunModalThenDestroy(window_, owner, done_);
@@ -22,23 +31,24 @@ class ReceiptWindow final : public ReceiptView {
   void Close() override { done_ = true; }
 
  private:
-  friend LRESULT CALLBACK WindowProcedure<ReceiptWindow>(HWND, UINT, WPARAM, LPARAM);
+  friend LRESULT CALLBACK ui::win32::WindowProcedure<ReceiptWindow>(HWND, UINT, WPARAM, LPARAM);
 
   void Create() {
     const std::string* fields[] = {&receipt_.kind,   &receipt_.card_number, &receipt_.date_time,
                                    &receipt_.approval_no, &receipt_.amount, &receipt_.remaining,
                                    &receipt_.therapy_area, &receipt_.teacher};
     for (int i = 0; i < 8; ++i) {
-      CreateChild(window_, L"EDIT", Wide(*fields[i]), ES_AUTOHSCROLL, -600, -600 + 30 * i, 200, 24, kReceiptText1 + i);
+      AddControl(window_, L"EDIT", AnsiToWide(*fields[i]), ES_AUTOHSCROLL, -600, -600 + 30 * i, 200, 24,
+                 kReceiptText1 + i);
     }
-    CreateChild(window_, L"BUTTON", WideUtf8("예"), BS_DEFPUSHBUTTON | WS_TABSTOP, 70, 110, 100, 34, kReceiptYes);
-    CreateChild(window_, L"BUTTON", WideUtf8("아니요"), BS_PUSHBUTTON | WS_TABSTOP, 190, 110, 100, 34, kReceiptNo);
+    AddControl(window_, L"BUTTON", Utf8ToWide("예"), BS_DEFPUSHBUTTON | WS_TABSTOP, 70, 110, 100, 34, kReceiptYes);
+    AddControl(window_, L"BUTTON", Utf8ToWide("아니요"), BS_PUSHBUTTON | WS_TABSTOP, 190, 110, 100, 34, kReceiptNo);
   }
 
   void Paint(HDC dc) {
     DrawAccentBand(dc, 360);
-    DrawCaption(dc, 30, 24, WideUtf8("정상결제 되었습니다"), Fonts().title, RGB(28, 60, 120));
-    DrawCaption(dc, 30, 68, WideUtf8("영수증을 출력하시겠습니까?"), Fonts().bold);
+    DrawCaption(dc, 30, 24, Utf8ToWide("정상결제 되었습니다"), Fonts().title, RGB(28, 60, 120));
+    DrawCaption(dc, 30, 68, Utf8ToWide("영수증을 출력하시겠습니까?"), Fonts().bold);
   }
 
   void Attach(HWND window) { window_ = window; }

@@ -3,11 +3,11 @@
 // after the launcher swap.
 #include <windows.h>
 
-#include "client/win32/update_program.h"
+#include "apps/update-program/update_program.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   try {
-    return morvalen::client::win32::RunUpdateProgram(instance, morvalen::common::ProgramVariant::kTollex);
+    return morvalen::apps::RunUpdateProgram(instance, morvalen::common::ProgramVariant::kTollex);
   } catch (...) {
     return 3;
   }

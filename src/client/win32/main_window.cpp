@@ -5,19 +5,29 @@
 #include <climits>
 #include <string>
 
-#include "client/win32/child_window.h"
 #include "client/win32/main_window_ids.h"
-#include "client/win32/painted_label.h"
-#include "client/win32/panel_window.h"
 #include "client/win32/pictures.h"
-#include "client/win32/progress_bar.h"
 #include "platform/win32/wide_text.h"
+#include "ui/win32/child_window.h"
+#include "ui/win32/painted_label.h"
+#include "ui/win32/panel_window.h"
+#include "ui/win32/progress_bar.h"
 
 namespace morvalen::client::win32 {
 namespace {
 
 using platform::win32::AnsiToWide;
 using platform::win32::Utf8ToWide;
+using ui::win32::CreateChild;
+using ui::win32::CreatePaintedLabel;
+using ui::win32::CreatePanel;
+using ui::win32::CreateProgressBar;
+using ui::win32::Detach;
+using ui::win32::Place;
+using ui::win32::RegisterPanelClass;
+using ui::win32::RegisterProgressBarClass;
+using ui::win32::RegisterWindowClass;
+using ui::win32::Surface;
 
 constexpr wchar_t kWindowClass[] = L"TfrmClient";
 constexpr int kDesignedWidth = 475, kDesignedHeight = 194;
@@ -37,7 +47,6 @@ constexpr int kServerTop = 296;  // bottom-aligned in the designed client area o
 constexpr UINT_PTR kHintTimer = 1;
 constexpr UINT kHintDelayMs = 250;
 
-RECT Place(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
 RECT Place(POINT origin, int x, int y, int width, int height) {
   return Place(origin.x + x, origin.y + y, width, height);
 }
@@ -49,21 +58,15 @@ std::unique_ptr<Win32MainWindow> Win32MainWindow::Create(HINSTANCE instance, boo
   if (!RegisterPanelClass(instance, view->style_) || !RegisterPictureClass(instance) ||
       !RegisterProgressBarClass(instance))
     return nullptr;
-  WNDCLASSEXW window_class{};
-  if (!::GetClassInfoExW(instance, kWindowClass, &window_class)) {
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = WindowProc;
-    window_class.hInstance = instance;
-    window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    // The class keeps its icons for the life of the process.
-    static const platform::win32::UniqueIcon large(CreateProgramIcon(::GetSystemMetrics(SM_CXICON)));
-    static const platform::win32::UniqueIcon small(CreateProgramIcon(::GetSystemMetrics(SM_CXSMICON)));
-    window_class.hIcon = large ? large.get() : ::LoadIconW(nullptr, IDI_APPLICATION);
-    window_class.hIconSm = small.get();
-    window_class.hbrBackground = nullptr;  // painted in the window colour
-    window_class.lpszClassName = kWindowClass;
-    if (!::RegisterClassExW(&window_class)) return nullptr;
-  }
+  // The class keeps its icons for the life of the process.
+  static const platform::win32::UniqueIcon large(CreateProgramIcon(::GetSystemMetrics(SM_CXICON)));
+  static const platform::win32::UniqueIcon small(CreateProgramIcon(::GetSystemMetrics(SM_CXSMICON)));
+  if (!RegisterWindowClass(instance, {.name = kWindowClass,
+                                      .procedure = &ui::win32::WindowProcedure<Win32MainWindow>,
+                                      .icon = large ? large.get() : ::LoadIconW(nullptr, IDI_APPLICATION),
+                                      .small_icon = small.get(),
+                                      .background = nullptr /* painted in the window colour */}))
+    return nullptr;
   const int x = (::GetSystemMetrics(SM_CXSCREEN) - kDesignedWidth) / 2;
   const int y = (::GetSystemMetrics(SM_CYSCREEN) - kDesignedHeight) / 2;
   // Single border, stay on top, only the system menu's close button.
@@ -77,70 +80,48 @@ std::unique_ptr<Win32MainWindow> Win32MainWindow::Create(HINSTANCE instance, boo
 
 Win32MainWindow::~Win32MainWindow() {
   if (window_) {
-    ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    Detach(window_);
     closing_ = true;
     ::DestroyWindow(window_);
   }
 }
 
-LRESULT CALLBACK Win32MainWindow::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* view = static_cast<Win32MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    view->window_ = window;
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
-  }
-  auto* view = reinterpret_cast<Win32MainWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!view) return ::DefWindowProcW(window, message, wparam, lparam);
-  try {
-    return view->OnMessage(message, wparam, lparam);
-  } catch (...) {
-    // Nothing may leave a window procedure; the window stays usable.
-    return ::DefWindowProcW(window, message, wparam, lparam);
-  }
-}
-
-LRESULT Win32MainWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+bool Win32MainWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
   switch (message) {
     case WM_ERASEBKGND: {
       RECT area;
       ::GetClientRect(window_, &area);
       ::FillRect(reinterpret_cast<HDC>(wparam), &area, style_.Brush(Surface::kWindow));
-      return 1;
+      result = 1;
+      return true;
     }
     case WM_COMMAND:
       OnCommand(LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam));
-      return 0;
+      return true;
     case WM_TIMER:
-      if (wparam != kHintTimer) break;
+      if (wparam != kHintTimer) return false;
       ::KillTimer(window_, kHintTimer);
       hints_.Show(style_.UiFont());
-      return 0;
+      return true;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN:
-      return OnColour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
+      result = OnColour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
+      return true;
     case WM_CLOSE:
       if (!closing_) {
         closing_ = true;
         if (events_) events_->OnClose();
       }
       ::DestroyWindow(window_);
-      return 0;
+      return true;
     case WM_DESTROY:
       window_ = nullptr;
       ::PostQuitMessage(0);
-      return 0;
+      return true;
     default:
-      break;
+      return false;
   }
-  return ::DefWindowProcW(window_, message, wparam, lparam);
-}
-
-HWND Win32MainWindow::AddControl(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD style,
-                                 int id, RECT place, HFONT font) {
-  HWND control = CreateChild(parent, window_class, text, style, id, place);
-  ApplyFont(control, font);
-  return control;
 }
 
 // The rows' labels are painted by pnlMain (see painted_label.h).
@@ -156,18 +137,18 @@ void Win32MainWindow::CreateControls(bool with_server_panel) {
   // Image2 and Image1, the logo, are painted by pnlMain.
   c.pnlMain = CreatePanel(window_, kPnlMain, kMainPlace,
                           {.flat_border = true,
-                           .pictures = {{Place(kLogo, 0, 0, 107, 27), Picture::kLogoMark},
-                                        {Place(kLogo, 0, 27, 107, 82), Picture::kLogoEmblem}}},
+                           .pictures = {{Place(kLogo, 0, 0, 107, 27), DrawLogoMark},
+                                        {Place(kLogo, 0, 27, 107, 82), DrawLogoEmblem}}},
                           true);
   CreateDownloadRows();
 
   // Zero-size focus holder, and the two switches, which stay hidden (their
   // panels pnlMessage and pnlReExecute are never shown).
-  c.edtFocus = AddControl(window_, L"EDIT", L"", WS_VISIBLE, kEdtFocus, Place(0, 0, 0, 0), font);
-  c.cbMessage = AddControl(c.pnlMain, L"BUTTON", Utf8ToWide("알림").c_str(), BS_AUTOCHECKBOX, kCbMessage,
-                           Place(300, 2, 42, 16), font);
-  c.cbReExecute = AddControl(c.pnlMain, L"BUTTON", Utf8ToWide("재실행").c_str(), BS_AUTOCHECKBOX, kCbReExecute,
-                             Place(345, 2, 55, 16), font);
+  c.edtFocus = CreateChild(window_, L"EDIT", L"", WS_VISIBLE, kEdtFocus, Place(0, 0, 0, 0), font);
+  c.cbMessage = CreateChild(c.pnlMain, L"BUTTON", Utf8ToWide("알림").c_str(), BS_AUTOCHECKBOX, kCbMessage,
+                            Place(300, 2, 42, 16), font);
+  c.cbReExecute = CreateChild(c.pnlMain, L"BUTTON", Utf8ToWide("재실행").c_str(), BS_AUTOCHECKBOX, kCbReExecute,
+                              Place(345, 2, 55, 16), font);
   AddHint(c.cbMessage, Utf8ToWide("업데이트 완료 후 결과 메시지 출력"));
   AddHint(c.cbReExecute, Utf8ToWide("업데이트 완료 후 강제종료 된 프로그램 재실행"));
 
@@ -189,7 +170,7 @@ void Win32MainWindow::CreateDownloadRows() {
   const DWORD edit = WS_VISIBLE | ES_READONLY | ES_AUTOHSCROLL;
 
   c.imgProgress = CreatePicture(panel, kImgProgress, Place(kProgressRow, 0, 0, 26, 18), Picture::kProgress);
-  c.edtProgress = AddControl(panel, L"EDIT", L"", edit, kEdtProgress, Place(kProgressRow, 30, 2, 275, 16), font);
+  c.edtProgress = CreateChild(panel, L"EDIT", L"", edit, kEdtProgress, Place(kProgressRow, 30, 2, 275, 16), font);
   AddHint(c.edtProgress, L"");
 
   c.lblAll = AddLabel(Utf8ToWide("[전체]").c_str(), label, kLblAll, Place(kAllRow, 0, 0, 44, 18));
@@ -200,15 +181,15 @@ void Win32MainWindow::CreateDownloadRows() {
   c.lblNow = AddLabel(Utf8ToWide("[현재]").c_str(), label | SS_NOTIFY, kLblNow, Place(kNowRow, 0, 0, 44, 18));
   c.lblNow_Percent = AddLabel(L"", label, kLblNowPercent, Place(kNowRow, 46, 0, 60, 18));
   // Never shown: its count is kept, not drawn.
-  c.lblFileCount = AddControl(panel, L"STATIC", L"", SS_CENTERIMAGE, kLblFileCount, Place(kNowRow, 108, 0, 60, 18),
-                              font);
+  c.lblFileCount = CreateChild(panel, L"STATIC", L"", SS_CENTERIMAGE, kLblFileCount, Place(kNowRow, 108, 0, 60, 18),
+                               font);
   c.lblNow_Size = AddLabel(L"", label | SS_RIGHT, kLblNowSize, Place(kNowRow, 108, 0, 197, 18));
   c.ProgressBar_Now = CreateProgressBar(panel, kProgressBarNow, Place(kNowRow, 0, 21, 305, 15));
   hints_.AddAtPlace(window_, c.lblNow, Utf8ToWide("더블 클릭 시 ini 파일 열기"));
 
   c.lblFile = AddLabel(Utf8ToWide("[파일]").c_str(), label | SS_NOTIFY, kLblFile, Place(kFileRow, 0, 0, 44, 18));
-  c.edtFilePath = AddControl(panel, L"EDIT", L"", edit | ES_RIGHT, kEdtFilePath, Place(kFileRow, 46, 2, 259, 16),
-                             font);
+  c.edtFilePath = CreateChild(panel, L"EDIT", L"", edit | ES_RIGHT, kEdtFilePath, Place(kFileRow, 46, 2, 259, 16),
+                              font);
 }
 
 // The log memo mLog is made when its panel first opens, with every line so
@@ -216,10 +197,10 @@ void Win32MainWindow::CreateDownloadRows() {
 // runs never open the log.
 bool Win32MainWindow::CreateLogMemo() {
   Controls& c = controls_;
-  c.mLog = AddControl(c.pnlLog, L"EDIT", L"",
-                      WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
-                          ES_AUTOHSCROLL,
-                      kMLog, Place(2, 2, 445, 172), style_.LogFont());
+  c.mLog = CreateChild(c.pnlLog, L"EDIT", L"",
+                       WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
+                           ES_AUTOHSCROLL,
+                       kMLog, Place(2, 2, 445, 172), style_.LogFont());
   if (!c.mLog) return false;
   ::SendMessageW(c.mLog, EM_SETLIMITTEXT, 0, 0);  // the log is never trimmed
   ::SetWindowTextW(c.mLog, early_log_.c_str());

@@ -9,8 +9,9 @@
 #include <string>
 
 #include "client/main_window_view.h"
-#include "client/win32/dark_style.h"
-#include "client/win32/hints.h"
+#include "ui/win32/dark_style.h"
+#include "ui/win32/hints.h"
+#include "ui/win32/window_class.h"
 
 namespace morvalen::client::win32 {
 
@@ -31,7 +32,7 @@ class Win32MainWindow final : public MainWindowView {
   HWND Window() const { return window_; }
   // The settings panel's container (Tollink), or nullptr.
   HWND ServerPanel() const { return controls_.pnlServer; }
-  const DarkStyle& Style() const { return style_; }
+  const ui::win32::DarkStyle& Style() const { return style_; }
   // Shows the window as created, unless it was asked to start hidden.
   void ShowAtStart();
 
@@ -68,14 +69,13 @@ class Win32MainWindow final : public MainWindowView {
     HWND pnlLog = nullptr, mLog = nullptr, pnlServer = nullptr;
   };
 
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  friend LRESULT CALLBACK ui::win32::WindowProcedure<Win32MainWindow>(HWND, UINT, WPARAM, LPARAM);
+  void Attach(HWND window) { window_ = window; }
+  bool OnMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
   void CreateControls(bool with_server_panel);
   void CreateDownloadRows();
   bool CreateLogMemo();
   void ScrollLogToEnd();
-  HWND AddControl(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD style, int id, RECT place,
-                  HFONT font);
   HWND AddLabel(const wchar_t* text, DWORD style, int id, RECT place);
   void AddHint(HWND control, const std::wstring& hint);
   void OnCommand(int id, int code, HWND control);
@@ -85,9 +85,9 @@ class Win32MainWindow final : public MainWindowView {
 
   HWND window_ = nullptr;
   MainWindowEvents* events_ = nullptr;
-  DarkStyle style_;
+  ui::win32::DarkStyle style_;
   Controls controls_;
-  Hints hints_;
+  ui::win32::Hints hints_;
   std::wstring early_log_;  // the log's lines until mLog is made
   std::int64_t max_[2] = {0, 0}, position_[2] = {0, 0};
   bool start_hidden_ = false;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
-#include "client/win32/child_window.h"
-#include "client/win32/dark_style.h"
+#include "ui/win32/child_window.h"
+#include "ui/win32/dark_style.h"
+#include "ui/win32/fonts.h"
+#include "ui/win32/solid_fill.h"
+#include "ui/win32/window_class.h"
 
 namespace morvalen::client::win32 {
 namespace {
@@ -12,13 +15,12 @@ using platform::win32::SelectGuard;
 using platform::win32::UniqueBrush;
 using platform::win32::UniqueFont;
 using platform::win32::UniquePen;
+using ui::win32::FillSolid;
+using ui::win32::kAccentColour;
+using ui::win32::kPanelColour;
+using ui::win32::kTextColour;
 
 constexpr wchar_t kPictureClass[] = L"MorvalenPicture";
-
-void Fill(HDC dc, RECT area, COLORREF colour) {
-  UniqueBrush brush(::CreateSolidBrush(colour));
-  if (brush) ::FillRect(dc, &area, brush.get());
-}
 
 // Vertical blend from `top` to `bottom`, one line at a time.
 void Gradient(HDC dc, RECT area, COLORREF top, COLORREF bottom) {
@@ -26,19 +28,9 @@ void Gradient(HDC dc, RECT area, COLORREF top, COLORREF bottom) {
   for (int y = 0; y < height; ++y) {
     auto mix = [&](int a, int b) { return a + (b - a) * y / (height > 1 ? height - 1 : 1); };
     RECT line{area.left, area.top + y, area.right, area.top + y + 1};
-    Fill(dc, line, RGB(mix(GetRValue(top), GetRValue(bottom)), mix(GetGValue(top), GetGValue(bottom)),
-                       mix(GetBValue(top), GetBValue(bottom))));
+    FillSolid(dc, line, RGB(mix(GetRValue(top), GetRValue(bottom)), mix(GetGValue(top), GetGValue(bottom)),
+                            mix(GetBValue(top), GetBValue(bottom))));
   }
-}
-
-void DrawLogoMark(HDC dc, RECT area) {
-  Gradient(dc, area, RGB(28, 62, 110), RGB(18, 36, 66));
-  UniqueFont font(::CreateFontW(-15, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, L"Segoe UI"));
-  SelectGuard use_font(dc, font ? static_cast<HGDIOBJ>(font.get()) : ::GetStockObject(DEFAULT_GUI_FONT));
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, kTextColour);
-  ::DrawTextW(dc, L"MORVALEN", -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 // Two curved arrows chasing each other round a disk: the update emblem,
@@ -71,14 +63,9 @@ void DrawEmblem(HDC dc, RECT area) {
   ::Polygon(dc, bottom_head, 3);
 }
 
-void DrawLogoEmblem(HDC dc, RECT area) {
-  Gradient(dc, area, RGB(18, 36, 66), RGB(33, 37, 43));
-  DrawEmblem(dc, area);
-}
-
 // A downward arrow into a tray.
 void DrawProgress(HDC dc, RECT area) {
-  Fill(dc, area, kPanelColour);
+  FillSolid(dc, area, kPanelColour);
   const int cx = (area.left + area.right) / 2;
   UniqueBrush blue(::CreateSolidBrush(kAccentColour));
   UniquePen edge(::CreatePen(PS_SOLID, 1, kAccentColour));
@@ -109,7 +96,7 @@ LRESULT CALLBACK PictureProc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       return 0;
     }
     case WM_LBUTTONDBLCLK:
-      ReportDoubleClick(window);
+      ui::win32::ReportDoubleClick(window);
       return 0;
     default:
       return ::DefWindowProcW(window, message, wparam, lparam);
@@ -118,12 +105,31 @@ LRESULT CALLBACK PictureProc(HWND window, UINT message, WPARAM wparam, LPARAM lp
 
 }  // namespace
 
+void DrawLogoMark(HDC dc, RECT area) {
+  Gradient(dc, area, RGB(28, 62, 110), RGB(18, 36, 66));
+  UniqueFont font(ui::win32::MakeFont({.face = L"Segoe UI",
+                                       .height = -15,
+                                       .weight = FW_BOLD,
+                                       .quality = ANTIALIASED_QUALITY,
+                                       .pitch_and_family = DEFAULT_PITCH}));
+  SelectGuard use_font(dc, font ? static_cast<HGDIOBJ>(font.get()) : ::GetStockObject(DEFAULT_GUI_FONT));
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, kTextColour);
+  ::DrawTextW(dc, L"MORVALEN", -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+void DrawLogoEmblem(HDC dc, RECT area) {
+  Gradient(dc, area, RGB(18, 36, 66), RGB(33, 37, 43));
+  DrawEmblem(dc, area);
+}
+
 bool RegisterPictureClass(HINSTANCE instance) {
-  return RegisterChildClass(instance, kPictureClass, PictureProc, CS_DBLCLKS) != 0;
+  return ui::win32::RegisterWindowClass(instance,
+                                        {.name = kPictureClass, .procedure = PictureProc, .style = CS_DBLCLKS}) != 0;
 }
 
 HWND CreatePicture(HWND parent, int id, RECT place, Picture picture) {
-  HWND window = CreateChild(parent, kPictureClass, L"", WS_VISIBLE, id, place);
+  HWND window = ui::win32::CreateChild(parent, kPictureClass, L"", WS_VISIBLE, id, place);
   if (window) ::SetWindowLongPtrW(window, GWLP_USERDATA, static_cast<LONG_PTR>(picture));
   return window;
 }
@@ -147,7 +153,7 @@ HICON CreateProgramIcon(int size) {
       {
         SelectGuard use_bitmap(memory.get(), colour.get());
         const RECT area{0, 0, size, size};
-        Fill(memory.get(), area, RGB(18, 36, 66));
+        FillSolid(memory.get(), area, RGB(18, 36, 66));
         DrawEmblem(memory.get(), area);
       }
       {
@@ -159,20 +165,6 @@ HICON CreateProgramIcon(int size) {
     }
   }
   return icon;
-}
-
-void DrawSaveGlyph(HDC dc, RECT area, bool pressed) {
-  Fill(dc, area, pressed ? kTrackColour : kPanelColour);
-  UniqueBrush border(::CreateSolidBrush(kBorderColour));
-  if (border) ::FrameRect(dc, &area, border.get());
-  const int shift = pressed ? 1 : 0;
-  const int cx = (area.left + area.right) / 2 + shift, cy = (area.top + area.bottom) / 2 + shift;
-  RECT body{cx - 8, cy - 8, cx + 8, cy + 8};
-  Fill(dc, body, kAccentColour);
-  RECT label{cx - 5, cy + 1, cx + 5, cy + 7};
-  Fill(dc, label, kTextColour);
-  RECT shutter{cx - 4, cy - 8, cx + 4, cy - 3};
-  Fill(dc, shutter, RGB(20, 44, 80));
 }
 
 }  // namespace morvalen::client::win32

@@ -1,7 +1,7 @@
 #pragma once
 // The pictures of the main window, drawn in code at their designed sizes: the
-// product logo (a 107 x 27 word mark above a 107 x 82 emblem), the 26 x 18
-// progress picture and the save button's glyph.
+// product logo (a 107 x 27 word mark above a 107 x 82 emblem) and the 26 x 18
+// progress picture.
 #include <windows.h>
 
 namespace morvalen::client::win32 {
@@ -15,10 +15,11 @@ bool RegisterPictureClass(HINSTANCE instance);
 HWND CreatePicture(HWND parent, int id, RECT place, Picture picture);
 
 void DrawPicture(HDC dc, RECT area, Picture picture);
+// The logo's two parts, as a panel paints them.
+void DrawLogoMark(HDC dc, RECT area);
+void DrawLogoEmblem(HDC dc, RECT area);
 // The program's icon (the emblem) of size x size pixels; nullptr on failure.
 // The caller owns it.
 HICON CreateProgramIcon(int size);
-// A small disk on a button face of the given rectangle; `pressed` shifts it.
-void DrawSaveGlyph(HDC dc, RECT area, bool pressed);
 
 }  // namespace morvalen::client::win32

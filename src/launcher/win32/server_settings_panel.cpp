@@ -1,13 +1,17 @@
 #include "launcher/win32/server_settings_panel.h"
 
-#include "client/win32/pictures.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/window_text.h"
+#include "ui/win32/child_window.h"
+#include "ui/win32/solid_fill.h"
 
 namespace morvalen::launcher::win32 {
 namespace {
 
-using client::win32::Surface;
+using ui::win32::CreateChild;
+using ui::win32::FillSolid;
+using ui::win32::Place;
+using ui::win32::Surface;
 
 struct FieldPlace {
   const wchar_t* caption;
@@ -22,28 +26,31 @@ constexpr FieldPlace kFields[] = {
 };
 constexpr int kTop = 8, kHeight = 21, kLabelWidth = 20, kEditWidth = 105;
 
-HWND Child(HWND panel, const wchar_t* window_class, const wchar_t* text, DWORD style, int id, int x, int y, int w,
-           int h, HFONT font) {
-  HWND control = ::CreateWindowExW(0, window_class, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, panel,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                   reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(panel, GWLP_HINSTANCE)), nullptr);
-  client::win32::ApplyFont(control, font);
-  return control;
+// A small disk on a button face of the given rectangle; `pressed` shifts it.
+void DrawSaveGlyph(HDC dc, RECT area, bool pressed) {
+  FillSolid(dc, area, pressed ? ui::win32::kTrackColour : ui::win32::kPanelColour);
+  platform::win32::UniqueBrush border(::CreateSolidBrush(ui::win32::kBorderColour));
+  if (border) ::FrameRect(dc, &area, border.get());
+  const int shift = pressed ? 1 : 0;
+  const int cx = (area.left + area.right) / 2 + shift, cy = (area.top + area.bottom) / 2 + shift;
+  FillSolid(dc, {cx - 8, cy - 8, cx + 8, cy + 8}, ui::win32::kAccentColour);  // the body
+  FillSolid(dc, {cx - 5, cy + 1, cx + 5, cy + 7}, ui::win32::kTextColour);  // its label
+  FillSolid(dc, {cx - 4, cy - 8, cx + 4, cy - 3}, RGB(20, 44, 80));  // its shutter
 }
 
 }  // namespace
 
 std::unique_ptr<Win32ServerSettingsPanel> Win32ServerSettingsPanel::Create(HWND panel,
-                                                                           const client::win32::DarkStyle& style) {
+                                                                           const ui::win32::DarkStyle& style) {
   if (!panel) return nullptr;
   auto view = std::make_unique<Win32ServerSettingsPanel>(Key{}, panel, style);
   view->CreateControls();
-  client::win32::SetPanelHandler(panel, view.get());
+  ui::win32::SetPanelHandler(panel, view.get());
   return view;
 }
 
 Win32ServerSettingsPanel::~Win32ServerSettingsPanel() {
-  if (::IsWindow(panel_)) client::win32::SetPanelHandler(panel_, nullptr);
+  if (::IsWindow(panel_)) ui::win32::SetPanelHandler(panel_, nullptr);
 }
 
 void Win32ServerSettingsPanel::CreateControls() {
@@ -51,14 +58,16 @@ void Win32ServerSettingsPanel::CreateControls() {
   for (size_t i = 0; i < std::size(kFields); ++i) {
     const FieldPlace& f = kFields[i];
     // The labels show only their border around the centred caption.
-    labels_[i] = Child(panel_, L"STATIC", f.caption, SS_CENTER | SS_CENTERIMAGE | WS_BORDER, f.label_id, f.label_x,
-                       kTop, kLabelWidth, kHeight, small);
-    edits_[i] = Child(panel_, L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD |
-                                                (f.digits_only ? ES_NUMBER : 0),
-                      f.edit_id, f.edit_x, kTop, kEditWidth, kHeight, small);
+    labels_[i] = CreateChild(panel_, L"STATIC", f.caption, WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE | WS_BORDER,
+                             f.label_id, Place(f.label_x, kTop, kLabelWidth, kHeight), small);
+    edits_[i] = CreateChild(panel_, L"EDIT", L"",
+                            WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD |
+                                (f.digits_only ? ES_NUMBER : 0),
+                            f.edit_id, Place(f.edit_x, kTop, kEditWidth, kHeight), small);
     ::SendMessageW(edits_[i], EM_SETPASSWORDCHAR, L'*', 0);
   }
-  save_ = Child(panel_, L"BUTTON", L"", BS_OWNERDRAW | WS_TABSTOP, kBtnSave, 404, 6, 35, 25, small);
+  save_ = CreateChild(panel_, L"BUTTON", L"", WS_VISIBLE | BS_OWNERDRAW | WS_TABSTOP, kBtnSave, Place(404, 6, 35, 25),
+                      small);
   hints_.Add(panel_, save_, platform::win32::Utf8ToWide("서버 연결 정보 저장"));
   hints_.Show(nullptr);
 }
@@ -66,12 +75,12 @@ void Win32ServerSettingsPanel::CreateControls() {
 HWND Win32ServerSettingsPanel::Edit(ServerField field) const { return edits_[static_cast<int>(field)]; }
 
 std::string Win32ServerSettingsPanel::FieldText(ServerField field) const {
-  return platform::win32::WideToAnsi(platform::win32::WindowText(Edit(field)));
+  return platform::win32::WindowAnsiText(Edit(field));
 }
 
 void Win32ServerSettingsPanel::SetFieldText(ServerField field, std::string_view text) {
   setting_text_ = true;
-  ::SetWindowTextW(Edit(field), platform::win32::AnsiToWide(text).c_str());
+  platform::win32::SetWindowAnsiText(Edit(field), text);
   setting_text_ = false;
 }
 
@@ -96,7 +105,7 @@ std::optional<LRESULT> Win32ServerSettingsPanel::OnPanelMessage(HWND, UINT messa
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       if (item->CtlID != kBtnSave) return std::nullopt;
-      client::win32::DrawSaveGlyph(item->hDC, item->rcItem, (item->itemState & ODS_SELECTED) != 0);
+      DrawSaveGlyph(item->hDC, item->rcItem, (item->itemState & ODS_SELECTED) != 0);
       return TRUE;
     }
     default:

@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "client/win32/dark_style.h"
-#include "client/win32/hints.h"
-#include "client/win32/panel_window.h"
 #include "launcher/server_settings_view.h"
+#include "ui/win32/dark_style.h"
+#include "ui/win32/hints.h"
+#include "ui/win32/panel_window.h"
 
 namespace morvalen::launcher::win32 {
 
@@ -23,12 +23,12 @@ enum ControlId : int {
   kBtnSave,
 };
 
-class Win32ServerSettingsPanel final : public ServerSettingsView, public client::win32::PanelHandler {
+class Win32ServerSettingsPanel final : public ServerSettingsView, public ui::win32::PanelHandler {
  public:
   // Creates the controls in `panel`; nullptr when the panel is missing.
-  static std::unique_ptr<Win32ServerSettingsPanel> Create(HWND panel, const client::win32::DarkStyle& style);
+  static std::unique_ptr<Win32ServerSettingsPanel> Create(HWND panel, const ui::win32::DarkStyle& style);
   struct Key {};
-  Win32ServerSettingsPanel(Key, HWND panel, const client::win32::DarkStyle& style) : panel_(panel), style_(style) {}
+  Win32ServerSettingsPanel(Key, HWND panel, const ui::win32::DarkStyle& style) : panel_(panel), style_(style) {}
   ~Win32ServerSettingsPanel() override;
   Win32ServerSettingsPanel(const Win32ServerSettingsPanel&) = delete;
   Win32ServerSettingsPanel& operator=(const Win32ServerSettingsPanel&) = delete;
@@ -47,10 +47,10 @@ class Win32ServerSettingsPanel final : public ServerSettingsView, public client:
   HWND Edit(ServerField field) const;
 
   HWND panel_;
-  const client::win32::DarkStyle& style_;
+  const ui::win32::DarkStyle& style_;
   ServerSettingsEvents* events_ = nullptr;
   HWND labels_[3] = {}, edits_[3] = {}, save_ = nullptr;
-  client::win32::Hints hints_;
+  ui::win32::Hints hints_;
   bool setting_text_ = false;
 };
 

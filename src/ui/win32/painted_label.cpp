@@ -1,11 +1,12 @@
-#include "client/win32/painted_label.h"
+#include "ui/win32/painted_label.h"
 
 #include <string>
 
-#include "client/win32/child_window.h"
 #include "platform/win32/window_text.h"
+#include "ui/win32/child_window.h"
+#include "ui/win32/window_class.h"
 
-namespace morvalen::client::win32 {
+namespace morvalen::ui::win32 {
 namespace {
 
 constexpr wchar_t kLabelClass[] = L"MorvalenLabel";
@@ -69,15 +70,13 @@ LRESULT CALLBACK LabelProc(HWND label, UINT message, WPARAM wparam, LPARAM lpara
 }  // namespace
 
 bool RegisterPaintedLabelClass(HINSTANCE instance) {
-  g_label_atom = RegisterChildClass(instance, kLabelClass, LabelProc);
+  g_label_atom = RegisterWindowClass(instance, {.name = kLabelClass, .procedure = LabelProc});
   return g_label_atom != 0;
 }
 
 HWND CreatePaintedLabel(HWND panel, int id, const wchar_t* text, DWORD style, RECT place, HFONT font) {
   // Never WS_VISIBLE: the panel paints it.
-  HWND label = CreateChild(panel, kLabelClass, text, style & ~WS_VISIBLE, id, place);
-  if (label && font) ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  return label;
+  return CreateChild(panel, kLabelClass, text, style & ~WS_VISIBLE, id, place, font);
 }
 
 void PaintLabels(HWND panel, HDC dc, const RECT& dirty) {
@@ -95,4 +94,4 @@ HWND NotifyingLabelAt(HWND panel, POINT at) {
   return found;
 }
 
-}  // namespace morvalen::client::win32
+}  // namespace morvalen::ui::win32

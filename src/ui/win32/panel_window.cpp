@@ -1,14 +1,15 @@
-#include "client/win32/panel_window.h"
+#include "ui/win32/panel_window.h"
 
 #include <windowsx.h>
 
 #include <memory>
 #include <utility>
 
-#include "client/win32/child_window.h"
-#include "client/win32/painted_label.h"
+#include "ui/win32/child_window.h"
+#include "ui/win32/painted_label.h"
+#include "ui/win32/window_class.h"
 
-namespace morvalen::client::win32 {
+namespace morvalen::ui::win32 {
 namespace {
 
 constexpr wchar_t kPanelClass[] = L"MorvalenPanel";
@@ -27,7 +28,7 @@ void Paint(HWND panel, const PanelData& data) {
   RECT area;
   ::GetClientRect(panel, &area);
   ::FillRect(dc, &area, g_style->Brush(data.look.surface));
-  for (const PanelPicture& picture : data.look.pictures) DrawPicture(dc, picture.place, picture.picture);
+  for (const PanelPicture& picture : data.look.pictures) picture.draw(dc, picture.place);
   PaintLabels(panel, dc, paint.rcPaint);
   if (data.look.flat_border) {
     platform::win32::UniqueBrush border(::CreateSolidBrush(kBorderColour));
@@ -77,7 +78,9 @@ LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wparam, LPARAM lpara
 bool RegisterPanelClass(HINSTANCE instance, const DarkStyle& style) {
   g_style = &style;
   return RegisterPaintedLabelClass(instance) &&
-         RegisterChildClass(instance, kPanelClass, PanelProc, CS_DBLCLKS /* for its notifying labels */) != 0;
+         RegisterWindowClass(instance, {.name = kPanelClass,
+                                        .procedure = PanelProc,
+                                        .style = CS_DBLCLKS /* for its notifying labels */}) != 0;
 }
 
 HWND CreatePanel(HWND parent, int id, RECT place, PanelLook look, bool visible) {
@@ -94,4 +97,4 @@ void SetPanelHandler(HWND panel, PanelHandler* handler) {
   if (PanelData* data = Data(panel)) data->handler = handler;
 }
 
-}  // namespace morvalen::client::win32
+}  // namespace morvalen::ui::win32

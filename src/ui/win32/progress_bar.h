@@ -4,10 +4,10 @@
 // PBM_SETPOS, PBM_GETPOS, PBM_GETRANGE), so tests read it the usual way.
 #include <windows.h>
 
-namespace morvalen::client::win32 {
+namespace morvalen::ui::win32 {
 
 // Registers the class once per process; false when that fails.
 bool RegisterProgressBarClass(HINSTANCE instance);
 HWND CreateProgressBar(HWND parent, int id, RECT place);
 
-}  // namespace morvalen::client::win32
+}  // namespace morvalen::ui::win32

@@ -1,17 +1,17 @@
-// The terminal's modal run of a window: the owner gets back the state it had
+// The modal run of a window: the owner gets back the state it had
 // and the window that was active gets the activation back, so modal windows
 // nest as the system's own dialogs do; Tab reaches a group of option buttons
 // once and the arrow keys choose within it.
-#include <winsock2.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "approval/win32/window_kit.h"
+#include "ui/win32/modal_run.h"
+#include "ui/win32/window_class.h"
 
-namespace morvalen::approval::win32 {
+namespace morvalen::ui::win32 {
 namespace {
 
 constexpr UINT kEndRun = WM_APP + 7;
@@ -46,7 +46,7 @@ LRESULT CALLBACK TestProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
 constexpr wchar_t kClass[] = L"vardo2.ModalRunTest";
 
 HWND TopLevel(const wchar_t* title, HWND owner = nullptr) {
-  RegisterWindowClass(kClass, TestProcedure);
+  RegisterWindowClass(::GetModuleHandleW(nullptr), {.name = kClass, .procedure = TestProcedure});
   DWORD style = owner ? (WS_POPUP | WS_CAPTION | WS_SYSMENU) : WS_OVERLAPPEDWINDOW;
   return ::CreateWindowExW(0, kClass, title, style, 100, 100, 320, 200, owner, nullptr, ::GetModuleHandleW(nullptr),
                            nullptr);
@@ -179,4 +179,4 @@ TEST_F(ModalRunTest, TabReachesAnOptionGroupOnceAndTheArrowKeysChooseInIt) {
 }
 
 }  // namespace
-}  // namespace morvalen::approval::win32
+}  // namespace morvalen::ui::win32

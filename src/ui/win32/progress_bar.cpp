@@ -1,13 +1,14 @@
-#include "client/win32/progress_bar.h"
+#include "ui/win32/progress_bar.h"
 
 #include <commctrl.h>
 
 #include <memory>
 
-#include "client/win32/child_window.h"
-#include "client/win32/dark_style.h"
+#include "ui/win32/child_window.h"
+#include "ui/win32/dark_style.h"
+#include "ui/win32/window_class.h"
 
-namespace morvalen::client::win32 {
+namespace morvalen::ui::win32 {
 namespace {
 
 constexpr wchar_t kProgressClass[] = L"MorvalenProgress";
@@ -94,11 +95,11 @@ LRESULT CALLBACK ProgressProc(HWND bar, UINT message, WPARAM wparam, LPARAM lpar
 }  // namespace
 
 bool RegisterProgressBarClass(HINSTANCE instance) {
-  return RegisterChildClass(instance, kProgressClass, ProgressProc) != 0;
+  return RegisterWindowClass(instance, {.name = kProgressClass, .procedure = ProgressProc}) != 0;
 }
 
 HWND CreateProgressBar(HWND parent, int id, RECT place) {
   return CreateChild(parent, kProgressClass, L"", WS_VISIBLE, id, place);
 }
 
-}  // namespace morvalen::client::win32
+}  // namespace morvalen::ui::win32

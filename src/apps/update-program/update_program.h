@@ -7,10 +7,10 @@
 
 #include "common/update_config.h"
 
-namespace morvalen::client::win32 {
+namespace morvalen::apps {
 
 // Runs the program to its end. A second copy of the same executable shows
 // the refusal and returns 0 at once.
 int RunUpdateProgram(HINSTANCE instance, common::ProgramVariant variant);
 
-}  // namespace morvalen::client::win32
+}  // namespace morvalen::apps

@@ -1,11 +1,11 @@
-#include "client/win32/hints.h"
+#include "ui/win32/hints.h"
 
 #include <commctrl.h>
 
-#include "client/win32/child_window.h"
-#include "client/win32/dark_style.h"
+#include "ui/win32/child_window.h"
+#include "ui/win32/fonts.h"
 
-namespace morvalen::client::win32 {
+namespace morvalen::ui::win32 {
 namespace {
 
 TOOLINFOW Tool(const HWND owner, const HWND control, bool at_place, const std::wstring& text) {
@@ -71,4 +71,4 @@ void Hints::AddTool(const Hint& hint) {
   ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-}  // namespace morvalen::client::win32
+}  // namespace morvalen::ui::win32

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace morvalen::client::win32 {
+namespace morvalen::ui::win32 {
 
 class Hints {
  public:
@@ -45,4 +45,4 @@ class Hints {
   bool shown_ = false;
 };
 
-}  // namespace morvalen::client::win32
+}  // namespace morvalen::ui::win32

@@ -8,7 +8,7 @@
 // and painted apart from the rest); a panel full of labels pays for one.
 #include <windows.h>
 
-namespace morvalen::client::win32 {
+namespace morvalen::ui::win32 {
 
 // Registers the class once per process; false when that fails.
 bool RegisterPaintedLabelClass(HINSTANCE instance);
@@ -24,4 +24,4 @@ void PaintLabels(HWND panel, HDC dc, const RECT& dirty);
 // or nullptr.
 HWND NotifyingLabelAt(HWND panel, POINT at);
 
-}  // namespace morvalen::client::win32
+}  // namespace morvalen::ui::win32

@@ -6,8 +6,9 @@
 #include <windows.h>
 
 #include "platform/win32/unique_gdi.h"
+#include "ui/win32/fonts.h"
 
-namespace morvalen::client::win32 {
+namespace morvalen::ui::win32 {
 
 inline constexpr COLORREF kWindowColour = RGB(33, 37, 43);
 inline constexpr COLORREF kPanelColour = RGB(43, 48, 56);
@@ -41,7 +42,4 @@ class DarkStyle {
   platform::win32::UniqueFont ui_font_, small_font_, log_font_;
 };
 
-// Sets `font` on a control when there is one.
-void ApplyFont(HWND control, HFONT font);
-
-}  // namespace morvalen::client::win32
+}  // namespace morvalen::ui::win32

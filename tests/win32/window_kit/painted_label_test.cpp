@@ -1,17 +1,17 @@
 // Labels painted by their panel: named and read like static controls, drawn
 // in the colours their parent gives, repainted when their text changes, and
 // reporting double-clicks only when they notify.
-#include "client/win32/painted_label.h"
+#include "ui/win32/painted_label.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "client/win32/dark_style.h"
-#include "client/win32/panel_window.h"
+#include "ui/win32/dark_style.h"
+#include "ui/win32/panel_window.h"
 
-namespace morvalen::client::win32 {
+namespace morvalen::ui::win32 {
 namespace {
 
 constexpr COLORREF kBack = RGB(200, 0, 0), kInk = RGB(0, 0, 255);
@@ -136,4 +136,4 @@ TEST_F(PaintedLabelTest, OnlyNotifyingLabelsReportDoubleClicks) {
 }
 
 }  // namespace
-}  // namespace morvalen::client::win32
+}  // namespace morvalen::ui::win32

@@ -9,10 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "client/win32/dark_style.h"
-#include "client/win32/pictures.h"
+#include "ui/win32/dark_style.h"
 
-namespace morvalen::client::win32 {
+namespace morvalen::ui::win32 {
 
 class PanelHandler {
  public:
@@ -23,10 +22,11 @@ class PanelHandler {
 };
 
 // A picture the panel paints itself, at a place of its client area: a
-// picture without behaviour needs no window of its own.
+// picture without behaviour needs no window of its own. `draw` paints it
+// into `area`.
 struct PanelPicture {
   RECT place;
-  Picture picture;
+  void (*draw)(HDC dc, RECT area);
 };
 
 struct PanelLook {
@@ -40,4 +40,4 @@ bool RegisterPanelClass(HINSTANCE instance, const DarkStyle& style);
 HWND CreatePanel(HWND parent, int id, RECT place, PanelLook look, bool visible);
 void SetPanelHandler(HWND panel, PanelHandler* handler);
 
-}  // namespace morvalen::client::win32
+}  // namespace morvalen::ui::win32

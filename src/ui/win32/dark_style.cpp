@@ -1,23 +1,15 @@
-#include "client/win32/dark_style.h"
+#include "ui/win32/dark_style.h"
 
-namespace morvalen::client::win32 {
-namespace {
-
-HFONT MakeFont(int height, const wchar_t* face) {
-  return ::CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
-}
-
-}  // namespace
+namespace morvalen::ui::win32 {
 
 DarkStyle::DarkStyle()
     : window_brush_(::CreateSolidBrush(kWindowColour)),
       panel_brush_(::CreateSolidBrush(kPanelColour)),
       label_brush_(::CreateSolidBrush(kLabelBlueColour)),
       log_brush_(::CreateSolidBrush(kLogBackColour)),
-      ui_font_(MakeFont(-12, L"Segoe UI")),
-      small_font_(MakeFont(-11, L"Segoe UI")),
-      log_font_(MakeFont(-12, L"Courier New")) {}
+      ui_font_(MakeFont({L"Segoe UI", -12})),
+      small_font_(MakeFont({L"Segoe UI", -11})),
+      log_font_(MakeFont({L"Courier New", -12})) {}
 
 HBRUSH DarkStyle::Brush(Surface surface) const {
   HBRUSH brush = nullptr;
@@ -41,8 +33,4 @@ LRESULT DarkStyle::Colour(HDC dc, Surface surface) const {
   return reinterpret_cast<LRESULT>(Brush(surface));
 }
 
-void ApplyFont(HWND control, HFONT font) {
-  if (control && font) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-}
-
-}  // namespace morvalen::client::win32
+}  // namespace morvalen::ui::win32

@@ -1,13 +1,13 @@
 // Hover hints made late: nothing given before the tooltip exists is lost,
 // and the tooltip exists only once asked for.
-#include "client/win32/hints.h"
+#include "ui/win32/hints.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace morvalen::client::win32 {
+namespace morvalen::ui::win32 {
 namespace {
 
 class HintsTest : public ::testing::Test {
@@ -93,4 +93,4 @@ TEST_F(HintsTest, AHintOfALabelDrawnByItsParentCoversItsPlace) {
 }
 
 }  // namespace
-}  // namespace morvalen::client::win32
+}  // namespace morvalen::ui::win32

@@ -1,4 +1,4 @@
-#include "client/win32/update_program.h"
+#include "apps/update-program/update_program.h"
 
 #include <array>
 #include <exception>
@@ -36,8 +36,11 @@
 #include "protocol/update_run.h"
 #include "protocol/utility_system_values.h"
 
-namespace morvalen::client::win32 {
+namespace morvalen::apps {
 namespace {
+
+using namespace client;
+using client::win32::Win32MainWindow;
 
 // Arguments 1 to 4 in the ANSI code page; missing ones are empty. Split here
 // rather than by the shell library, which would be loaded at start for it.
@@ -188,4 +191,4 @@ int RunUpdateProgram(HINSTANCE instance, common::ProgramVariant variant) {
   return program->Run();
 }
 
-}  // namespace morvalen::client::win32
+}  // namespace morvalen::apps

@@ -9,13 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "client/client_upload.h"
-#include "client/file_apply.h"
-#include "client/testing/faulty_file_system.h"
-#include "client/testing/test_run.h"
-#include "common/system_utilities.h"
-#include "platform/posix/posix_file_reader.h"
-#include "platform/posix/posix_platform.h"
+#include "real_run.h"
 #include "simulator_thread.h"
 
 namespace morvalen {
@@ -24,40 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 using Simulator = testing::SimulatorThread;
+using testing::RealRun;
 
 bool Contains(const std::vector<std::string>& lines, std::string_view part) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
-
-// A Tollex run whose files, INI edits and uploads are real. Files are put in
-// place through `disk`, which passes everything on until a test arms a fault.
-struct RealRun {
-  explicit RealRun(int port) : t(common::ProgramVariant::kTollex, port) {
-    t.real_apply = &apply;
-    t.real_uploader = &upload;
-    t.on_client = [this](client::UpdateClient& window) {
-      apply.Attach(window.Log(), [&window](std::string_view text) { window.SetFilePath(text); });
-    };
-    t.drive.files.CreateDirectories("C:\\Morvalen\\Update\\Log");
-  }
-  std::string Read(std::string_view path) { return t.drive.files.ReadFile(path).value_or("<missing>"); }
-  std::string LogText() {
-    std::string all;
-    for (const auto& e : t.drive.files.ListDirectory("C:\\Morvalen\\Update\\Log\\Tollex", "*.log"))
-      all += t.drive.files.ReadFile("C:\\Morvalen\\Update\\Log\\Tollex\\" + e.name).value_or("");
-    return all;
-  }
-
-  client::testing::TestRun t;
-  client::testing::FaultyFileSystem disk{t.drive.files};
-  platform::PosixPlatform os{t.drive.root.path()};
-  platform::PosixFileReader reader{t.drive.files};
-  common::SystemUtilities utilities{os.Get(), t.log};
-  protocol::LogWriterPort file_log{t.log};
-  client::FileApply apply{{disk, os.shell, t.clock, utilities, t.ini, *t.run, 0, {}}, file_log};
-  client::ClientUpload upload{{t.drive.files, reader, t.clock, t.log, file_log,
-                               [this](std::string_view path) { return apply.ProcFileDelete(path); }}};
-};
 
 TEST(ApplyAgainstSimulatorTest, UpdateFilesReplaceTheInstalledOnes) {
   Simulator sim("[Program 6]\nupdate_id = 1001\nget_code = 0000\nmain_name = vardo2.exe\n"

@@ -5,29 +5,19 @@
 // whose memory is measured; the installed file is checked by its SHA-256
 // and removed with the run's temporary drive.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
-#include <sstream>
-#include <thread>
 
+#include "client_process.h"
 #include "generated_content.h"
 #include "sha256.h"
 #include "simulator_thread.h"
 
-extern char** environ;
-
 namespace morvalen {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // 4 GiB and some: beyond every 32-bit count, and not a whole number of blocks.
 constexpr std::uint64_t kFileSize = (std::uint64_t{4} << 30) + 1234567;
@@ -35,61 +25,6 @@ constexpr std::uint64_t kFileSize = (std::uint64_t{4} << 30) + 1234567;
 // loop's buffers, never the file.
 constexpr long kMemoryBoundKb = 32 * 1024;
 constexpr char kInstalled[] = "C:\\Morvalen\\Data\\large.bin";
-
-struct ChildRun {
-  int status = -1;
-  std::string output;
-};
-
-// Runs update_run_process against the port while `meanwhile` works; killed
-// when it takes longer than `limit`.
-ChildRun RunClientProcess(int port, std::chrono::minutes limit, const std::function<void()>& meanwhile) {
-  int out[2];
-  EXPECT_EQ(::pipe(out), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  const std::string port_text = std::to_string(port);
-  const char* argv[] = {UPDATE_RUN_PROCESS, port_text.c_str(), kInstalled, nullptr};
-  pid_t child = -1;
-  EXPECT_EQ(::posix_spawn(&child, UPDATE_RUN_PROCESS, &actions, nullptr, const_cast<char**>(argv), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-
-  ChildRun run;
-  std::thread reader([&] {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<std::size_t>(n));
-  });
-  meanwhile();
-  const Clock::time_point deadline = Clock::now() + limit;
-  while (::waitpid(child, &run.status, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &run.status, 0);
-      ADD_FAILURE() << "the run did not end within " << limit.count() << " minutes";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  reader.join();
-  ::close(out[0]);
-  return run;
-}
-
-// "name=value" words of the output.
-std::map<std::string, std::string> Figures(const std::string& output) {
-  std::map<std::string, std::string> figures;
-  std::istringstream words(output);
-  std::string word;
-  while (words >> word) {
-    const std::size_t equals = word.find('=');
-    if (equals != std::string::npos) figures[word.substr(0, equals)] = word.substr(equals + 1);
-  }
-  return figures;
-}
 
 TEST(LargeDownloadTest, FileBeyond4GiBIsInstalledWholeInBoundedMemory) {
   struct statvfs disk {};
@@ -102,7 +37,8 @@ TEST(LargeDownloadTest, FileBeyond4GiBIsInstalledWholeInBoundedMemory) {
                                    " | 0 | generated:" + std::to_string(kFileSize) + "\n",
                                "", 10 * 60 * 1000);
   std::string expected;
-  const ChildRun run = RunClientProcess(sim.port(), std::chrono::minutes(10), [&] {
+  const testing::ClientProcessRun run =
+      testing::RunClientProcess(UPDATE_RUN_PROCESS, sim.port(), {kInstalled}, std::chrono::minutes(10), [&] {
     testing::Sha256 digest;
     tools::GenerateContent(kFileSize, [&](std::string_view bytes) {
       digest.Update(bytes);
@@ -111,9 +47,10 @@ TEST(LargeDownloadTest, FileBeyond4GiBIsInstalledWholeInBoundedMemory) {
     expected = digest.Hex();
   });
   sim.Stop();
-  ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output << sim.RecordText();
+  ASSERT_TRUE(run.Succeeded()) << (run.timed_out ? "the run did not end within 10 minutes\n" : "") << run.output
+                              << sim.RecordText();
 
-  std::map<std::string, std::string> figures = Figures(run.output);
+  std::map<std::string, std::string> figures = run.Figures();
   EXPECT_EQ(figures["complete"], "1") << run.output;
   EXPECT_EQ(figures["size_error"], "0") << run.output;
   EXPECT_EQ(figures["files"], "1") << run.output;

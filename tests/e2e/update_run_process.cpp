@@ -15,24 +15,15 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "process_memory.h"
 #include "real_run.h"
 #include "sha256.h"
 
 namespace {
 
 using namespace morvalen;
-
-// A "Vm...:" figure of /proc/self/status in kB.
-long StatusKb(const std::string& name) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(name + ":", 0) == 0) return std::stol(line.substr(name.size() + 1));
-  return -1;
-}
 
 void PrintDigest(platform::PosixFileSystem& files, const std::string& path) {
   const int fd = ::open(files.HostPath(path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -56,9 +47,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   testing::RealRun r(std::stoi(argv[1]));
-  const long idle = StatusKb("VmRSS");
+  const long idle = testing::ProcessStatusKb("VmRSS");
   const bool finished = r.t.RunToEnd(std::chrono::minutes(15));
-  const long peak = StatusKb("VmHWM");
+  const long peak = testing::ProcessStatusKb("VmHWM");
   const protocol::TUpdateResultStatus& result = r.t.run->UpdateResultStatus[6];
   std::printf("idle_kb=%ld\npeak_kb=%ld\n", idle, peak);
   std::printf("finished=%d complete=%d size_error=%d files=%d bytes=%lld\n", finished ? 1 : 0,

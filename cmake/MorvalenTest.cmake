@@ -17,16 +17,28 @@ if(WIN32 AND NOT TARGET GTest::gtest_main)
   endif()
 endif()
 
+# Windows programs of one tree share its Wine prefix's C:\Morvalen: the tests
+# that change it take this lock, one at a time. The 32-bit tree's prefix is
+# another one, and its tests' names end in "_x86", apart from the same tests
+# of the 64-bit tree in one ctest run over all trees.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(MORVALEN_WINE_DRIVE_LOCK wine32_drive_c)
+  set(MORVALEN_TEST_SUFFIX _x86)
+else()
+  set(MORVALEN_WINE_DRIVE_LOCK wine_drive_c)
+  set(MORVALEN_TEST_SUFFIX "")
+endif()
+
 function(morvalen_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock morvalen_options)
   morvalen_add_version_resource(${name} "Morvalen test ${name}")
   if(WIN32)
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name}${MORVALEN_TEST_SUFFIX} COMMAND ${name})
     # Programs under Wine share the prefix's C:\Morvalen (logs, settings), which
     # some checks replace while they run: one at a time there.
-    set_tests_properties(${name} PROPERTIES LABELS "wine;${ARG_LABELS}" TIMEOUT 300 RESOURCE_LOCK wine_drive_c)
+    set_tests_properties(${name}${MORVALEN_TEST_SUFFIX} PROPERTIES LABELS "wine;${ARG_LABELS}" TIMEOUT 300 RESOURCE_LOCK ${MORVALEN_WINE_DRIVE_LOCK})
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS "native;${ARG_LABELS}" TIMEOUT 120)

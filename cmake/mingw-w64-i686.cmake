@@ -9,5 +9,6 @@ set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# No emulator: the machines that build this cannot run 32-bit Windows code,
-# so this tree is compiled and linked, never run.
+# These machines' kernels cannot run 32-bit code: the 32-bit build's smoke
+# tests run under the 32-bit Wine of scripts/x86-world.sh, emulated.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine32-run)

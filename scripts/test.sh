@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-bash scripts/setup.sh
+bash scripts/setup.sh --x86
 
 werror=OFF
 native_flags=()
@@ -23,23 +23,26 @@ cmake --preset native -DMORVALEN_WERROR=$werror "${native_flags[@]}" >/dev/null
 cmake --build --preset native -j "$jobs"
 cmake --preset windows -DMORVALEN_WERROR=$werror >/dev/null
 cmake --build --preset windows -j "$jobs"
-# The shipped programs as 32-bit x86: compiled and linked only (these machines
-# cannot run 32-bit Windows code), and only the product, no tests.
+# The shipped programs as 32-bit x86, their package and their smoke tests
+# (tests/win32: run under the emulated 32-bit Wine, so only a few).
 cmake --preset windows-x86 -DMORVALEN_WERROR=$werror >/dev/null
-cmake --build --preset windows-x86 -j "$jobs"
+cmake --build build/windows-x86 -j "$jobs"
 
 bash scripts/wine-prefix.sh
+bash scripts/wine-prefix.sh --x86
 
 # Windowed tests need a display; one private Xvfb serves the whole run.
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null || true; WINEPREFIX=$root/build/windows/wineprefix /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+trap 'kill $xvfb_pid 2>/dev/null || true; scripts/wine-run wineserver -k 2>/dev/null || true
+      scripts/wine32-run wineserver -k 2>/dev/null || true' EXIT
 export DISPLAY=$display
 
-# One ctest run over both trees, so the closing summary counts every test.
+# One ctest run over the three trees, so the closing summary counts every test.
 cat > build/CTestTestfile.cmake <<CTEST
 subdirs("native")
 subdirs("windows")
+subdirs("windows-x86")
 CTEST
 ctest --test-dir build --output-on-failure -j "$jobs" "$@"

@@ -10,20 +10,30 @@
 #    windows get frames and captions without a window manager; the programs it
 #    starts share that desktop.
 # Each step keeps its own marker, so an older prefix gets later steps too.
+#   wine-prefix.sh [--x86]   --x86: the 32-bit prefix of the 32-bit build
+#                            (default build/windows-x86/wineprefix), made with
+#                            the 32-bit Wine of scripts/x86-world.sh
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-export WINEPREFIX=${WINEPREFIX:-$here/../build/windows/wineprefix}
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=ko_KR.UTF-8
-wine=/usr/lib/wine/wine64
+if [ "${1:-}" = --x86 ]; then
+  export WINEPREFIX=${WINEPREFIX:-$here/../build/windows-x86/wineprefix}
+  run=$here/wine32-run
+else
+  export WINEPREFIX=${WINEPREFIX:-$here/../build/windows/wineprefix}
+  run=$here/wine-run
+fi
+export WINEDEBUG=-all
+wine() { "$run" "$@"; }
+wineserver() { "$run" wineserver "$@"; }
 
 if [ ! -f "$WINEPREFIX/.morvalen-ready" ]; then
   mkdir -p "$WINEPREFIX"
-  "$wine" wineboot -i >/dev/null 2>&1
+  wine wineboot -i >/dev/null 2>&1
   key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
   for font in Tahoma 'MS Shell Dlg' 'MS Shell Dlg 2' 'Segoe UI' Gulim 'Malgun Gothic'; do
-    "$wine" reg add "$key" /v "$font" /t REG_SZ /d NanumGothic /f >/dev/null 2>&1
+    wine reg add "$key" /v "$font" /t REG_SZ /d NanumGothic /f >/dev/null 2>&1
   done
-  /usr/lib/wine/wineserver -w
+  wineserver -w
   touch "$WINEPREFIX/.morvalen-ready"
 fi
 
@@ -40,23 +50,23 @@ if [ ! -f "$WINEPREFIX/.morvalen-fonts-3" ]; then
     fonts="$WINEPREFIX/drive_c/windows/Fonts"
     mkdir -p "$fonts"
     cp -f "$marlett" "$fonts/marlett.ttf"
-    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
       /v 'Marlett (TrueType)' /t REG_SZ /d marlett.ttf /f >/dev/null 2>&1
   fi
   # The log memo's "Courier New" is not on a Linux machine: a monospace font
   # with Hangul takes its place, as font linking gives it Hangul on a Korean PC.
-  "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
     /v 'Courier New' /t REG_SZ /d 'NanumGothicCoding' /f >/dev/null 2>&1
-  /usr/lib/wine/wineserver -w
+  wineserver -w
   touch "$WINEPREFIX/.morvalen-fonts-3"
 fi
 
 if [ ! -f "$WINEPREFIX/.morvalen-desktop-1" ]; then
-  "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Morvalen /t REG_SZ /d 1024x768 /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Morvalen /t REG_SZ /d 1024x768 /f >/dev/null 2>&1
   for program in ui_driver.exe tollex-view-demo.exe; do
-    "$wine" reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\Explorer" /v Desktop /t REG_SZ /d Morvalen /f >/dev/null 2>&1
+    wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\Explorer" /v Desktop /t REG_SZ /d Morvalen /f >/dev/null 2>&1
   done
-  /usr/lib/wine/wineserver -w
+  wineserver -w
   touch "$WINEPREFIX/.morvalen-desktop-1"
 fi
 
@@ -64,9 +74,9 @@ if [ ! -f "$WINEPREFIX/.morvalen-desktop-2" ]; then
   # The update client and the managed programs it closes and starts again
   # share that desktop when started on their own.
   for program in Tollex.exe Tollink.exe vardo2.exe managed_sample.exe; do
-    "$wine" reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\Explorer" /v Desktop /t REG_SZ /d Morvalen /f >/dev/null 2>&1
+    wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\Explorer" /v Desktop /t REG_SZ /d Morvalen /f >/dev/null 2>&1
   done
-  /usr/lib/wine/wineserver -w
+  wineserver -w
   touch "$WINEPREFIX/.morvalen-desktop-2"
 fi
 
@@ -75,9 +85,9 @@ if [ ! -f "$WINEPREFIX/.morvalen-desktop-3" ]; then
   # own, Wine decides activation itself, as Windows does, instead of taking
   # it from the X server's focus, which drifts when a window without a window
   # manager goes away.
-  "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v ModalRunTest /t REG_SZ /d 800x600 /f >/dev/null 2>&1
-  "$wine" reg add 'HKCU\Software\Wine\AppDefaults\modal_run_test.exe\Explorer' /v Desktop /t REG_SZ /d ModalRunTest \
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v ModalRunTest /t REG_SZ /d 800x600 /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\AppDefaults\modal_run_test.exe\Explorer' /v Desktop /t REG_SZ /d ModalRunTest \
     /f >/dev/null 2>&1
-  /usr/lib/wine/wineserver -w
+  wineserver -w
   touch "$WINEPREFIX/.morvalen-desktop-3"
 fi

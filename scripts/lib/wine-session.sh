@@ -3,20 +3,27 @@
 
 . "$(dirname "${BASH_SOURCE[0]}")/simulator-port.sh"
 
-# wine_session_begin ROOT: a Wine prefix of this session's own, copied from
-# the project's prepared prefix, is $WINEPREFIX, with $drive its C:\; $work
-# is a scratch folder; without a display a private Xvfb serves. Everything
-# the session starts under Wine runs in that prefix, and everything running
-# in that prefix was started by the session (its programs and the Wine
-# services started for them), so the prefix's wineserver can end it all
-# without touching a program of another prefix (another test, another
-# checkout, a developer's own run): stop_session_programs does that between
-# cases, and at exit, after the script's own session_cleanup (when it defines
-# one). The prefix and the scratch folder are removed then.
+# wine_session_begin ROOT [--x86]: a Wine prefix of this session's own, copied
+# from the project's prepared prefix (the 32-bit one with --x86), is
+# $WINEPREFIX, with $drive its C:\; $work is a scratch folder; without a
+# display a private Xvfb serves. Everything the session starts under Wine runs
+# in that prefix, and everything running in that prefix was started by the
+# session (its programs and the Wine services started for them), so the
+# prefix's wineserver can end it all without touching a program of another
+# prefix (another test, another checkout, a developer's own run):
+# stop_session_programs does that between cases, and at exit, after the
+# script's own session_cleanup (when it defines one). The prefix and the
+# scratch folder are removed then.
 wine_session_begin() {
-  local root=$1
-  local shared=${WINEPREFIX:-$root/build/windows/wineprefix}
-  WINEPREFIX=$shared bash "$root/scripts/wine-prefix.sh"
+  local root=$1 shared
+  if [ "${2:-}" = --x86 ]; then
+    shared=${WINEPREFIX:-$root/build/windows-x86/wineprefix}
+    session_wine_run=$root/scripts/wine32-run
+  else
+    shared=${WINEPREFIX:-$root/build/windows/wineprefix}
+    session_wine_run=$root/scripts/wine-run
+  fi
+  WINEPREFIX=$shared bash "$root/scripts/wine-prefix.sh" "${@:2}"
   work=$(mktemp -d)
   session_xvfb_pid= session_holder_pid=
   trap wine_session_end EXIT
@@ -48,8 +55,8 @@ session_process_ids() {
 # Ends everything the session started under Wine: its prefix's server ends
 # every process of the prefix and waits for them.
 stop_session_programs() {
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
-  /usr/lib/wine/wineserver -w 2>/dev/null || true
+  "$session_wine_run" wineserver -k 2>/dev/null || true
+  "$session_wine_run" wineserver -w 2>/dev/null || true
 }
 
 # hold_unreachable_port: $port becomes a loopback port that refuses every

@@ -1,6 +1,7 @@
 #include "common/log_writer.h"
 
 #include <cstdio>
+#include <utility>
 #include <stdexcept>
 
 #include "common/exception_text.h"
@@ -81,18 +82,51 @@ std::string LogWriter::GetLogStyleString(int index, std::string_view input, int 
   return style_.LogItemStartData + text + style_.LogItemEndData + style_.LogItemDivData;
 }
 
+namespace {
+
+constexpr std::string_view kControlNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                                "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+                                                "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                                "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+
+// The byte named at the start of `text` ("<CR>..." gives 13) and the length
+// of its name with brackets, or a length of 0 when none is named there.
+std::pair<char, std::size_t> NamedControlByte(std::string_view text) {
+  const std::size_t close = text.find('>');
+  if (text.empty() || text.front() != '<' || close == std::string_view::npos || close > 4) return {0, 0};
+  const std::string_view name = text.substr(1, close - 1);
+  if (name == "DEL") return {'\x7f', close + 1};
+  for (std::size_t byte = 0; byte < 32; ++byte) {
+    if (kControlNames[byte] == name) return {static_cast<char>(byte), close + 1};
+  }
+  return {0, 0};
+}
+
+}  // namespace
+
+std::string UnescapeControlBytes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const auto [byte, length] = NamedControlByte(text.substr(at));
+    if (length == 0) {
+      out += text[at++];
+    } else {
+      out += byte;
+      at += length;
+    }
+  }
+  return out;
+}
+
 std::string EscapeControlBytes(std::string_view text) {
-  static constexpr const char* kNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
-                                             "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
-                                             "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
-                                             "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 32) {
       out += '<';
-      out += kNames[byte];
+      out += kControlNames[byte];
       out += '>';
     } else if (byte == 127) {
       out += "<DEL>";

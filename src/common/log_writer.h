@@ -55,6 +55,10 @@ inline constexpr std::uint64_t kLogRotateSize = 3000ull * 1048576ull;
 // in angle brackets ("<CR>", "<LF>", "<STX>"), so that no text, whoever sent
 // it, can split a line or steer a terminal showing the log.
 std::string EscapeControlBytes(std::string_view text);
+// The bytes EscapeControlBytes wrote: each control byte's name in angle
+// brackets becomes the byte again; every other text stays. Readers of a log
+// use it to take a logged telegram back to its bytes.
+std::string UnescapeControlBytes(std::string_view text);
 
 class LogWriter {
  public:

@@ -52,6 +52,10 @@ TEST_F(LogWriterTest, ControlBytesAreWrittenByName) {
   EXPECT_EQ(Contents(), kHeader + "[ 14:03:05.123 ] [ E1 ] [ -1    ] [ ## ] [ Path = C:\\x<CR><LF>y.txt<ESC>[2J<DEL> ] \r\n" +
                             "[ 14:03:05.123 ] [ L1 ] [ 1     ] [ ## ] [ Recv(006): <STX>A102<ETX> ] \r\n");
   EXPECT_EQ(EscapeControlBytes(std::string("\0\t\x1f \xb0\xa1", 6)), "<NUL><HT><US> \xb0\xa1") << "CP949 bytes stay";
+  // Readers of the log take the names back to the bytes; other text in brackets stays.
+  const std::string bytes = "\x02R104 <x> <CR \r\n\x7f<STX";
+  EXPECT_EQ(UnescapeControlBytes(EscapeControlBytes(bytes)), bytes);
+  EXPECT_EQ(UnescapeControlBytes("<ETX><3> <LFX>"), "\x03<3> <LFX>");
 }
 
 TEST_F(LogWriterTest, LevelDecidesWhichFieldsAppear) {

@@ -12,11 +12,9 @@ class RegistryError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-namespace {
-
 // The hive named in the path decides the root; without one the root of the
 // previous path stays. The hive name is cut out wherever it stands.
-std::string SplitHive(std::string_view configured, platform::RegistryHive& hive) {
+std::string SplitStartKeyPath(std::string_view configured, platform::RegistryHive& hive) {
   constexpr std::string_view kLocalMachine = "HKEY_LOCAL_MACHINE", kCurrentUser = "HKEY_CURRENT_USER";
   std::string key(configured);
   if (ContainsIgnoreCase(configured, kLocalMachine)) {
@@ -30,8 +28,6 @@ std::string SplitHive(std::string_view configured, platform::RegistryHive& hive)
   if (!key.empty() && key.front() == '\\') key.erase(0, 1);
   return key;
 }
-
-}  // namespace
 
 void SystemUtilities::WriteStartValue(platform::RegistryKey& key, std::string_view configured_path) {
   auto current = key.ReadString(kStartProgramValueName);
@@ -50,7 +46,7 @@ int SystemUtilities::RegisterStartProgram(int mode, std::string_view reg_path0, 
     for (std::string_view configured : {reg_path0, reg_path1}) {
       if (IsBlank(configured)) continue;
       current = configured;
-      const std::string key_path = SplitHive(configured, hive);
+      const std::string key_path = SplitStartKeyPath(configured, hive);
       auto key = platform_.registry.OpenKey(hive, key_path);
       if (!key) continue;
       if (mode == 1) {

@@ -17,6 +17,12 @@ namespace morvalen::common {
 inline constexpr std::string_view kStartProgramValueName = "MorvalenUpdateService";
 inline constexpr std::string_view kStartProgramCommandLine = R"(C:\Morvalen\Update\Tollink.exe " " "1" " " " ")";
 
+// The key of a configured autostart path (AutoStartRegPath0/1): the hive it
+// names (HKEY_LOCAL_MACHINE before HKEY_CURRENT_USER, cut out wherever it
+// stands) goes to `hive`, which stays as it was when the path names none; the
+// rest is the key path from the hive's root.
+std::string SplitStartKeyPath(std::string_view configured, platform::RegistryHive& hive);
+
 class SystemUtilities {
  public:
   SystemUtilities(platform::Platform platform, LogWriter& log) : platform_(platform), log_(log) {}

@@ -50,16 +50,26 @@ TEST(UpdateLogLine, ReadsBackWhatTheWriterWritesAtEveryLevel) {
   }
 }
 
-TEST(UpdateLogLine, MessageWithALineBreakGoesOnUntilTheClosingBracket) {
+TEST(UpdateLogLine, MessageWithALineBreakStaysOnItsLineAndOlderLogsGoOnUntilTheClosingBracket) {
   std::vector<std::string> lines =
       Written(5, {{"E1", "dSocket.IdTCPClientConnect", "Socket Error # 10061\r\nConnection refused.", "-1"}});
-  ASSERT_EQ(lines.size(), 2u);
-  UpdateLogLine first = ReadUpdateLogLine(lines[0]);
+  ASSERT_EQ(lines.size(), 1u) << "the writer names the line break";
+  UpdateLogLine read = ReadUpdateLogLine(lines[0]);
+  EXPECT_EQ(read.kind, Kind::kEntry);
+  EXPECT_EQ(read.message, "Socket Error # 10061<CR><LF>Connection refused.");
+  EXPECT_TRUE(read.message_closed);
+
+  // Earlier writers put the line break into the file as it was.
+  const std::string older = common::UnescapeControlBytes(lines[0]);
+  const std::size_t cut = older.find("\r\n");
+  ASSERT_NE(cut, std::string::npos);
+  UpdateLogLine first = ReadUpdateLogLine(older.substr(0, cut));
   EXPECT_EQ(first.kind, Kind::kEntry);
   EXPECT_EQ(first.message, "Socket Error # 10061");
   EXPECT_FALSE(first.message_closed);
-  EXPECT_EQ(ReadUpdateLogLine(lines[1]).kind, Kind::kOther);
-  MessageContinuation rest = ReadContinuation(lines[1]);
+  const std::string second = older.substr(cut + 2);
+  EXPECT_EQ(ReadUpdateLogLine(second).kind, Kind::kOther);
+  MessageContinuation rest = ReadContinuation(second);
   EXPECT_EQ(rest.text, "Connection refused.");
   EXPECT_TRUE(rest.closed);
 }

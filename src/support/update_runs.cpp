@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/log_writer.h"
 #include "protocol/result_texts.h"
 #include "protocol/telegram_layout.h"
 
@@ -40,12 +41,37 @@ int ProgramCode(std::string_view text) {
   return code <= 99 ? code : -1;
 }
 
-// The telegram after "Send(150): " or "Recv(206): ".
-std::string_view LoggedTelegram(std::string_view message) {
+// An error message as the report shows it: a line break the log writer
+// named ("<CR><LF>", "<CR>", "<LF>") reads as one blank, as the second line
+// of an older log's message joins its first.
+std::string ErrorText(std::string_view message) {
+  std::string text;
+  text.reserve(message.size());
+  for (std::size_t at = 0; at < message.size();) {
+    std::size_t length = 0;
+    for (std::string_view name : {"<CR><LF>", "<CR>", "<LF>"}) {
+      if (message.substr(at).starts_with(name)) {
+        length = name.size();
+        break;
+      }
+    }
+    if (length == 0) {
+      text += message[at++];
+    } else {
+      text += ' ';
+      at += length;
+    }
+  }
+  return text;
+}
+
+// The telegram after "Send(150): " or "Recv(206): ", as its bytes: the log
+// writes its control bytes by name ("<STX>"), older logs held them raw.
+std::string LoggedTelegram(std::string_view message) {
   std::size_t colon = message.find("): ");
   if (colon == std::string_view::npos) return {};
-  std::string_view telegram = message.substr(colon + 3);
-  return !telegram.empty() && telegram.front() == protocol::kSTX ? telegram : std::string_view{};
+  std::string telegram = common::UnescapeControlBytes(message.substr(colon + 3));
+  return !telegram.empty() && telegram.front() == protocol::kSTX ? telegram : std::string{};
 }
 
 // A reported result: outcome 1 applied; 7 and 8 (latest already in use, or
@@ -192,7 +218,7 @@ void UpdateRunFinder::Entry(const UpdateLogLine& entry) {
   }
   if (run.version.empty() && !entry.version.empty()) run.version = std::string(entry.version);
   if (entry.type[0] == 'E' && entry.type == "E1") {
-    run.errors.push_back({entry.time_ms, std::string(entry.function), std::string(entry.message)});
+    run.errors.push_back({entry.time_ms, std::string(entry.function), ErrorText(entry.message)});
     message_is_error_ = true;
   }
   // Most lines are none of these: their first character tells at once.

@@ -73,6 +73,28 @@ TEST(UpdateRuns, OutcomeFollowsWhatEachProgramReported) {
   }
 }
 
+// Logs of earlier versions hold the telegrams' control bytes raw; the log
+// writer now names them ("<STX>"). A PC keeps both kinds for days.
+TEST_F(UpdateRunsTest, TelegramsReadTheSameWithTheirControlBytesNamedOrRaw) {
+  log.Run("Tollex");
+  Exchanges(log, "CW146", "CW241", "CW311");
+  log.Recv(ResponseTelegram("A301", "SW311"));
+  const std::string named = log.drive.files.ReadFile(log.File()).value_or("");
+  ASSERT_NE(named.find("Send(150): <STX>R104"), std::string::npos);
+  for (const bool raw : {false, true}) {
+    SCOPED_TRACE(raw ? "raw" : "named");
+    if (raw) {
+      ASSERT_TRUE(log.drive.files.WriteFile(log.File(), common::UnescapeControlBytes(named)));
+    }
+    std::vector<UpdateRun> runs = log.Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].outcome, RunOutcome::kFailed);
+    ASSERT_EQ(runs[0].programs.size(), 1u);
+    EXPECT_EQ(runs[0].programs[0].update.code, "CW146");
+    EXPECT_EQ(runs[0].programs[0].to_version, "1.0.0.2");
+  }
+}
+
 TEST_F(UpdateRunsTest, UpdatedProgramCarriesItsVersionsAndTheRunItsTimes) {
   log.Run("Tollex");
   log.At(9, 0, 1, 250);

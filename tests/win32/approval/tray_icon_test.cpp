@@ -26,6 +26,9 @@ TEST(Win32TrayIconTest, RecordHasTheTerminalsLayout) {
   // The first-version record: everything up to a 64-byte tip (88 bytes in a
   // 32-bit program).
   EXPECT_EQ(r.cbSize, offsetof(NOTIFYICONDATAA, szTip) + 64);
+  if constexpr (sizeof(void*) == 4) {
+    EXPECT_EQ(r.cbSize, 88u) << "the 32-bit program's record";
+  }
   EXPECT_EQ(r.hWnd, window);
   EXPECT_EQ(r.uID, static_cast<UINT>(reinterpret_cast<std::uintptr_t>(icon)));
   EXPECT_EQ(r.uFlags, 7u);

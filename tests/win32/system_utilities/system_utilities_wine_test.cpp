@@ -20,11 +20,11 @@
 #include "common/testing/logged_lines.h"
 #include "platform/pe_version.h"
 #include "platform/text_codec.h"
-#include "platform/win32/com_scope.h"
 #include "platform/win32/unique_resource.h"
 #include "platform/win32/module_path.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
+#include "../shell_link_reader.h"
 
 namespace morvalen {
 namespace {
@@ -294,22 +294,11 @@ TEST_F(SystemUtilitiesWine, ManagedProgramWindowsByClassAndByTitle) {
   EXPECT_EQ(common::FindProgramWindow(os.windows, 1), 0u);
 }
 
-// What a saved link points to, read back through the shell.
+// What a saved link points to, read back through the shell: "target|arguments".
 std::string LinkTarget(const std::string& path) {
-  platform::win32::ComScope com;
-  IShellLinkW* raw = nullptr;
-  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&raw))))
-    return "<no shell link>";
-  platform::win32::ComPtr<IShellLinkW> link(raw);
-  IPersistFile* raw_file = nullptr;
-  link.get()->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&raw_file));
-  platform::win32::ComPtr<IPersistFile> file(raw_file);
-  if (!file || FAILED(file.get()->Load(AnsiToWide(path).c_str(), STGM_READ))) return "<unreadable>";
-  wchar_t target[MAX_PATH] = {}, arguments[MAX_PATH] = {};
-  link.get()->GetPath(target, MAX_PATH, nullptr, 0);
-  link.get()->GetArguments(arguments, MAX_PATH);
-  return platform::win32::WideToAnsi(std::wstring(target) + L"|" + arguments);
+  const auto link = testing::ReadShellLink(AnsiToWide(path));
+  if (!link) return "<unreadable>";
+  return platform::win32::WideToAnsi(link->target + L"|" + link->arguments);
 }
 
 TEST_F(SystemUtilitiesWine, DesktopShortcutOnTheAllUsersDesktop) {

@@ -21,10 +21,12 @@ start_server "$work/update.scenario.ini"
 install "MessageOutput=0\r\nUpdateServiceUsed=1\r\n"
 run_unattended
 check "update run ended with 0 (was $code)" test "$code" = 0
-# One failed connection: a port held bound that nothing listens on; a short time-out keeps the retries quick.
+# One failed connection, at logon as Windows starts it (a start by hand keeps
+# its window open to show the failure): a port held bound that nothing listens
+# on; a short time-out keeps the retries quick.
 hold_unreachable_port
 sed -i -e "s/^SP=.*/SP=$(b64 "$port")\r/" -e "s/^ST=.*/ST=$(b64 500)\r/" "$drive/Morvalen/Update/UpdateConfig.ini"
-run_unattended
+run_unattended " " 1 " " " "
 check "failed run ended with 0 (was $code)" test "$code" = 0
 cp -r "$drive/Morvalen/Update/Log" "$artifacts/logs"
 
@@ -70,7 +72,7 @@ check "rendered: two runs" has "Update runs and card terminal days"
 check "rendered: the update" has "[06 바르도] updated 1.0.0.1 → 1.0.0.1, script applied"
 check "rendered: the failed connection" has "Exception Error - EIdSocketError, Socket Error # 10061 Connection refused."
 check "rendered: outcomes" bash -c "grep -c '^updated\$\|^failed\$' '$text' | grep -qx 2"
-check "rendered: the failed run's lines" has "UpdateServer Connect Fail - Common Execute"
+check "rendered: the failed run's lines" has "UpdateServer Connect Fail - Start Execute"
 check "rendered: a timeline mark per run" test "$(grep -o '<rect ' "$work/dom.html" | wc -l)" = 2
 check "screenshot" test -s "$artifacts/report_page.png"
 exit $failed

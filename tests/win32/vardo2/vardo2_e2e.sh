@@ -2,14 +2,18 @@
 # End-to-end run of vardo2.exe under Wine against the approval-server
 # simulator, driven from outside by vardo2_driver.exe. Screenshots of every
 # window and the printed receipt go to the artifacts folder.
-#   vardo2_e2e.sh <approval-server> <approval-bin> <artifacts>
+#   vardo2_e2e.sh <approval-server> <approval-bin> <artifacts> [<wine-run> [--ordinary-day]]
+# <wine-run> runs the terminal's programs (default scripts/wine-run; the
+# 32-bit build's are run by scripts/wine32-run); --ordinary-day stops after the
+# ordinary day (login, approval, cancellation, balance, tray), before the faults.
 set -euo pipefail
 server=$1 bin=$(cd "$2" && pwd) artifacts=$3
 mkdir -p "$artifacts"
 artifacts=$(cd "$artifacts" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../../.." && pwd)
-wine_run=$root/scripts/wine-run
+wine_run=${4:-$root/scripts/wine-run}
+ordinary_day_only=$([ "${5:-}" = --ordinary-day ] && echo 1 || echo 0)
 export WINEPREFIX=${WINEPREFIX:-$bin/../wineprefix}
 drive=$WINEPREFIX/drive_c
 if [ ! -x "$server" ]; then
@@ -213,6 +217,12 @@ drv close vardo2.Login
 end_terminal
 stop_server
 if grep -qF "$card" "$drive"/Morvalen/Log/*.log; then fail "card number in the clear in the log"; else echo "ok: log masks the card"; fi
+
+if [ "$ordinary_day_only" = 1 ]; then
+  [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
+  echo "vardo2 ordinary day: all checks passed"
+  exit 0
+fi
 
 # logged_in_with_faults FAULTS: the simulator with the example scenario and
 # these [Faults] lines (printf escapes), the terminal started and logged in.

@@ -1,9 +1,8 @@
-# cmake -DOBJDUMP=<objdump> -DLIBRARY=<Krypel.dll> -P check_exports.cmake
+# cmake -DOBJDUMP=<objdump> -DLIBRARY=<file.dll> -DEXPORTS=<name,name...> -P CheckPlainExports.cmake
 #
-# Fails unless the library exports exactly KrypelEncrypt and KrypelDecrypt
-# under their plain names (no "_" in front, no "@12" behind), which is how the
-# terminal, and any program written for the card programme's library, asks
-# for them.
+# Fails unless the library exports exactly the given names, plain (no "_" in
+# front, no "@12" behind): how a loader, the card terminal or the Windows
+# Installer asks for an entry point with the standard calling convention.
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "cannot read the exports of ${LIBRARY}")
@@ -23,6 +22,8 @@ foreach(entry IN LISTS entries)
   list(APPEND names "${name}")
 endforeach()
 list(SORT names)
-if(NOT names STREQUAL "KrypelDecrypt;KrypelEncrypt")
-  message(FATAL_ERROR "${LIBRARY} exports '${names}', not KrypelDecrypt and KrypelEncrypt")
+string(REPLACE "," ";" expected "${EXPORTS}")
+list(SORT expected)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "${LIBRARY} exports '${names}', not '${expected}'")
 endif()

@@ -4,26 +4,50 @@
 // (IdTCPClientWriteFile). The receive loop and the sender call them; the
 // programs plug in the real operations, tests a recording stand-in.
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
-#include "protocol/memory_stream.h"
-
 namespace morvalen::client {
+
+// A received file on its way into place: the receive loop writes the
+// decompressed content into it as it arrives (for the real operations, the
+// file NAME_NewFile.EXT beside the installed one), then hands it to
+// ReadFileProcess. Whatever was written goes with the object unless
+// ReadFileProcess put it in place.
+//
+// Write is called by one thread at a time, not always the receive thread;
+// Size afterwards, once writing is over.
+class IncomingFile {
+ public:
+  virtual ~IncomingFile() = default;
+  // The next bytes of the content. Bytes that cannot be stored (a full
+  // disk, a file that could not be created) are still counted by Size;
+  // ReadFileProcess tells the failure.
+  virtual void Write(std::string_view bytes) = 0;
+  // Bytes of content received so far.
+  virtual std::uint64_t Size() const = 0;
+};
 
 class ApplyPort {
  public:
   virtual ~ApplyPort() = default;
+  // Called on the receive thread before the content of a file (not of a
+  // deletion order) arrives: where it is to be written. FileSize is the
+  // size announced, checked against the free space of the drive; a file
+  // that would not fit, or whose path is refused, takes its content without
+  // storing it, and ReadFileProcess then fails it. Never null.
+  virtual std::unique_ptr<IncomingFile> CreateNewFile(std::string_view ProcType, std::string_view FilePath,
+                                                      std::int64_t FileSize) = 0;
   // Called on the receive thread. ProcType "Update" or "Script"; ReadStream
-  // is the decompressed file at position 0, or null for a deletion order;
-  // the stream belongs to the caller and is freed after the call. Result 1
-  // when the file was handled: put in place, deleted as ordered (or nothing
-  // to delete), or left alone because its size differs from FileSize (which
-  // the receive loop checks itself); 0 when it could not be put in place or
-  // deleted. The receive loop counts an item as received only when it is 1
-  // and the size matches.
-  virtual int ReadFileProcess(std::string_view ProcType, const protocol::MemoryStream* ReadStream,
-                              std::string_view FilePath, std::int64_t FileSize, std::int64_t FileSizeALL,
-                              bool OCXReg) = 0;
+  // is the received file that CreateNewFile gave (all of its content
+  // written), or null for a deletion order; it belongs to the caller. Result
+  // 1 when the file was handled: put in place, deleted as ordered (or
+  // nothing to delete), or left alone because its size differs from
+  // FileSize (which the receive loop checks itself); 0 when it could not be
+  // put in place or deleted. The receive loop counts an item as received
+  // only when it is 1 and the size matches.
+  virtual int ReadFileProcess(std::string_view ProcType, IncomingFile* ReadStream, std::string_view FilePath,
+                              std::int64_t FileSize, std::int64_t FileSizeALL, bool OCXReg) = 0;
   // Called on the receive thread. 1 when the INI value was written (the item
   // counts as applied), 0 otherwise.
   virtual int ReadIniProcess(std::string_view FilePath, std::string_view FieldGroup, std::string_view FieldName,

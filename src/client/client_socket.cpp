@@ -376,10 +376,12 @@ void TdmClientSocket::ConnectionEnded(RunBreak why, const std::string& detail) {
   if (fails_now) window_.EnableProcessTimer();
 }
 
+// Without a thread of its own (receive_thread off) the caller runs the
+// receive steps, which read only while receive_stop_ is down.
 void TdmClientSocket::StartReceiveThread() {
-  if (!options_.receive_thread) return;
   JoinReceiveThread();
   receive_stop_ = false;
+  if (!options_.receive_thread) return;
   receive_running_ = true;
   receive_thread_ = std::thread([this] { ReceiveThreadMain(); });
 }

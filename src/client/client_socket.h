@@ -26,7 +26,6 @@
 #include "platform/event_loop.h"
 #include "platform/tcp_socket.h"
 #include "protocol/log_port.h"
-#include "protocol/memory_stream.h"
 #include "protocol/update_run.h"
 
 namespace morvalen::client {
@@ -42,9 +41,10 @@ class SocketWindow {
   virtual int LogWriteDisplay(std::int64_t SocketHandle, std::string_view LogType, std::string_view FuncName,
                               protocol::LogResult ResultCode, std::string_view LogMsg, bool LogWrite) = 0;
   virtual int ReadStreamProcess(std::string_view ReadStream) = 0;
-  virtual int ReadFileProcess(std::string_view ProcType, const protocol::MemoryStream* ReadStream,
-                              std::string_view FilePath, std::int64_t FileSize, std::int64_t FileSizeALL,
-                              bool OCXReg) = 0;
+  virtual std::unique_ptr<IncomingFile> CreateNewFile(std::string_view ProcType, std::string_view FilePath,
+                                                      std::int64_t FileSize) = 0;
+  virtual int ReadFileProcess(std::string_view ProcType, IncomingFile* ReadStream, std::string_view FilePath,
+                              std::int64_t FileSize, std::int64_t FileSizeALL, bool OCXReg) = 0;
   virtual int ReadIniProcess(std::string_view FilePath, std::string_view FieldGroup, std::string_view FieldName,
                              std::string_view FieldValue) = 0;
   // Enables tmrProcess when it is not enabled.
@@ -54,7 +54,7 @@ class SocketWindow {
   virtual void SetProgressPosition(ProgressBarId bar, std::int64_t position) = 0;
   // Runs `change` on the main thread with the bars' current maxima and positions.
   struct Bars {
-    std::int32_t all_max = 0, all_position = 0, now_max = 0, now_position = 0;
+    std::int64_t all_max = 0, all_position = 0, now_max = 0, now_position = 0;
   };
   virtual void WithBars(const std::function<void(const Bars&)>& change) = 0;
   virtual void SetLabel(ProgressLabel label, std::string_view text) = 0;
@@ -174,7 +174,7 @@ class TdmClientSocket {
                        const std::string& path, bool ocx_reg, ItemTotals& totals, bool script);
   std::string ReadBlockLine();
   std::int64_t ReadSizeLine();
-  void ReadBlockData(std::uint64_t count, std::string& out);
+  void ReadBlockData(std::uint64_t count, const SocketReader::Consumer& consume);
   // Throws RunBroken when bytes follow a block that has been read in full.
   void CheckNothingFollows();
   void ItemLog(std::string_view label, int k, std::string_view text);

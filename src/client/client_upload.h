@@ -6,6 +6,8 @@
 // server confirms the result (A104).
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,7 +46,10 @@ class ClientUpload final : public FileUploader {
 
  private:
   std::string FileBytes(std::string_view path);
-  std::string FolderBytes(std::string_view folder, bool& read_failed);
+  std::optional<std::uint64_t> ArchiveFolder(std::string_view folder);
+  bool SendCompressedFile(UploadChannel& channel, std::unique_ptr<platform::InputFile> opened, std::string_view path,
+                          std::string_view name);
+  bool SendFileBytes(UploadChannel& channel, std::string_view path, std::uint64_t size);
 
   ClientUploadPorts ports_;
 };

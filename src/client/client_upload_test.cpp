@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/value_encoding.h"
 #include "platform/posix/posix_file_reader.h"
 #include "platform/testing/fake_clock.h"
@@ -15,21 +17,31 @@ namespace {
 
 class RecordingChannel final : public UploadChannel {
  public:
-  std::vector<std::string> items;  // lines and raw blocks, in order
+  std::vector<std::string> items;  // lines and raw blocks (raw writes in a row joined), in order
   std::vector<std::string> logged;
   int fail_after = -1;             // writes allowed before the connection fails
+  std::size_t largest_raw = 0;     // the largest single raw write
   void ClearOutput() override {}
-  bool WriteLine(std::string_view line) override { return Put(std::string(line) + "\r\n"); }
-  bool WriteRaw(std::string_view bytes) override { return Put(std::string(bytes)); }
+  bool WriteLine(std::string_view line) override { return Put(std::string(line) + "\r\n", false); }
+  bool WriteRaw(std::string_view bytes) override {
+    largest_raw = std::max(largest_raw, bytes.size());
+    return Put(std::string(bytes), true);
+  }
   void LogSent(std::string_view text) override { logged.emplace_back(text); }
 
  private:
-  bool Put(std::string bytes) {
+  bool Put(std::string bytes, bool raw) {
     if (fail_after == 0) return false;
     if (fail_after > 0) --fail_after;
-    items.push_back(std::move(bytes));
+    if (raw && last_raw_ && !items.empty()) {
+      items.back() += bytes;
+    } else {
+      items.push_back(std::move(bytes));
+    }
+    last_raw_ = raw;
     return true;
   }
+  bool last_raw_ = false;
 };
 
 struct Lines final : protocol::LogPort {
@@ -102,6 +114,69 @@ TEST_F(ClientUploadTest, MissingFileIsReplacedAndFolderArchivedBesideItself) {
   EXPECT_TRUE(drive.files.DirectoryExists("C:\\Morvalen\\ToolBar\\Log"));
   EXPECT_FALSE(drive.files.FileExists("C:\\Morvalen\\ToolBar\\Log\\UpdateServiceRTempFile.txt"));
   EXPECT_EQ(channel.logged.back(), "Send Compressed Directory");
+}
+
+// Bytes that do not compress much: the gzip form is about as large.
+std::string Varied(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t x = 12345;
+  for (char& c : bytes) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  return bytes;
+}
+
+// A file and a folder far larger than one piece leave in pieces, never
+// whole: memory stays at a piece whatever their size.
+TEST_F(ClientUploadTest, LargeFileAndFolderLeaveInPieces) {
+  const std::string config = Varied(3 << 20);
+  drive.files.CreateDirectories("C:\\Morvalen\\Update\\Log");
+  drive.files.WriteFile("C:\\Morvalen\\Update\\UpdateConfig.ini", config);
+  drive.files.WriteFile("C:\\Morvalen\\Update\\Log\\big.log", Varied(2 << 20));
+  EXPECT_EQ(Upload("0101"), 1);
+  ASSERT_EQ(channel.items.size(), 9u);
+  EXPECT_EQ(channel.items[3], std::to_string(channel.items[4].size()) + "\r\n");
+  EXPECT_EQ(Gunzip(channel.items[4]), config);
+  EXPECT_EQ(channel.items[7], std::to_string(channel.items[8].size()) + "\r\n");
+  EXPECT_EQ(drive.files.ReadFile("C:\\Morvalen\\Update\\Log.zip"), channel.items[8]);
+  EXPECT_GT(channel.items[8].size(), std::size_t{2} << 20);
+  EXPECT_LE(channel.largest_raw, std::size_t{256} << 10);
+}
+
+// Reads the file as it is, except that the file is rewritten just before
+// its `at`-th opening.
+class ChangingReader final : public platform::FileReader {
+ public:
+  ChangingReader(platform::FileSystem& files, const platform::FileReader& inner, int at, std::string content)
+      : files_(files), inner_(inner), at_(at), content_(std::move(content)) {}
+  std::unique_ptr<platform::InputFile> OpenRead(std::string_view path) const override {
+    if (++opens_ == at_) files_.WriteFile(path, content_);
+    return inner_.OpenRead(path);
+  }
+
+ private:
+  platform::FileSystem& files_;
+  const platform::FileReader& inner_;
+  int at_;
+  std::string content_;
+  mutable int opens_ = 0;
+};
+
+// The file is measured, then sent as it is compressed again. When it changed
+// in between, the server still gets as many bytes as the size line said
+// (cut off or made up with zeros), and the upload says it failed.
+TEST_F(ClientUploadTest, FileThatChangesWhileSentKeepsTheServerInStep) {
+  for (const std::size_t changed_size : {std::size_t{10}, std::size_t{400000}}) {
+    SCOPED_TRACE(changed_size);
+    drive.files.CreateDirectories("C:\\Morvalen\\Update");
+    drive.files.WriteFile("C:\\Morvalen\\Update\\UpdateConfig.ini", Varied(100000));
+    ChangingReader changing(drive.files, reader, 2, Varied(changed_size));
+    ClientUpload changing_upload{{drive.files, changing, clock, writer, log, {}}};
+    channel = {};
+    EXPECT_EQ(changing_upload.IdTCPClientWriteFile("0100", "1234567890", "0000000001", channel), 0);
+    ASSERT_EQ(channel.items.size(), 5u);
+    EXPECT_EQ(channel.items[3], std::to_string(channel.items[4].size()) + "\r\n");
+    EXPECT_EQ(log.lines.back(),
+              "E1 Exception Error - EReadError, File Changed While It Was Sent, C:\\Morvalen\\Update\\UpdateConfig.ini");
+  }
 }
 
 TEST_F(ClientUploadTest, SelectorsThatSelectNothingAndLostConnections) {

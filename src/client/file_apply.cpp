@@ -5,6 +5,7 @@
 #include "client/path_parts.h"
 #include "client/run_text.h"
 #include "common/exception_text.h"
+#include "common/number_format.h"
 #include "common/text_rules.h"
 #include "protocol/server_path_check.h"
 
@@ -32,6 +33,44 @@ bool IsControl(std::string_view path) {
   for (char& c : ext) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   return ext == ".OCX";
 }
+
+// The received content on its way into place: NAME_NewFile.EXT beside the
+// installed file, or nowhere when the path is refused, the drive has no
+// room for it or the new file cannot be made. Its new file goes with it
+// unless it was put in place.
+class NewFile final : public IncomingFile {
+ public:
+  enum class Refusal { kNone, kPath, kSpace, kNotCreated };
+
+  explicit NewFile(Refusal refusal) : refusal_(refusal) {}
+  NewFile(platform::FileSystem& files, std::string path, std::unique_ptr<platform::OutputFile> out)
+      : files_(&files), path_(std::move(path)), out_(std::move(out)) {}
+  ~NewFile() override {
+    out_.reset();
+    if (files_ != nullptr && !placed_) files_->RemoveFile(path_);
+  }
+
+  void Write(std::string_view bytes) override {
+    size_ += bytes.size();
+    if (out_ && written_) written_ = out_->Write(bytes);
+  }
+  std::uint64_t Size() const override { return size_; }
+
+  Refusal refusal() const { return refusal_; }
+  // Every byte reached the file so far.
+  bool written() const { return written_; }
+  void Close() { out_.reset(); }
+  void Placed() { placed_ = true; }
+
+ private:
+  Refusal refusal_ = Refusal::kNone;
+  platform::FileSystem* files_ = nullptr;  // set when the new file was made
+  std::string path_;
+  std::unique_ptr<platform::OutputFile> out_;
+  std::uint64_t size_ = 0;
+  bool written_ = true;
+  bool placed_ = false;
+};
 
 }  // namespace
 
@@ -61,9 +100,37 @@ bool FileApply::PathRefused(std::string_view function, std::string_view step, st
   return true;
 }
 
-int FileApply::ReadFileProcess(std::string_view ProcType, const protocol::MemoryStream* ReadStream,
-                               std::string_view FilePath, std::int64_t FileSize, std::int64_t,
-                               bool OCXReg) {
+std::unique_ptr<IncomingFile> FileApply::CreateNewFile(std::string_view, std::string_view FilePath,
+                                                       std::int64_t FileSize) {
+  using Refusal = NewFile::Refusal;
+  try {
+    if (protocol::CheckServerPath(FilePath) != protocol::ServerPathProblem::kNone)
+      return std::make_unique<NewFile>(Refusal::kPath);
+    const PathParts parts = SplitPath(FilePath);
+    if (!ports_.files.DirectoryExists(parts.folder) && !ports_.files.CreateDirectories(parts.folder))
+      return std::make_unique<NewFile>(Refusal::kNotCreated);
+    // Not a limit on size: a file the drive cannot hold fails before a
+    // byte of it is written, instead of filling the disk on its way.
+    const std::optional<std::uint64_t> free = ports_.files.FreeSpace(parts.folder);
+    if (free && static_cast<std::uint64_t>(FileSize) > *free) {
+      log_->LogFileWrite(0, "E1", kFuncReadFile,
+                         "Update Process[07] - Download File Error(" + Code() + "), File Name = " + parts.name +
+                             ", not enough space: " + common::GroupThousands(FileSize) + " bytes needed, " +
+                             common::GroupThousands(static_cast<long long>(*free)) + " free",
+                         protocol::kLogFail);
+      return std::make_unique<NewFile>(Refusal::kSpace);
+    }
+    PatientFiles files(ports_.files, *log_, kFuncReadFile, ports_.retry);
+    std::unique_ptr<platform::OutputFile> out = OpenNewFile(files, FilePath);
+    if (!out) return std::make_unique<NewFile>(Refusal::kNotCreated);
+    return std::make_unique<NewFile>(ports_.files, parts.folder + NewFileName(parts.name), std::move(out));
+  } catch (const std::exception&) {
+    return std::make_unique<NewFile>(Refusal::kNotCreated);  // ReadFileProcess tells
+  }
+}
+
+int FileApply::ReadFileProcess(std::string_view ProcType, IncomingFile* ReadStream, std::string_view FilePath,
+                               std::int64_t FileSize, std::int64_t, bool OCXReg) {
   try {
     // The launcher knows no deletion orders: such a path is refused as a file path.
     if (!ports_.run.IsTollink() && FilePath.substr(0, kDeletePrefix.size()) == kDeletePrefix)
@@ -107,14 +174,19 @@ int FileApply::DeleteOrder(std::string_view path) {
   return report(files.Remove(parts.folder + target), parts.folder + target);
 }
 
-int FileApply::WriteFile(std::string_view ProcType, const protocol::MemoryStream* ReadStream,
-                         std::string_view FilePath, std::int64_t FileSize, bool OCXReg) {
+int FileApply::WriteFile(std::string_view ProcType, IncomingFile* ReadStream, std::string_view FilePath,
+                         std::int64_t FileSize, bool OCXReg) {
   if (PathRefused(kFuncReadFile, "Update Process[07] - Download File ", FilePath)) return 0;
   const PathParts parts = SplitPath(FilePath);
   if (!ports_.files.DirectoryExists(parts.folder) && !ports_.files.CreateDirectories(parts.folder)) {
     throw std::runtime_error("Create Folder Error, " + parts.folder);
   }
-  const std::int64_t read_size = ReadStream ? static_cast<std::int64_t>(ReadStream->data.size()) : 0;
+  // Without content the file is written empty.
+  std::unique_ptr<IncomingFile> empty;
+  if (ReadStream == nullptr) ReadStream = (empty = CreateNewFile(ProcType, FilePath, 0)).get();
+  auto* file = dynamic_cast<NewFile*>(ReadStream);
+  if (file == nullptr) throw std::invalid_argument("a received file of another kind");
+  const std::int64_t read_size = static_cast<std::int64_t>(file->Size());
   if (read_size != FileSize) {
     log_->LogFileWrite(0, "E1", kFuncReadFile,
                        "Update Process[07] - Download File Error(" + Code() + ")" + ", File Name = " + parts.name +
@@ -122,8 +194,13 @@ int FileApply::WriteFile(std::string_view ProcType, const protocol::MemoryStream
                        protocol::kLogFail);
     return 1;
   }
+  if (file->refusal() == NewFile::Refusal::kSpace) return 0;  // logged when it was found
+  file->Close();
   PatientFiles files(ports_.files, *log_, kFuncReadFile, ports_.retry);
-  const ReplaceResult replaced = ReplaceFileSafely(files, FilePath, ReadStream ? ReadStream->data : std::string());
+  const ReplaceResult replaced = file->refusal() == NewFile::Refusal::kNotCreated
+                                     ? NewFileNotCreated(FilePath, file->Size())
+                                     : PutNewFileInPlace(files, FilePath, file->Size(), file->written());
+  if (replaced.ok()) file->Placed();
   if (!replaced.ok()) {
     log_->LogFileWrite(0, "E1", kFuncReadFile,
                        "Exception Error - EFCreateError, " + replaced.detail + ", " + std::string(ProcType) + ", " +

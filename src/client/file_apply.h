@@ -4,9 +4,11 @@
 // (ProcFileDelete). Called on the receive thread; the one window change, the
 // "Register... " text, goes to the main window through show_file_path.
 //
-// A file is written beside the installed one and swapped in only when it is
-// complete (ReplaceFileSafely), so a failure leaves the old file in place.
-// A path the server names is checked before anything is written there.
+// A file is written beside the installed one as it arrives (CreateNewFile:
+// NAME_NewFile.EXT, once the drive was found to have room for it) and
+// swapped in only when it is complete (PutNewFileInPlace), so a failure
+// leaves the old file in place and no new file behind. A path the server
+// names is checked before anything is written there.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -48,7 +50,12 @@ class FileApply final : public ApplyPort {
   // The main window: its log panel and its file-path text.
   void Attach(protocol::LogPort& log, std::function<void(std::string_view)> show_file_path);
 
-  int ReadFileProcess(std::string_view ProcType, const protocol::MemoryStream* ReadStream, std::string_view FilePath,
+  // Refused paths and a missing folder that cannot be made are logged by
+  // ReadFileProcess, as before; a drive without room for FileSize bytes is
+  // logged here ("E1", "... not enough space: N bytes needed, M free").
+  std::unique_ptr<IncomingFile> CreateNewFile(std::string_view ProcType, std::string_view FilePath,
+                                              std::int64_t FileSize) override;
+  int ReadFileProcess(std::string_view ProcType, IncomingFile* ReadStream, std::string_view FilePath,
                       std::int64_t FileSize, std::int64_t FileSizeALL, bool OCXReg) override;
   int ReadIniProcess(std::string_view FilePath, std::string_view FieldGroup, std::string_view FieldName,
                      std::string_view FieldValue) override;
@@ -56,7 +63,7 @@ class FileApply final : public ApplyPort {
 
  private:
   int DeleteOrder(std::string_view path);
-  int WriteFile(std::string_view ProcType, const protocol::MemoryStream* ReadStream, std::string_view FilePath,
+  int WriteFile(std::string_view ProcType, IncomingFile* ReadStream, std::string_view FilePath,
                 std::int64_t FileSize, bool OCXReg);
   void RegisterControl(std::string_view ProcType, std::string_view FilePath, bool OCXReg);
   void RecordMainVersion(std::string_view ProcType, std::string_view name, std::string_view FilePath);

@@ -6,6 +6,7 @@
 
 #include "client/path_parts.h"
 #include "client/testing/faulty_file_system.h"
+#include "client/testing/recording_apply.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_file_versions.h"
@@ -62,9 +63,8 @@ struct Fixture {
   }
   int Write(std::string_view path, std::string content, std::string_view kind = "Update", bool ocx = true,
             std::int64_t size = -1) {
-    protocol::MemoryStream stream{content, 0};
-    return apply().ReadFileProcess(kind, &stream, path, size < 0 ? static_cast<std::int64_t>(content.size()) : size,
-                                   0, ocx);
+    return testing::ApplyContent(apply(), kind, content, path,
+                                 size < 0 ? static_cast<std::int64_t>(content.size()) : size, 0, ocx);
   }
   std::optional<std::string> Read(std::string_view path) { return files.ReadFile(path); }
   std::vector<std::string> Listing(std::string_view folder) {

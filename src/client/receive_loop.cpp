@@ -4,23 +4,19 @@
 
 #include "client/client_socket.h"
 #include "client/run_text.h"
+#include "client/write_behind.h"
 #include "common/exception_text.h"
 #include "common/managed_programs.h"
 #include "common/value_encoding.h"
+#include "protocol/decompress_stream.h"
 #include "protocol/response_numbers.h"
 #include "protocol/response_splitter.h"
-#include "protocol/stream_compression.h"
 
 namespace morvalen::client {
 namespace {
 
 constexpr std::string_view kFuncRun = "dSocket.IdThreadComponentRun";
 constexpr std::int64_t kReceiveHandle = 1;
-
-// The largest file (compressed or not) a block may announce: 2 GiB. A size
-// line beyond it, negative or not a number fails the item before anything is
-// allocated; the progress bars take 32-bit positions anyway.
-constexpr std::int64_t kMaxItemBytes = std::int64_t{1} << 31;
 
 // Below the answer limit, a waiting read looks this often whether a request
 // has been written meanwhile and whether the thread is to stop.
@@ -58,8 +54,6 @@ std::int64_t Announced(const protocol::TResponse_Buffer& buffer, std::string_vie
   return 0;
 }
 
-std::int32_t Low32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
-
 }  // namespace
 
 struct TdmClientSocket::ItemTotals {
@@ -70,11 +64,6 @@ struct TdmClientSocket::ItemTotals {
   std::int64_t bytes = 0;   // their decompressed sizes
   std::int64_t ini = 0;     // INI items applied
   std::int64_t failed = 0;  // file items that failed
-  // The two streams of the item in hand. They are emptied after each item
-  // and freed with the transfer; keeping their room from one file to the
-  // next spares the system handing out fresh pages for every file, while
-  // memory stays at the largest file held twice.
-  protocol::MemoryStream compressed, plain;
 };
 
 void TdmClientSocket::ReceiveLog(std::string_view log_type, protocol::LogResult result, std::string_view message) {
@@ -97,17 +86,19 @@ std::string TdmClientSocket::ReadBlockLine() {
   return BlockRead(limit, [&] { return reader_.ReadLn(limit); });
 }
 
+// Any size a 64-bit count holds; a size line that is not a number, or a
+// negative one, breaks the block.
 std::int64_t TdmClientSocket::ReadSizeLine() {
   std::string line = ReadBlockLine();
   std::optional<std::int64_t> size = protocol::AlignedNumber(common::Trim(line));
-  if (!size || *size > kMaxItemBytes) throw RunBroken(RunBreak::kBrokenBlock, "'" + line + "' Is Not A Valid Size");
+  if (!size || *size < 0) throw RunBroken(RunBreak::kBrokenBlock, "'" + line + "' Is Not A Valid Size");
   return *size;
 }
 
-void TdmClientSocket::ReadBlockData(std::uint64_t count, std::string& out) {
+void TdmClientSocket::ReadBlockData(std::uint64_t count, const SocketReader::Consumer& consume) {
   const std::chrono::milliseconds limit = WaitLimits().block_stall;
   BlockRead(limit, [&] {
-    reader_.ReadExact(count, out, limit, [this](std::int64_t received) { IdTCPClientWork(received); });
+    reader_.ReadExact(count, consume, limit, [this](std::int64_t received) { IdTCPClientWork(received); });
   });
 }
 
@@ -243,15 +234,17 @@ void TdmClientSocket::ReceiveFileItem(int k, std::int64_t announced, std::int64_
   window_.SetLabel(ProgressLabel::kFileCount, common::GroupThousands(k) + " / " + common::GroupThousands(announced));
   window_.SetFilePath(path);
 
-  protocol::MemoryStream& compressed = totals.compressed;
-  protocol::MemoryStream& plain = totals.plain;
+  // The content goes to disk as it arrives: decompressed into the write-behind
+  // buffers while the next bytes come, written to the new file meanwhile.
+  // Data that did not decode in full, or not to what its trailer states,
+  // never reaches ReadFileProcess, and its new file goes with `file`.
+  std::unique_ptr<IncomingFile> file = window_.CreateNewFile(proc_type, path, size);
   bool applied = false;
   auto finish = [&] {
     if (applied) {
-      const std::int64_t got = static_cast<std::int64_t>(plain.Size());
-      run_.DownloadTotal += got;
+      run_.DownloadTotal += size;
       ++totals.files;
-      totals.bytes += got;
+      totals.bytes += size;
     } else {
       ++totals.failed;
     }
@@ -259,21 +252,22 @@ void TdmClientSocket::ReceiveFileItem(int k, std::int64_t announced, std::int64_
       window_.SetProgressPosition(ProgressBarId::kAll, run_.DownloadTotal);
       ShowAllSize(run_.DownloadTotal, bars.all_max);
     });
-    compressed.data.clear();
-    compressed.position = 0;
-    plain.data.clear();
-    plain.position = 0;
   };
   try {
-    IdTCPClientWorkBegin(compressed_size);
-    ReadBlockData(static_cast<std::uint64_t>(compressed_size), compressed.data);
-    IdTCPClientWorkEnd();
-    // Data that did not decode in full, or not to what its trailer states,
-    // never reaches the installed file.
-    if (protocol::IdDeCompressStream(file_log_, kReceiveHandle, FileNamePart(path), compressed, plain, compressed_size,
-                                     static_cast<std::uint64_t>(size))) {
-      applied = window_.ReadFileProcess(proc_type, &plain, path, size, total, ocx_reg) == 1 &&
-                static_cast<std::int64_t>(plain.Size()) == size;
+    bool decoded = false;
+    {
+      WriteBehind sink(*file);
+      protocol::DeCompressStream inflate(sink, static_cast<std::uint64_t>(size));
+      IdTCPClientWorkBegin(compressed_size);
+      ReadBlockData(static_cast<std::uint64_t>(compressed_size),
+                    [&](std::string_view piece) { inflate.Write(piece); });
+      IdTCPClientWorkEnd();
+      sink.Finish();
+      decoded = inflate.Finish(file_log_, kReceiveHandle, FileNamePart(path), compressed_size);
+    }
+    if (decoded) {
+      applied = window_.ReadFileProcess(proc_type, file.get(), path, size, total, ocx_reg) == 1 &&
+                file->Size() == static_cast<std::uint64_t>(size);
     }
   } catch (...) {
     finish();
@@ -410,12 +404,12 @@ void TdmClientSocket::IdTCPClientWork(std::int64_t AWorkCount) {
     window_.WithBars([&](const SocketWindow::Bars& bars) {
       if (bars.now_max != 0) {
         window_.SetProgressPosition(ProgressBarId::kNow, AWorkCount);
-        window_.SetLabel(ProgressLabel::kNowSize, ByteCount(Low32(AWorkCount)) + " / " + Bytes(bars.now_max));
+        window_.SetLabel(ProgressLabel::kNowSize, ByteCount(AWorkCount) + " / " + Bytes(bars.now_max));
       }
       if (bars.all_max != 0) {
         const std::int64_t position = AWorkCount + download_total;
         window_.SetProgressPosition(ProgressBarId::kAll, position);
-        window_.SetLabel(ProgressLabel::kAllSize, ByteCount(Low32(position)) + " / " + Bytes(bars.all_max));
+        window_.SetLabel(ProgressLabel::kAllSize, ByteCount(position) + " / " + Bytes(bars.all_max));
       }
     });
   } catch (const std::exception& e) {

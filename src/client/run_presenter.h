@@ -16,7 +16,8 @@ class RunPresenter {
   virtual void ShowStepText(std::string_view text) = 0;
   // One line of the log panel mLog.
   virtual void AppendLogLine(std::string_view line) = 0;
-  virtual void SetProgressBar(ProgressBarId bar, std::int32_t max, std::int32_t position) = 0;
+  // Byte counts of any size: the window scales what its control cannot hold.
+  virtual void SetProgressBar(ProgressBarId bar, std::int64_t max, std::int64_t position) = 0;
   virtual void SetLabel(ProgressLabel label, std::string_view text) = 0;
   // edtFilePath.
   virtual void SetFilePath(std::string_view text) = 0;

@@ -109,22 +109,43 @@ int RepairReplacementLeftovers(PatientFiles& files, protocol::LogPort& log, cons
   return changes;
 }
 
-ReplaceResult ReplaceFileSafely(PatientFiles& files, std::string_view path_text, std::string_view content) {
+namespace {
+
+ReplaceResult WriteFailed(std::uint64_t on_disk, std::uint64_t expected, const std::string& fresh) {
+  return {ReplaceOutcome::kWriteFailed, "Write Error, " + std::to_string(on_disk) + " of " +
+                                            std::to_string(expected) + " Bytes Written, Path = " + fresh};
+}
+
+std::string NewFilePath(std::string_view path) {
+  const PathParts parts = SplitPath(path);
+  return parts.folder + NewFileName(parts.name);
+}
+
+}  // namespace
+
+std::unique_ptr<platform::OutputFile> OpenNewFile(PatientFiles& files, std::string_view path_text) {
+  const std::string path(path_text);
+  const PathParts parts = SplitPath(path);
+  SettleLeftoverBackup(files, path, parts.folder + BackupName(parts.name));
+  return files.files().CreateOutput(NewFilePath(path));
+}
+
+ReplaceResult NewFileNotCreated(std::string_view path, std::uint64_t size) {
+  return WriteFailed(0, size, NewFilePath(path));
+}
+
+ReplaceResult PutNewFileInPlace(PatientFiles& files, std::string_view path_text, std::uint64_t expected,
+                                bool written) {
   platform::FileSystem& fs = files.files();
   const std::string path(path_text);
   const PathParts parts = SplitPath(path);
   const std::string backup = parts.folder + BackupName(parts.name);
-  const std::string fresh = parts.folder + NewFileName(parts.name);
+  const std::string fresh = NewFilePath(path);
 
-  SettleLeftoverBackup(files, path, backup);
-
-  const bool written = fs.WriteFile(fresh, content);
   const auto size = fs.FileSize(fresh);
-  if (!written || !size || *size != content.size()) {
+  if (!written || !size || *size != expected) {
     fs.RemoveFile(fresh);
-    return {ReplaceOutcome::kWriteFailed,
-            "Write Error, " + std::to_string(size.value_or(0)) + " of " + std::to_string(content.size()) +
-                " Bytes Written, Path = " + fresh};
+    return WriteFailed(size.value_or(0), expected, fresh);
   }
 
   const bool had_installed = fs.FileExists(path);

@@ -6,6 +6,7 @@
 // tried again for about two seconds before it counts as failed.
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,11 +71,20 @@ struct ReplaceResult {
 // sends it again). Each change is logged. Returns the number of changes.
 int RepairReplacementLeftovers(PatientFiles& files, protocol::LogPort& log, const std::vector<std::string>& folders);
 
-// Writes content as path: first to the new-file name in the same folder,
-// checked by its size; then installed -> backup name, new file -> installed,
-// backup deleted. On any failure the backup goes back under the installed
-// name. A backup left over by an earlier run is put back when the installed
-// file is missing and deleted when it is there. The folder must exist.
-ReplaceResult ReplaceFileSafely(PatientFiles& files, std::string_view path, std::string_view content);
+// The new content of `path` is written to its new-file name in the same
+// folder (NAME_NewFile.EXT) and takes the installed name only when it is
+// complete. The folder must exist.
+//
+// OpenNewFile creates the new file, empty, for writing; nullptr when it
+// cannot be created. A backup left over by an earlier run is settled first:
+// put back when the installed file is missing, deleted when it is there.
+std::unique_ptr<platform::OutputFile> OpenNewFile(PatientFiles& files, std::string_view path);
+// The new file, closed, is checked: every write to it succeeded (`written`)
+// and it holds `size` bytes; then installed -> backup name, new file ->
+// installed, backup deleted. On any failure the new file is deleted and the
+// backup goes back under the installed name.
+ReplaceResult PutNewFileInPlace(PatientFiles& files, std::string_view path, std::uint64_t size, bool written);
+// The outcome for a new file that could not even be created.
+ReplaceResult NewFileNotCreated(std::string_view path, std::uint64_t size);
 
 }  // namespace morvalen::client

@@ -53,18 +53,15 @@ std::string SocketReader::ReadLn(std::chrono::milliseconds idle_limit) {
   }
 }
 
-void SocketReader::ReadExact(std::uint64_t count, std::string& out, std::chrono::milliseconds idle_limit,
+void SocketReader::ReadExact(std::uint64_t count, const Consumer& consume, std::chrono::milliseconds idle_limit,
                              const Progress& progress) {
   std::uint64_t received = 0;
-  // Room is reserved for the announced size up to kReserveLimit (address
-  // space only: pages are used as bytes arrive); beyond it the buffer grows
-  // by doubling as bytes arrive, never past the announced size.
-  out.reserve(out.size() + static_cast<std::size_t>(std::min<std::uint64_t>(count, kReserveLimit)));
   if (Buffered() > 0 && count > 0) {
-    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(Buffered(), count));
-    out.append(buffer_, start_, n);
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(Buffered(), count));
+    const std::size_t at = start_;
     start_ += n;
     received = n;
+    consume(std::string_view(buffer_).substr(at, n));
     if (start_ == buffer_.size()) {
       buffer_.clear();
       start_ = 0;
@@ -74,18 +71,13 @@ void SocketReader::ReadExact(std::uint64_t count, std::string& out, std::chrono:
   while (received < count) {
     if (socket_ == nullptr) throw ConnectionClosed();
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count - received, kExactChunk));
-    const std::size_t used = out.size();
-    if (out.capacity() - used < want) {
-      std::uint64_t grown = std::max<std::uint64_t>(used + want, 2 * static_cast<std::uint64_t>(out.capacity()));
-      out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(grown, used + (count - received))));
-    }
-    out.resize(used + want);
+    if (piece_.size() < want) piece_.resize(std::min<std::uint64_t>(count - received, kExactChunk));
     std::size_t got = 0;
-    platform::SocketReceive::Status status = socket_->ReceiveInto(out.data() + used, want, idle_limit, got);
-    out.resize(used + got);
+    const platform::SocketReceive::Status status = socket_->ReceiveInto(piece_.data(), want, idle_limit, got);
     if (status == platform::SocketReceive::Status::kTimeout) throw ReadTimedOut();
     if (status == platform::SocketReceive::Status::kClosed) throw ConnectionClosed();
     received += got;
+    consume(std::string_view(piece_.data(), got));
     if (progress) progress(static_cast<std::int64_t>(received));
   }
 }

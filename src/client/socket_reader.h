@@ -11,6 +11,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/tcp_socket.h"
 
@@ -38,13 +39,13 @@ inline constexpr std::size_t kMaxLineBytes = 1 << 20;
 // Bytes asked from the socket per call for lines, and for exact reads.
 inline constexpr std::size_t kReadChunk = 64 * 1024;
 inline constexpr std::size_t kExactChunk = 1024 * 1024;
-// Exact reads reserve the announced size up to this much at once.
-inline constexpr std::uint64_t kReserveLimit = 256ull * 1024 * 1024;
 
 class SocketReader {
  public:
   // Progress of an exact read: bytes of it received so far.
   using Progress = std::function<void(std::int64_t received)>;
+  // Takes the bytes of an exact read as they arrive.
+  using Consumer = std::function<void(std::string_view bytes)>;
 
   void Attach(platform::TcpSocket* socket) {
     socket_ = socket;
@@ -53,9 +54,11 @@ class SocketReader {
   }
 
   std::string ReadLn(std::chrono::milliseconds idle_limit);
-  // Appends exactly `count` bytes to out, received straight into it. Memory
-  // in use grows with what arrives, never beyond `count`.
-  void ReadExact(std::uint64_t count, std::string& out, std::chrono::milliseconds idle_limit,
+  // Hands exactly `count` bytes to `consume` in pieces of at most
+  // kExactChunk as they arrive, then reports the progress; the bytes after
+  // them stay for the next read. Memory in use is one piece, whatever the
+  // count.
+  void ReadExact(std::uint64_t count, const Consumer& consume, std::chrono::milliseconds idle_limit,
                  const Progress& progress);
 
   std::size_t Buffered() const { return buffer_.size() - start_; }
@@ -69,6 +72,7 @@ class SocketReader {
   platform::TcpSocket* socket_ = nullptr;
   std::string buffer_;
   std::size_t start_ = 0;
+  std::string piece_;  // an exact read's bytes on their way to the consumer
 };
 
 }  // namespace morvalen::client

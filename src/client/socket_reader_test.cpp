@@ -9,6 +9,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+SocketReader::Consumer Into(std::string& out) {
+  return [&out](std::string_view bytes) { out.append(bytes); };
+}
+
 // Hands out the given pieces one per Receive, then reports the end.
 class PieceSocket final : public platform::TcpSocket {
  public:
@@ -48,7 +52,7 @@ TEST(SocketReaderTest, LinesAndExactReadsSplitAnyWayKeepWhatFollows) {
     EXPECT_EQ(reader.ReadLn(platform::kWaitForever), "line two");
     std::string data;
     std::vector<std::int64_t> progress;
-    reader.ReadExact(8, data, platform::kWaitForever, [&](std::int64_t n) { progress.push_back(n); });
+    reader.ReadExact(8, Into(data), platform::kWaitForever, [&](std::int64_t n) { progress.push_back(n); });
     EXPECT_EQ(data, "DATADATA");
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), 8);
@@ -65,18 +69,27 @@ TEST(SocketReaderTest, EndAndStallAreErrors) {
   PieceSocket stalled({"DA", "<wait>"});
   reader.Attach(&stalled);
   std::string data;
-  EXPECT_THROW(reader.ReadExact(4, data, 10ms, nullptr), ReadTimedOut);
+  EXPECT_THROW(reader.ReadExact(4, Into(data), 10ms, nullptr), ReadTimedOut);
   EXPECT_EQ(data, "DA");
 }
 
-TEST(SocketReaderTest, HugeAnnouncedSizeIsNotReservedBeyondTheLimit) {
-  PieceSocket socket({"abc"});
+// However much is announced, the bytes pass through in pieces of at most
+// kExactChunk: nothing is held for the whole count.
+TEST(SocketReaderTest, HugeAnnouncedSizePassesThroughInBoundedPieces) {
+  std::deque<std::string> pieces{"abc"};
+  for (int i = 0; i < 3; ++i) pieces.push_back(std::string(3 * kExactChunk, static_cast<char>('x' + i)));
+  PieceSocket socket(pieces);
   SocketReader reader;
   reader.Attach(&socket);
-  std::string data;
-  EXPECT_THROW(reader.ReadExact(std::uint64_t{1} << 50, data, platform::kWaitForever, nullptr), ConnectionClosed);
-  EXPECT_EQ(data, "abc");
-  EXPECT_LE(data.capacity(), kReserveLimit);
+  std::uint64_t total = 0;
+  std::size_t largest = 0;
+  auto count = [&](std::string_view piece) {
+    total += piece.size();
+    largest = std::max(largest, piece.size());
+  };
+  EXPECT_THROW(reader.ReadExact(std::uint64_t{1} << 50, count, platform::kWaitForever, nullptr), ConnectionClosed);
+  EXPECT_EQ(total, 3 + 9 * kExactChunk);
+  EXPECT_LE(largest, kExactChunk);
 }
 
 TEST(SocketReaderTest, LineWithoutEndIsCutOffAtTheLimit) {

@@ -25,7 +25,6 @@ constexpr std::string_view kFuncUpdateProcess = "uClient.UpdateProcess";
 constexpr std::string_view kFuncReadStream = "uClient.ReadStreamProcess";
 constexpr std::chrono::milliseconds kProcessInterval{250};
 
-std::int32_t Low32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
 // The update folder and the folders of the run's programs, each once.
 std::vector<std::string> ManagedFolders(const common::UpdateConfig& config) {
@@ -154,16 +153,16 @@ void UpdateClient::EnableProcessTimer() {
 
 void UpdateClient::SetProgress(ProgressBarId bar, std::int64_t max, std::int64_t position) {
   OnMain([&] {
-    (bar == ProgressBarId::kAll ? bars_.all_max : bars_.now_max) = Low32(max);
-    (bar == ProgressBarId::kAll ? bars_.all_position : bars_.now_position) = Low32(position);
-    ports_.presenter.SetProgressBar(bar, Low32(max), Low32(position));
+    (bar == ProgressBarId::kAll ? bars_.all_max : bars_.now_max) = max;
+    (bar == ProgressBarId::kAll ? bars_.all_position : bars_.now_position) = position;
+    ports_.presenter.SetProgressBar(bar, max, position);
   });
 }
 
 void UpdateClient::SetProgressPosition(ProgressBarId bar, std::int64_t position) {
   OnMain([&] {
-    std::int32_t& stored = bar == ProgressBarId::kAll ? bars_.all_position : bars_.now_position;
-    stored = Low32(position);
+    std::int64_t& stored = bar == ProgressBarId::kAll ? bars_.all_position : bars_.now_position;
+    stored = position;
     ports_.presenter.SetProgressBar(bar, bar == ProgressBarId::kAll ? bars_.all_max : bars_.now_max, stored);
   });
 }
@@ -180,9 +179,13 @@ void UpdateClient::SetFilePath(std::string_view text) {
   OnMain([&] { ports_.presenter.SetFilePath(text); });
 }
 
-int UpdateClient::ReadFileProcess(std::string_view ProcType, const protocol::MemoryStream* ReadStream,
-                                  std::string_view FilePath, std::int64_t FileSize, std::int64_t FileSizeALL,
-                                  bool OCXReg) {
+std::unique_ptr<IncomingFile> UpdateClient::CreateNewFile(std::string_view ProcType, std::string_view FilePath,
+                                                          std::int64_t FileSize) {
+  return ports_.apply.CreateNewFile(ProcType, FilePath, FileSize);
+}
+
+int UpdateClient::ReadFileProcess(std::string_view ProcType, IncomingFile* ReadStream, std::string_view FilePath,
+                                  std::int64_t FileSize, std::int64_t FileSizeALL, bool OCXReg) {
   return ports_.apply.ReadFileProcess(ProcType, ReadStream, FilePath, FileSize, FileSizeALL, OCXReg);
 }
 

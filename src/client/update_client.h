@@ -83,7 +83,9 @@ class UpdateClient final : public SocketWindow {
   int LogWriteDisplay(std::int64_t SocketHandle, std::string_view LogType, std::string_view FuncName,
                       protocol::LogResult ResultCode, std::string_view LogMsg, bool LogWrite) override;
   int ReadStreamProcess(std::string_view ReadStream) override;
-  int ReadFileProcess(std::string_view ProcType, const protocol::MemoryStream* ReadStream, std::string_view FilePath,
+  std::unique_ptr<IncomingFile> CreateNewFile(std::string_view ProcType, std::string_view FilePath,
+                                              std::int64_t FileSize) override;
+  int ReadFileProcess(std::string_view ProcType, IncomingFile* ReadStream, std::string_view FilePath,
                       std::int64_t FileSize, std::int64_t FileSizeALL, bool OCXReg) override;
   int ReadIniProcess(std::string_view FilePath, std::string_view FieldGroup, std::string_view FieldName,
                      std::string_view FieldValue) override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "client/testing/scripted_server.h"
 #include "client/testing/test_run.h"
@@ -146,6 +147,39 @@ TEST(UpdateRunTest, LogOfARunLineForLine) {
   EXPECT_NE(end[-3].find("Socket Disconnecting..."), std::string::npos) << end[-3];
   EXPECT_NE(end[-2].find("Socket Disconnected!!"), std::string::npos) << end[-2];
   EXPECT_NE(end[-1].find("Socket Clear!!"), std::string::npos) << end[-1];
+}
+
+// Receive steps run by the caller instead of the receive thread, as the
+// fuzz target and the throughput benchmark run them: once connected, a step
+// reads the answer and its whole block.
+TEST(UpdateRunTest, ReceiveStepRunByTheCallerReadsTheBlock) {
+  int port = 0;
+  const int listener = platform::testing::OpenLoopbackListener(1, port);
+  std::thread server([listener] {
+    const int peer = ::accept(listener, nullptr, nullptr);
+    const std::string bytes = Answer("A103", "SW131", {{"UPDATE_COUNT", "0001"}, {"UPDATE_SIZE", "17"}}) +
+                              testing::UpdateFile("C:\\Morvalen\\vardo2.exe", "new program bytes");
+    ::send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    char c;
+    while (::recv(peer, &c, 1, 0) > 0) {
+    }
+    ::close(peer);
+  });
+  TestRun t(common::ProgramVariant::kTollex, port);
+  t.run->config.CurProgramCode = 6;
+  ConnectionOptions options;
+  options.receive_thread = false;
+  {
+    UpdateClient update(*t.run, t.ports(), options);
+    EXPECT_EQ(update.dmClientSocket().IdTCPClientConnect(), 1);
+    t.run->UpdateProcessStatus.SEND_CODE = "R103";
+    update.dmClientSocket().IdThreadComponentRun();
+  }
+  server.join();
+  ::close(listener);
+  ASSERT_EQ(t.apply.files.size(), 1u);
+  EXPECT_EQ(t.apply.files[0].content, "new program bytes");
+  EXPECT_EQ(t.run->UpdateResultStatus[6].UpdateFileSize, 17);
 }
 
 // Sockets whose request lines never leave: the connection is up, every

@@ -33,7 +33,7 @@ void WindowRunPresenter::ShowStepText(std::string_view text) { ctx_.view.SetStep
 
 void WindowRunPresenter::AppendLogLine(std::string_view line) { ctx_.view.AppendLogLine(line); }
 
-void WindowRunPresenter::SetProgressBar(ProgressBarId bar, std::int32_t max, std::int32_t position) {
+void WindowRunPresenter::SetProgressBar(ProgressBarId bar, std::int64_t max, std::int64_t position) {
   ctx_.window.SetProgressMax(ToBar(bar), max);
   ctx_.window.SetProgressPosition(ToBar(bar), position);
 }

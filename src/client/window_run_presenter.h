@@ -61,7 +61,7 @@ class WindowRunPresenter final : public RunPresenter {
   // RunPresenter
   void ShowStepText(std::string_view text) override;
   void AppendLogLine(std::string_view line) override;
-  void SetProgressBar(ProgressBarId bar, std::int32_t max, std::int32_t position) override;
+  void SetProgressBar(ProgressBarId bar, std::int64_t max, std::int64_t position) override;
   void SetLabel(ProgressLabel label, std::string_view text) override;
   void SetFilePath(std::string_view text) override;
   bool AskYesNo(std::string_view text) override;

@@ -16,6 +16,16 @@ namespace morvalen::platform {
 
 using FileTime = std::chrono::system_clock::time_point;
 
+// One file opened for writing piece by piece (a download that need not fit
+// in memory); closed when the object goes.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  // Writes every byte; false when not all of them could be written (a full
+  // disk): what fitted stays in the file.
+  virtual bool Write(std::string_view bytes) = 0;
+};
+
 struct DirEntry {
   std::string name;  // file name only, ANSI code page
   bool is_directory = false;
@@ -48,6 +58,13 @@ class FileSystem {
   // then replaces `path` in one step. nullopt when not every byte could be
   // written (a full disk): then nothing is left behind.
   virtual std::optional<std::string> WriteFileBeside(std::string_view path, std::string_view bytes) = 0;
+  // Creates the file (truncating one of that name) and opens it for writing
+  // piece by piece; nullptr when it cannot be created.
+  virtual std::unique_ptr<OutputFile> CreateOutput(std::string_view path) = 0;
+  // Bytes this user may still write on the drive that holds `path` (a file
+  // or folder that need not exist yet: the nearest existing folder above it
+  // tells the drive); nullopt when that cannot be told.
+  virtual std::optional<std::uint64_t> FreeSpace(std::string_view path) const = 0;
   // Takes the cross-process lock of `path` (the file need not exist), waiting
   // at most `timeout` for another holder; nullptr when it was not taken.
   virtual std::unique_ptr<FileLock> LockFile(std::string_view path, std::chrono::milliseconds timeout) = 0;

@@ -3,10 +3,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "common/exception_text.h"
 #include "common/number_format.h"
+#include "protocol/decompress_stream.h"
 #include "protocol/gzip_decoder.h"
 
 namespace morvalen::protocol {
@@ -44,43 +47,39 @@ std::string ZlibMessage(const z_stream& stream, int rc, const char* fallback) {
   return stream.msg != nullptr ? std::string(stream.msg) : std::string(fallback) + " (" + std::to_string(rc) + ")";
 }
 
-// Makes room for at most `wanted` more bytes at the end of out without a
-// reallocation when reserved capacity is left; returns the room made.
-std::size_t GrowOutput(std::string& out, std::size_t wanted) {
-  std::size_t spare = out.capacity() - out.size();
-  std::size_t room = spare > 0 ? std::min(spare, wanted) : wanted;
-  out.resize(out.size() + room);
-  return room;
-}
-
-void Deflate(const std::string& in, std::string& out) {
-  ZStream guard(deflateEnd);
-  z_stream* zs = guard.get();
-  int rc = deflateInit2(zs, kLevel, Z_DEFLATED, kGzipWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY);
-  if (rc != Z_OK) throw ZlibError(ZlibMessage(*zs, rc, "deflateInit2 failed"));
-  guard.Started();
-  out.reserve(out.size() + deflateBound(zs, static_cast<uLong>(in.size())));
-
-  std::size_t consumed = 0;
-  int flush = Z_NO_FLUSH;
-  do {
-    std::size_t slice = std::min(in.size() - consumed, kInputSlice);
-    zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data() + consumed));
-    zs->avail_in = static_cast<uInt>(slice);
-    consumed += slice;
-    flush = consumed == in.size() ? Z_FINISH : Z_NO_FLUSH;
+// Deflate in pieces with the settings above; output goes to `emit` as it is made.
+class Deflater {
+ public:
+  Deflater() : guard_(deflateEnd) {
+    const int rc = deflateInit2(guard_.get(), kLevel, Z_DEFLATED, kGzipWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY);
+    if (rc != Z_OK) throw ZlibError(ZlibMessage(*guard_.get(), rc, "deflateInit2 failed"));
+    guard_.Started();
+  }
+  // `last`: the input ends with this piece (which may be empty).
+  void Write(std::string_view in, bool last, const std::function<void(std::string_view)>& emit) {
+    z_stream* zs = guard_.get();
+    int rc = Z_OK;
     do {
-      std::size_t used = out.size();
-      std::size_t room = GrowOutput(out, kOutputChunk);
-      zs->next_out = reinterpret_cast<Bytef*>(out.data() + used);
-      zs->avail_out = static_cast<uInt>(room);
-      rc = deflate(zs, flush);
-      out.resize(used + room - zs->avail_out);
-      if (rc == Z_STREAM_ERROR) throw ZlibError(ZlibMessage(*zs, rc, "deflate failed"));
-    } while (zs->avail_out == 0);
-  } while (flush != Z_FINISH);
-  if (rc != Z_STREAM_END) throw ZlibError(ZlibMessage(*zs, rc, "deflate did not finish"));
-}
+      const std::size_t slice = std::min(in.size(), kInputSlice);
+      zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+      zs->avail_in = static_cast<uInt>(slice);
+      in.remove_prefix(slice);
+      const int flush = last && in.empty() ? Z_FINISH : Z_NO_FLUSH;
+      do {
+        zs->next_out = reinterpret_cast<Bytef*>(chunk_.data());
+        zs->avail_out = static_cast<uInt>(chunk_.size());
+        rc = deflate(zs, flush);
+        if (rc == Z_STREAM_ERROR) throw ZlibError(ZlibMessage(*zs, rc, "deflate failed"));
+        emit(std::string_view(chunk_.data(), chunk_.size() - zs->avail_out));
+      } while (zs->avail_out == 0);
+    } while (!in.empty());
+    if (last && rc != Z_STREAM_END) throw ZlibError(ZlibMessage(*zs, rc, "deflate did not finish"));
+  }
+
+ private:
+  ZStream guard_;
+  std::string chunk_ = std::string(kOutputChunk, '\0');
+};
 
 // Where to stop: the announced size plus the margin, or no limit.
 std::uint64_t OutputLimit(std::uint64_t announced) {
@@ -99,57 +98,49 @@ std::uint64_t ExpectedOutput(const std::string& in, std::uint64_t announced) {
   return std::min<std::uint64_t>(expected, in.size() * kMaxExpansion);
 }
 
-// Decodes all of input, appending to out (which holds `start` bytes before
-// it), and stops at `limit` bytes of output.
-void DecodeInto(GzipDecoder& decoder, std::string_view input, std::string& out, std::size_t start,
-                std::uint64_t limit, std::uint64_t announced) {
-  std::size_t consumed = 0;
-  while (!decoder.finished()) {
-    const std::size_t used = out.size();
-    // Room for one byte more than the limit allows, which tells an overflow.
-    const std::uint64_t left = limit - (used - start);
-    const std::uint64_t wanted = left >= kOutputChunk ? kOutputChunk : left + 1;
-    GzipDecoder::Step step;
-    if (out.capacity() == used) {
-      // The reserved output is full, as it is when the announced size was
-      // right and only the end of the stream is left: finish into a small
-      // scratch buffer instead of growing the output to twice its size.
-      char scratch[4096];
-      step = decoder.Decode(input.substr(consumed), scratch, std::min<std::uint64_t>(sizeof scratch, wanted));
-      out.append(scratch, step.produced);
-    } else {
-      const std::size_t room = GrowOutput(out, static_cast<std::size_t>(wanted));
-      try {
-        step = decoder.Decode(input.substr(consumed), out.data() + used, room);
-      } catch (...) {
-        out.resize(used + static_cast<std::size_t>(std::min<std::uint64_t>(decoder.total_produced() - (used - start),
-                                                                           room)));
-        throw;
-      }
-      out.resize(used + step.produced);
+// Output appended to a string: into its reserved room while there is some,
+// then through a small scratch buffer. When the announced size was right only
+// the end of the stream is left once the room is full, and that must not
+// grow the string to twice its size.
+class StringSink final : public InflateSink {
+ public:
+  explicit StringSink(std::string& out) : out_(out) {}
+  std::span<char> Room() override {
+    const std::size_t spare = out_.capacity() - out_.size();
+    if (spare == 0) {
+      in_scratch_ = true;
+      return scratch_;
     }
-    consumed += step.consumed;
-    if (out.size() - start > limit) {
-      out.resize(start + static_cast<std::size_t>(limit));
-      throw ZlibError("decompressed data exceeds the announced size of " + std::to_string(announced) + " bytes");
-    }
-    if (step.consumed == 0 && step.produced == 0) decoder.Finish();  // the input has ended
+    in_scratch_ = false;
+    at_ = out_.size();
+    const std::size_t room = std::min(spare, kOutputChunk);
+    out_.resize(at_ + room);
+    return {out_.data() + at_, room};
   }
-}
+  void Commit(std::size_t n) override {
+    if (in_scratch_) {
+      out_.append(scratch_, n);
+    } else {
+      out_.resize(at_ + n);
+    }
+  }
 
-// On failure the output holds what was decoded before the damage.
-void Inflate(const std::string& in, std::string& out, std::uint64_t announced) {
-  GzipDecoder decoder;
-  const std::size_t start = out.size();
-  const std::uint64_t limit = OutputLimit(announced);
-  out.reserve(start + static_cast<std::size_t>(std::min(ExpectedOutput(in, announced), limit)));
-  DecodeInto(decoder, in, out, start, limit, announced);
-}
+ private:
+  std::string& out_;
+  char scratch_[4096];
+  bool in_scratch_ = false;
+  std::size_t at_ = 0;
+};
 
-std::string SizeChange(std::string_view verb, std::string_view file_name, std::int64_t size, std::size_t out_size) {
+}  // namespace
+
+std::string SizeChangeText(std::string_view verb, std::string_view file_name, std::int64_t size,
+                           std::uint64_t out_size) {
   return std::string(verb) + " File= " + std::string(file_name) + ", Size= " + common::GroupThousands(size) +
          " Bytes -> " + common::GroupThousands(static_cast<long long>(out_size)) + " Bytes";
 }
+
+namespace {
 
 // Runs one compression call: input read from position 0, output positioned
 // at 0 afterwards, one log line for the outcome. Failures end here: false.
@@ -160,7 +151,7 @@ bool LoggedCall(LogPort& log, std::int64_t handle, const char* func_name, std::s
     in.position = 0;
     work();
     out.position = 0;
-    log.LogFileWrite(handle, "L5", func_name, SizeChange(verb, file_name, size, out.Size()), kLogOk);
+    log.LogFileWrite(handle, "L5", func_name, SizeChangeText(verb, file_name, size, out.Size()), kLogOk);
     return true;
   } catch (const std::exception& e) {
     out.position = 0;
@@ -173,15 +164,53 @@ bool LoggedCall(LogPort& log, std::int64_t handle, const char* func_name, std::s
 
 void IdCompressStream(LogPort& log, std::int64_t SocketHandle, std::string_view FileName,
                       MemoryStream& InStream, MemoryStream& OutStream, std::int64_t Size) {
-  LoggedCall(log, SocketHandle, "dCompress.IdCompressStream", "Compress", FileName, Size, InStream, OutStream,
-             [&] { Deflate(InStream.data, OutStream.data); });
+  LoggedCall(log, SocketHandle, "dCompress.IdCompressStream", "Compress", FileName, Size, InStream, OutStream, [&] {
+    std::string& out = OutStream.data;
+    out.reserve(out.size() + compressBound(static_cast<uLong>(std::min<std::size_t>(InStream.data.size(), kInputSlice))));
+    Deflater().Write(InStream.data, true, [&](std::string_view piece) { out.append(piece); });
+  });
+}
+
+std::optional<std::uint64_t> IdCompressFile(LogPort& log, std::int64_t SocketHandle, std::string_view FileName,
+                                            platform::InputFile& in, platform::OutputFile& out) {
+  constexpr const char* kFunc = "dCompress.IdCompressStream";
+  std::uint64_t read = 0, written = 0;
+  try {
+    Deflater deflater;
+    std::string piece(kOutputChunk, '\0');
+    auto emit = [&](std::string_view bytes) {
+      if (!out.Write(bytes)) throw std::runtime_error("Write Error, " + std::to_string(written) + " Bytes Written");
+      written += bytes.size();
+    };
+    for (;;) {
+      const std::optional<std::size_t> got = in.Read(piece.data(), piece.size());
+      if (!got) throw std::runtime_error("Read Error, " + std::to_string(read) + " Bytes Read");
+      read += *got;
+      deflater.Write(std::string_view(piece.data(), *got), *got == 0, emit);
+      if (*got == 0) break;
+    }
+  } catch (const std::exception& e) {
+    log.LogFileWrite(SocketHandle, "E1", kFunc, common::ExceptionText(e), kLogFail);
+    return std::nullopt;
+  }
+  log.LogFileWrite(SocketHandle, "L5", kFunc,
+                   SizeChangeText("Compress", FileName, static_cast<std::int64_t>(read), written), kLogOk);
+  return written;
 }
 
 bool IdDeCompressStream(LogPort& log, std::int64_t SocketHandle, std::string_view FileName,
                         MemoryStream& InStream, MemoryStream& OutStream, std::int64_t Size,
                         std::uint64_t announced_size) {
-  return LoggedCall(log, SocketHandle, "dCompress.IdDeCompressStream", "DeCompress", FileName, Size, InStream, OutStream,
-             [&] { Inflate(InStream.data, OutStream.data, announced_size); });
+  InStream.position = 0;
+  std::string& out = OutStream.data;
+  out.reserve(out.size() + static_cast<std::size_t>(
+                               std::min(ExpectedOutput(InStream.data, announced_size), OutputLimit(announced_size))));
+  StringSink sink(out);
+  DeCompressStream stream(sink, announced_size);
+  stream.Write(InStream.data);
+  const bool whole = stream.Finish(log, SocketHandle, FileName, Size);
+  OutStream.position = 0;
+  return whole;
 }
 
 }  // namespace morvalen::protocol

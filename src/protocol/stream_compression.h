@@ -7,9 +7,13 @@
 // overlap. Neither throws: a failure is logged ("E1").
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
+#include "platform/file_reader.h"
+#include "platform/file_system.h"
 #include "protocol/log_port.h"
 #include "protocol/memory_stream.h"
 
@@ -32,6 +36,13 @@ inline constexpr std::uint64_t kNoAnnouncedSize = std::numeric_limits<std::uint6
 void IdCompressStream(LogPort& log, std::int64_t SocketHandle, std::string_view FileName,
                       MemoryStream& InStream, MemoryStream& OutStream, std::int64_t Size);
 
+// IdCompressStream for a file of any size: `in` is read piece by piece and
+// the gzip stream written to `out` piece by piece, so memory stays small.
+// The same log line, with the bytes read as the size. Returns the bytes
+// written, or nullopt after a failure to read, compress or write ("E1").
+std::optional<std::uint64_t> IdCompressFile(LogPort& log, std::int64_t SocketHandle, std::string_view FileName,
+                                            platform::InputFile& in, platform::OutputFile& out);
+
 // Decompresses the gzip stream in InStream (from position 0) and appends the
 // bytes to OutStream; afterwards OutStream is positioned at 0. FileName and
 // Size appear only in the log line.
@@ -46,5 +57,12 @@ void IdCompressStream(LogPort& log, std::int64_t SocketHandle, std::string_view 
 [[nodiscard]] bool IdDeCompressStream(LogPort& log, std::int64_t SocketHandle, std::string_view FileName,
                         MemoryStream& InStream, MemoryStream& OutStream, std::int64_t Size,
                         std::uint64_t announced_size = kNoAnnouncedSize);
+// For a stream that arrives in pieces: DeCompressStream (decompress_stream.h).
+
+// The message of the "L5" line of both calls: verb ("Compress" or
+// "DeCompress") + " File= " + name + ", Size= " + size + " Bytes -> " + the
+// output's size + " Bytes", sizes with thousands separators.
+std::string SizeChangeText(std::string_view verb, std::string_view file_name, std::int64_t size,
+                           std::uint64_t out_size);
 
 }  // namespace morvalen::protocol

@@ -1,5 +1,7 @@
 #include "protocol/stream_compression.h"
 
+#include "protocol/decompress_stream.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -162,6 +164,63 @@ TEST(StreamCompressionTest, OutputStopsSoonAfterTheAnnouncedSize) {
   RecordingLog exact_log;
   EXPECT_EQ(Decompressed(exact_log, Compressed(std::string(5000, 'a')).data, 5000).size(), 5000u);
   EXPECT_EQ(exact_log.lines.at(0).type, "L5") << "a stream that keeps its announcement decompresses";
+}
+
+// A sink that hands out room of a fixed size and keeps what it is given.
+class SmallRoomSink final : public InflateSink {
+ public:
+  explicit SmallRoomSink(std::size_t room) : room_(room, '\0') {}
+  std::span<char> Room() override { return room_; }
+  void Commit(std::size_t n) override { data.append(room_.data(), n); }
+  std::string data;
+
+ private:
+  std::string room_;
+};
+
+// The stream fed in pieces as they come from the connection, decoded into
+// room of any size, gives the bytes, the checks and the log line of the
+// whole-stream call.
+TEST(StreamCompressionTest, StreamFedInPiecesKeepsTheChecksOfTheWholeStream) {
+  const std::string data = SampleData(200000);
+  const std::string gzip = Compressed(data).data;
+  std::string bad_crc = gzip;
+  bad_crc[bad_crc.size() - 6] ^= 0x55;
+  struct Case {
+    const char* name;
+    std::string stream;
+    std::uint64_t announced;
+    bool whole;
+    std::size_t output;
+  } cases[] = {
+      {"intact", gzip, data.size(), true, data.size()},
+      {"two members", gzip + gzip, 2 * data.size(), true, 2 * data.size()},
+      {"damaged trailer", bad_crc, data.size(), false, data.size()},
+      {"cut short", gzip.substr(0, gzip.size() - 3), data.size(), false, data.size()},
+      {"far beyond its announcement", gzip, 1000, false, 1000 + kDecompressMargin},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{65536}, c.stream.size()}) {
+      for (std::size_t room : {std::size_t{1}, std::size_t{300}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece) + ", room " + std::to_string(room));
+        SmallRoomSink sink(room);
+        DeCompressStream stream(sink, c.announced);
+        for (std::size_t at = 0; at < c.stream.size(); at += piece)
+          stream.Write(std::string_view(c.stream).substr(at, piece));
+        RecordingLog log;
+        EXPECT_EQ(stream.Finish(log, 1, "f", static_cast<std::int64_t>(c.stream.size())), c.whole);
+        EXPECT_EQ(sink.data.size(), c.output);
+        EXPECT_EQ(stream.produced(), c.output);
+        EXPECT_EQ((data + data).compare(0, sink.data.size(), sink.data), 0);
+        RecordingLog whole_log;
+        Decompressed(whole_log, c.stream, c.announced);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].type, whole_log.lines.at(0).type);
+        EXPECT_EQ(log.lines[0].msg, whole_log.lines.at(0).msg);
+        if (piece == 1 || room == 1) break;  // enough to show the small steps
+      }
+    }
+  }
 }
 
 }  // namespace

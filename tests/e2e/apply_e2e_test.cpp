@@ -9,13 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "client/client_upload.h"
-#include "client/file_apply.h"
-#include "client/testing/faulty_file_system.h"
-#include "client/testing/test_run.h"
-#include "common/system_utilities.h"
-#include "platform/posix/posix_file_reader.h"
-#include "platform/posix/posix_platform.h"
+#include "real_run.h"
 #include "simulator_thread.h"
 
 namespace morvalen {
@@ -24,40 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 using Simulator = testing::SimulatorThread;
+using testing::RealRun;
 
 bool Contains(const std::vector<std::string>& lines, std::string_view part) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
-
-// A Tollex run whose files, INI edits and uploads are real. Files are put in
-// place through `disk`, which passes everything on until a test arms a fault.
-struct RealRun {
-  explicit RealRun(int port) : t(common::ProgramVariant::kTollex, port) {
-    t.real_apply = &apply;
-    t.real_uploader = &upload;
-    t.on_client = [this](client::UpdateClient& window) {
-      apply.Attach(window.Log(), [&window](std::string_view text) { window.SetFilePath(text); });
-    };
-    t.drive.files.CreateDirectories("C:\\Morvalen\\Update\\Log");
-  }
-  std::string Read(std::string_view path) { return t.drive.files.ReadFile(path).value_or("<missing>"); }
-  std::string LogText() {
-    std::string all;
-    for (const auto& e : t.drive.files.ListDirectory("C:\\Morvalen\\Update\\Log\\Tollex", "*.log"))
-      all += t.drive.files.ReadFile("C:\\Morvalen\\Update\\Log\\Tollex\\" + e.name).value_or("");
-    return all;
-  }
-
-  client::testing::TestRun t;
-  client::testing::FaultyFileSystem disk{t.drive.files};
-  platform::PosixPlatform os{t.drive.root.path()};
-  platform::PosixFileReader reader{t.drive.files};
-  common::SystemUtilities utilities{os.Get(), t.log};
-  protocol::LogWriterPort file_log{t.log};
-  client::FileApply apply{{disk, os.shell, t.clock, utilities, t.ini, *t.run, 0, {}}, file_log};
-  client::ClientUpload upload{{t.drive.files, reader, t.clock, t.log, file_log,
-                               [this](std::string_view path) { return apply.ProcFileDelete(path); }}};
-};
 
 TEST(ApplyAgainstSimulatorTest, UpdateFilesReplaceTheInstalledOnes) {
   Simulator sim("[Program 6]\nupdate_id = 1001\nget_code = 0000\nmain_name = vardo2.exe\n"
@@ -130,22 +95,31 @@ TEST(ApplyAgainstSimulatorTest, FilesThatAreNotPutInPlaceFailTheDownload) {
     const char* name;
     const char* file;
     std::uint64_t disk_space;  // 0: no limit
+    std::uint64_t reported_free;  // 0: the disk's own figure
     const char* logged;
   } cases[] = {
-      {"body damaged on the way", "C:\\Morvalen\\vardo2.exe | 0 | random:81920 | damaged", 0,
+      {"body damaged on the way", "C:\\Morvalen\\vardo2.exe | 0 | random:81920 | damaged", 0, 0,
        "gzip trailer does not match the data"},
-      {"disk full", "C:\\Morvalen\\vardo2.exe | 0 | random:700000", 491520, "Write Error, 491520 of 700000"},
-      {"path refused", "Morvalen\\vardo2.exe | 0 | random:1000", 0, "Invalid Path(06)"},
+      {"disk full", "C:\\Morvalen\\vardo2.exe | 0 | random:700000", 491520, 0, "Write Error, 491520 of 700000"},
+      // Beyond one write-behind buffer: the disk fills while the writer
+      // thread writes, the receive loop reads on.
+      {"disk full while the writer thread writes", "C:\\Morvalen\\vardo2.exe | 0 | random:3500000", 2000000, 0,
+       "Write Error, 2000000 of 3500000"},
+      {"drive too small", "C:\\Morvalen\\vardo2.exe | 0 | random:3500000", 0, 1000000,
+       "not enough space: 3,500,000 bytes needed, 1,000,000 free"},
+      {"path refused", "Morvalen\\vardo2.exe | 0 | random:1000", 0, 0, "Invalid Path(06)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Simulator sim(std::string("[Program 6]\nupdate_id = 1001\nget_code = 0000\nfile1 = ") + c.file + "\n");
     RealRun r(sim.port());
     if (c.disk_space != 0) r.disk.FillDiskAfter(c.disk_space);
+    if (c.reported_free != 0) r.disk.ReportFreeSpace(c.reported_free);
     r.t.drive.files.WriteFile("C:\\Morvalen\\vardo2.exe", "old terminal");
     ASSERT_TRUE(r.t.RunToEnd());
     sim.Stop();
     EXPECT_EQ(r.Read("C:\\Morvalen\\vardo2.exe"), "old terminal");
+    EXPECT_EQ(r.Read("C:\\Morvalen\\vardo2_NewFile.exe"), "<missing>") << "the new file is removed";
     const protocol::TUpdateResultStatus& result = r.t.run->UpdateResultStatus[6];
     EXPECT_TRUE(result.UpdateSizeError);
     EXPECT_EQ(result.UpdateFileCount, 0);
@@ -157,6 +131,26 @@ TEST(ApplyAgainstSimulatorTest, FilesThatAreNotPutInPlaceFailTheDownload) {
     EXPECT_NE(r.LogText().find(c.logged), std::string::npos) << r.LogText();
     EXPECT_EQ(r.LogText().find("Download File Complete"), std::string::npos);
   }
+}
+
+// The connection breaks off in the middle of a file of several write-behind
+// buffers, while the writer thread writes: the installed file stays, the
+// part written is removed, and the run ends without a result of success.
+TEST(ApplyAgainstSimulatorTest, FileCutOffInTheMiddleLeavesNothingBehind) {
+  Simulator sim("[Program 6]\nupdate_id = 1001\nget_code = 0000\n"
+                "file1 = C:\\Morvalen\\vardo2.exe | 0 | random:6000000\n"
+                "[Faults]\nR103 = cut-block 4000000\n");
+  RealRun r(sim.port());
+  r.t.run->config.ExecParam2 = "1";  // a start execution ends by itself after a break
+  r.t.drive.files.WriteFile("C:\\Morvalen\\vardo2.exe", "old terminal");
+  ASSERT_TRUE(r.t.RunToEnd());
+  sim.Stop();
+  EXPECT_EQ(r.Read("C:\\Morvalen\\vardo2.exe"), "old terminal");
+  EXPECT_EQ(r.Read("C:\\Morvalen\\vardo2_NewFile.exe"), "<missing>");
+  EXPECT_FALSE(r.t.run->UpdateResultStatus[6].UpdateComplete);
+  EXPECT_EQ(r.t.run->UpdateResultStatus[6].UpdateFileCount, 0);
+  EXPECT_EQ(sim.RecordText().find("CW141"), std::string::npos);
+  EXPECT_NE(r.LogText().find("In A Data Block"), std::string::npos) << r.LogText();
 }
 
 TEST(ApplyAgainstSimulatorTest, ScriptFileThatIsNotPutInPlaceFailsTheScript) {

@@ -16,13 +16,14 @@ namespace morvalen::testing {
 
 class SimulatorThread {
  public:
-  explicit SimulatorThread(const std::string& scenario_text, const std::string& uploads = "") {
+  explicit SimulatorThread(const std::string& scenario_text, const std::string& uploads = "",
+                           std::int64_t deadline_ms = 30000) {
     std::string error;
     auto scenario = tools::ParseScenario(scenario_text, ".", error);
     EXPECT_TRUE(scenario) << error;
     tools::ServerOptions options;
     options.port = 0;
-    options.deadline_ms = 30000;
+    options.deadline_ms = deadline_ms;
     options.uploads = uploads;
     host_ = std::make_unique<tools::UpdateServerHost>(scenario ? *scenario : tools::Scenario{}, options, record_);
     EXPECT_TRUE(host_->Listen());

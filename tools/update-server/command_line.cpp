@@ -18,7 +18,7 @@ std::optional<std::uint64_t> WholeNumber(const std::string& text, std::uint64_t 
 }
 
 const std::set<std::string> kOptions = {"--port",        "--scenario",        "--record",          "--uploads",
-                                        "--deadline-ms", "--max-connections", "--max-upload-bytes"};
+                                        "--deadline-ms", "--max-connections", "--max-upload-bytes", "--generate"};
 
 }  // namespace
 
@@ -59,6 +59,10 @@ std::optional<ServerOptions> ParseCommandLine(int argc, const char* const* argv,
       auto n = number(1, 4096);
       if (!n) return std::nullopt;
       options.max_connections = static_cast<int>(*n);
+    } else if (name == "--generate") {
+      auto n = number(0, std::uint64_t{1} << 50);
+      if (!n) return std::nullopt;
+      options.generate = *n;
     } else if (name == "--max-upload-bytes") {
       auto n = number(1, std::uint64_t{1} << 32);
       if (!n) return std::nullopt;

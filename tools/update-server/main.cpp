@@ -13,6 +13,7 @@
 // --deadline-ms (default 600000); beyond --max-connections (default 256)
 // a new connection is answered "ServerFull" and closed; an upload part
 // larger than --max-upload-bytes (default 268435456) closes the connection.
+// --generate N writes the content a scenario's generated:N sends, and ends.
 // A bad option prints the usage and exits with 2.
 #include <cstdio>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include <utility>
 
 #include "command_line.h"
+#include "generated_content.h"
 #include "record.h"
 #include "scenario.h"
 #include "server_host.h"
@@ -49,6 +51,12 @@ int main(int argc, char** argv) {
   if (!options) {
     std::cerr << "update-server: " << error << '\n' << tools::kUsage << '\n';
     return 2;
+  }
+  if (options->generate) {
+    const bool written = tools::GenerateContent(*options->generate, [](std::string_view bytes) {
+      return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    });
+    return written && std::fflush(stdout) == 0 ? 0 : 1;
   }
   tools::Scenario scenario;
   if (!options->scenario.empty()) {

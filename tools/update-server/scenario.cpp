@@ -12,6 +12,7 @@ namespace morvalen::tools {
 namespace {
 
 constexpr std::uint64_t kMaxRandomBytes = std::uint64_t{1} << 31;
+constexpr std::uint64_t kMaxGeneratedBytes = std::uint64_t{1} << 50;
 constexpr int kMaxNumberedEntries = 9999;
 const std::set<std::string> kRequestTypes = {"R101", "R102", "R103", "R104", "R202", "R203", "R204", "R301"};
 
@@ -107,14 +108,18 @@ std::string Content(const std::string& source, const std::string& base_dir) {
   }
   if (source.rfind("hex:", 0) == 0) return HexBytes(after("hex:"));
   if (source.rfind("random:", 0) == 0) return RandomBytes(Number(after("random:"), kMaxRandomBytes, "random:"));
-  throw BadValue{"content must start with file:, text:, hex: or random:, not \"" + source + "\""};
+  throw BadValue{"content must start with file:, text:, hex:, random: or generated:, not \"" + source + "\""};
 }
 
 // CONTENT [| usize=N] [| csize=N] [| corrupt] [| damaged], starting at parts[first].
 void ReadFileSource(const std::vector<std::string>& parts, std::size_t first, const std::string& base_dir,
                     ServedFile& file) {
   if (parts.size() <= first) throw BadValue{"a file entry needs its content"};
-  file.content = Content(parts[first], base_dir);
+  if (parts[first].rfind("generated:", 0) == 0) {
+    file.generated_size = Number(parts[first].substr(10), kMaxGeneratedBytes, "generated:");
+  } else {
+    file.content = Content(parts[first], base_dir);
+  }
   for (std::size_t i = first + 1; i < parts.size(); ++i) {
     const std::string& option = parts[i];
     if (option.rfind("usize=", 0) == 0) {
@@ -129,6 +134,7 @@ void ReadFileSource(const std::vector<std::string>& parts, std::size_t first, co
       throw BadValue{"unknown file option \"" + option + "\""};
     }
   }
+  if (file.damaged && file.generated_size) throw BadValue{"damaged does not go with generated: content"};
 }
 
 ServedFile ReadFileEntry(const std::string& value, const std::string& base_dir) {

@@ -48,8 +48,11 @@
 //   data of the right length whose middle byte differs from what the gzip
 //   trailer (CRC-32) states.
 //   CONTENT is file:PATH (relative to the scenario's folder), text:TEXT
-//   (UTF-8 bytes; escapes \r \n \t \\ \xHH, so \x7C for "|"), hex:HEX, or
-//   random:N (N pseudo-random bytes, the same for the same N; N up to 2^31).
+//   (UTF-8 bytes; escapes \r \n \t \\ \xHH, so \x7C for "|"), hex:HEX,
+//   random:N (N pseudo-random bytes, the same for the same N; N up to 2^31),
+//   or generated:N (N bytes of text that compresses well, made as they are
+//   sent and never held whole, N up to 2^50: generated_content.h; not with
+//   damaged). "update-server --generate N" writes the same bytes.
 //
 //   [Faults]
 //   R102    = delay 500         key: request type, optionally "." and a program
@@ -96,11 +99,14 @@ namespace morvalen::tools {
 struct ServedFile {
   std::string path;  // UTF-8
   std::string register_line = "0";
-  std::string content;
+  std::string content;                                     // unless generated
+  std::optional<std::uint64_t> generated_size;             // generated:N
   std::optional<std::uint64_t> announced_size;             // usize=
   std::optional<std::uint64_t> announced_compressed_size;  // csize=
   bool corrupt = false;
   bool damaged = false;
+
+  std::uint64_t ContentSize() const { return generated_size.value_or(content.size()); }
 };
 
 struct ScriptItem {

@@ -304,22 +304,19 @@ void UpdateServerHost::Serve(int fd, std::uint64_t id) {
 
 void UpdateServerHost::Deliver(Connection& connection, std::uint64_t id, const Answer& answer) {
   const Fault* fault = answer.fault;
-  std::uint64_t left = answer.BytesToSend();
   std::size_t chunk = fault != nullptr && fault->chunk ? *fault->chunk : 0;
-  for (std::size_t i = 0; i < answer.bytes.pieces() && left > 0; ++i) {
-    std::string_view piece = answer.bytes.piece(i).substr(
-        0, static_cast<std::size_t>(std::min<std::uint64_t>(left, answer.bytes.piece(i).size())));
-    left -= piece.size();
+  answer.bytes.Stream(answer.BytesToSend(), [&](std::string_view piece) {
     while (!piece.empty()) {
       std::size_t n = chunk == 0 ? piece.size() : std::min(chunk, piece.size());
       if (connection.Send(piece.substr(0, n)) != Connection::Status::kOk) {
         record_.Write(id, "send", "failed");
-        return;
+        return false;
       }
       piece.remove_prefix(n);
-      if (chunk != 0 && !Pause(kChunkPauseMs)) return;
+      if (chunk != 0 && !Pause(kChunkPauseMs)) return false;
     }
-  }
+    return true;
+  });
 }
 
 // The parts announced by "F104" + selector: for each, identity, name and size

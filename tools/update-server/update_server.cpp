@@ -47,7 +47,9 @@ std::optional<Request> ParseRequest(std::string_view line) {
 
 void AnswerBytes::Append(std::string text) {
   size_ += text.size();
-  pieces_.push_back({std::move(text), {}, false});
+  Piece piece;
+  piece.own = std::move(text);
+  pieces_.push_back(std::move(piece));
 }
 
 void AnswerBytes::Append(AnswerBytes&& more) {
@@ -58,18 +60,44 @@ void AnswerBytes::Append(AnswerBytes&& more) {
 
 void AnswerBytes::AppendShared(std::string_view bytes) {
   size_ += bytes.size();
-  pieces_.push_back({{}, bytes, true});
+  Piece piece;
+  piece.shared = bytes;
+  piece.is_shared = true;
+  pieces_.push_back(std::move(piece));
 }
 
-std::string_view AnswerBytes::piece(std::size_t i) const {
-  const Piece& p = pieces_[i];
-  return p.is_shared ? p.shared : std::string_view(p.own);
+void AnswerBytes::AppendGenerated(const GeneratedGzip& gzip, std::uint64_t skip) {
+  size_ += gzip.size() - std::min(skip, gzip.size());
+  Piece piece;
+  piece.generated = &gzip;
+  piece.skip = skip;
+  pieces_.push_back(std::move(piece));
+}
+
+bool AnswerBytes::Stream(std::uint64_t limit, const std::function<bool(std::string_view)>& take) const {
+  // Each piece is cut where the limit runs out.
+  auto give = [&](std::string_view bytes) {
+    if (limit == 0) return false;
+    bytes = bytes.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(limit, bytes.size())));
+    limit -= bytes.size();
+    return take(bytes) && limit > 0;
+  };
+  for (const Piece& p : pieces_) {
+    if (limit == 0) return true;
+    const bool went_on = p.generated != nullptr ? p.generated->Stream(p.skip, give)
+                                                : give(p.is_shared ? p.shared : std::string_view(p.own));
+    if (!went_on && limit > 0) return false;
+  }
+  return true;
 }
 
 std::string AnswerBytes::Flatten() const {
   std::string all;
   all.reserve(static_cast<std::size_t>(size_));
-  for (std::size_t i = 0; i < pieces_.size(); ++i) all += piece(i);
+  Stream(size_, [&](std::string_view bytes) {
+    all += bytes;
+    return true;
+  });
   return all;
 }
 
@@ -102,10 +130,17 @@ UpdateServer::UpdateServer(Scenario scenario) : scenario_(std::move(scenario)) {
     }
     compressed_[&file] = std::move(out.data);
   };
+  auto prepare = [&](const ServedFile& file) {
+    if (file.generated_size) {
+      generated_[&file] = std::make_unique<GeneratedGzip>(*file.generated_size);
+    } else {
+      compress(file);
+    }
+  };
   for (const auto& [code, program] : scenario_.programs) {
-    for (const ServedFile& file : program.files) compress(file);
+    for (const ServedFile& file : program.files) prepare(file);
     for (const ScriptItem& item : program.items)
-      if (item.kind == ScriptItem::Kind::kFile) compress(item.file);
+      if (item.kind == ScriptItem::Kind::kFile) prepare(item.file);
   }
 }
 
@@ -123,7 +158,7 @@ UpdateServer::Totals UpdateServer::UpdateTotals(const ProgramEntry& program) con
   Totals t;
   for (const ServedFile& file : program.files) {
     ++t.count;
-    t.size += file.content.size();
+    t.size += file.ContentSize();
   }
   return t;
 }
@@ -138,14 +173,26 @@ UpdateServer::Totals UpdateServer::ScriptTotals(const ProgramEntry& program) con
     if (item.kind == ScriptItem::Kind::kFile || item.kind == ScriptItem::Kind::kDelete ||
         item.kind == ScriptItem::Kind::kSkip)
       ++t.count;
-    if (item.kind == ScriptItem::Kind::kFile) t.size += item.file.content.size();
+    if (item.kind == ScriptItem::Kind::kFile) t.size += item.file.ContentSize();
   }
   return t;
 }
 
 void UpdateServer::AppendFile(AnswerBytes& block, const ServedFile& file, bool corrupt) const {
+  block.Append(Line(std::to_string(file.announced_size.value_or(file.ContentSize()))));
+  if (file.generated_size) {
+    const GeneratedGzip& gz = *generated_.at(&file);
+    block.Append(Line(std::to_string(file.announced_compressed_size.value_or(gz.size()))));
+    if (corrupt || file.corrupt) {
+      // The same damage as below: a wrong second magic byte.
+      block.Append(std::string{'\x1f', static_cast<char>(0x8b ^ 0x55)});
+      block.AppendGenerated(gz, 2);
+    } else {
+      block.AppendGenerated(gz);
+    }
+    return;
+  }
   const std::string& gz = compressed_.at(&file);
-  block.Append(Line(std::to_string(file.announced_size.value_or(file.content.size()))));
   block.Append(Line(std::to_string(file.announced_compressed_size.value_or(gz.size()))));
   if ((corrupt || file.corrupt) && gz.size() >= 2) {
     // A wrong second magic byte: no gzip reader takes the stream.

@@ -19,12 +19,15 @@
 // it) is answered with the outcome 0 of its group and no data. An R102 with
 // the outcome 6 (information only) is answered SW12A.
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "generated_content.h"
 #include "scenario.h"
 
 namespace morvalen::tools {
@@ -41,24 +44,30 @@ struct Request {
 // is not required: a telegram the client could not build travels without it.
 std::optional<Request> ParseRequest(std::string_view line);
 
-// The bytes of one answer in order: small texts of its own and views of the
-// compressed files the server holds, so a large update is not copied.
+// The bytes of one answer in order: small texts of its own, views of the
+// compressed files the server holds and generated files compressed as they
+// go out, so a large update is neither copied nor held.
 class AnswerBytes {
  public:
   void Append(std::string text);
   void Append(AnswerBytes&& more);
   // bytes must outlive the answer (they belong to the server).
   void AppendShared(std::string_view bytes);
+  // The gzip form of generated content from byte `skip` on; it must outlive
+  // the answer.
+  void AppendGenerated(const GeneratedGzip& gzip, std::uint64_t skip = 0);
   std::uint64_t size() const { return size_; }
-  // The i-th piece.
-  std::size_t pieces() const { return pieces_.size(); }
-  std::string_view piece(std::size_t i) const;
+  // Hands the first `limit` bytes to `take` in pieces, in order; stops when
+  // `take` returns false. False when it stopped early.
+  bool Stream(std::uint64_t limit, const std::function<bool(std::string_view)>& take) const;
   std::string Flatten() const;
 
  private:
   struct Piece {
     std::string own;
     std::string_view shared;
+    const GeneratedGzip* generated = nullptr;
+    std::uint64_t skip = 0;
     bool is_shared = false;
   };
   std::vector<Piece> pieces_;
@@ -101,6 +110,7 @@ class UpdateServer {
 
   Scenario scenario_;
   std::map<const ServedFile*, std::string> compressed_;
+  std::map<const ServedFile*, std::unique_ptr<GeneratedGzip>> generated_;
 };
 
 }  // namespace morvalen::tools

@@ -24,7 +24,11 @@ class FaultyFileSystem final : public platform::testing::ForwardingFiles {
   // Deletes of path fail as access denied until its read-only attribute is cleared.
   void MarkReadOnly(std::string path) { read_only_.insert(std::move(path)); }
   // Writes stop after this many more bytes: the file keeps what fitted.
+  // FreeSpace still tells the disk's own figure, as when another program
+  // fills the disk while a file is written.
   void FillDiskAfter(std::uint64_t bytes) { space_ = bytes; }
+  // FreeSpace tells this figure (writes are not limited by it).
+  void ReportFreeSpace(std::uint64_t bytes) { reported_free_ = bytes; }
   int busy_failures = 0;
 
   bool WriteFile(std::string_view path, std::string_view bytes) override {
@@ -35,6 +39,31 @@ class FaultyFileSystem final : public platform::testing::ForwardingFiles {
     }
     if (space_) *space_ -= bytes.size();
     return disk_.WriteFile(path, bytes);
+  }
+  std::unique_ptr<platform::OutputFile> CreateOutput(std::string_view path) override {
+    class Output final : public platform::OutputFile {
+     public:
+      Output(FaultyFileSystem& disk, std::unique_ptr<platform::OutputFile> file) : disk_(disk), file_(std::move(file)) {}
+      bool Write(std::string_view bytes) override {
+        std::optional<std::uint64_t>& space = disk_.space_;
+        if (space && bytes.size() > *space) {
+          file_->Write(bytes.substr(0, static_cast<std::size_t>(*space)));
+          space = 0;
+          return false;
+        }
+        if (space) *space -= bytes.size();
+        return file_->Write(bytes);
+      }
+
+     private:
+      FaultyFileSystem& disk_;
+      std::unique_ptr<platform::OutputFile> file_;
+    };
+    std::unique_ptr<platform::OutputFile> file = disk_.CreateOutput(path);
+    return file ? std::make_unique<Output>(*this, std::move(file)) : nullptr;
+  }
+  std::optional<std::uint64_t> FreeSpace(std::string_view path) const override {
+    return reported_free_ ? reported_free_ : disk_.FreeSpace(path);
   }
   bool RemoveFile(std::string_view path) override {
     if (Faulted(path, false)) return false;
@@ -68,6 +97,7 @@ class FaultyFileSystem final : public platform::testing::ForwardingFiles {
   std::map<std::string, bool> broken_;
   std::set<std::string> read_only_;
   std::optional<std::uint64_t> space_;
+  std::optional<std::uint64_t> reported_free_;
   FailureKind last_ = FailureKind::kOther;
 };
 

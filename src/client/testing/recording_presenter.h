@@ -17,7 +17,8 @@ class RecordingPresenter final : public RunPresenter {
   bool answer_yes = true;
   bool minimised = false;
   int shown_normal = 0, closed = 0, finished = 0;
-  std::int32_t bars[2][2] = {};  // [bar][max, position]
+  std::int64_t bars[2][2] = {};  // [bar][max, position]
+  std::string labels[3];         // the last text of each ProgressLabel
   // Called when the run has finished or the window was closed.
   std::function<void()> on_end;
   // Called when the window is brought up (ShowNormal).
@@ -25,11 +26,11 @@ class RecordingPresenter final : public RunPresenter {
 
   void ShowStepText(std::string_view text) override { steps.push_back(platform::AnsiToUtf8(text)); }
   void AppendLogLine(std::string_view line) override { log_lines.push_back(platform::AnsiToUtf8(line)); }
-  void SetProgressBar(ProgressBarId bar, std::int32_t max, std::int32_t position) override {
+  void SetProgressBar(ProgressBarId bar, std::int64_t max, std::int64_t position) override {
     bars[static_cast<int>(bar)][0] = max;
     bars[static_cast<int>(bar)][1] = position;
   }
-  void SetLabel(ProgressLabel, std::string_view) override {}
+  void SetLabel(ProgressLabel label, std::string_view text) override { labels[static_cast<int>(label)] = text; }
   void SetFilePath(std::string_view text) override { file_paths.push_back(platform::AnsiToUtf8(text)); }
   bool AskYesNo(std::string_view text) override {
     questions.push_back(platform::AnsiToUtf8(text));

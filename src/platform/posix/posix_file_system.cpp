@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -211,7 +212,43 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+class PosixOutputFile final : public OutputFile {
+ public:
+  explicit PosixOutputFile(int fd) : fd_(fd) {}
+  PosixOutputFile(const PosixOutputFile&) = delete;
+  PosixOutputFile& operator=(const PosixOutputFile&) = delete;
+  ~PosixOutputFile() override { ::close(fd_); }
+
+  bool Write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
+
+std::unique_ptr<OutputFile> PosixFileSystem::CreateOutput(std::string_view path) {
+  int fd = ::open(HostPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixOutputFile>(fd);
+}
+
+std::optional<std::uint64_t> PosixFileSystem::FreeSpace(std::string_view path) const {
+  fs::path host = HostPath(path);
+  std::error_code ec;
+  while (!fs::is_directory(host, ec) && host.has_relative_path()) host = host.parent_path();
+  struct statvfs info {};
+  if (::statvfs(host.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
 
 // "<name>.<pid>-<n>.tmp": the process id keeps two processes apart, the
 // counter two calls of one process, O_EXCL a leftover of an ended process.

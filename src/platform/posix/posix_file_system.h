@@ -31,6 +31,8 @@ class PosixFileSystem final : public FileSystem {
                                            std::size_t length) const override;
   bool WriteFile(std::string_view path, std::string_view bytes) override;
   std::optional<std::string> WriteFileBeside(std::string_view path, std::string_view bytes) override;
+  std::unique_ptr<OutputFile> CreateOutput(std::string_view path) override;
+  std::optional<std::uint64_t> FreeSpace(std::string_view path) const override;
   std::unique_ptr<FileLock> LockFile(std::string_view path, std::chrono::milliseconds timeout) override;
   bool AppendFile(std::string_view path, std::string_view bytes) override;
   AppendResult AppendIfNotLarger(std::string_view path, std::string_view bytes,

@@ -120,6 +120,44 @@ TEST_F(PosixFileSystemTest, WriteFileBesideOnAFullDiskLeavesNothingBehind) {
   ::umount(disk.c_str());
 }
 
+TEST_F(PosixFileSystemTest, OutputFileWritesPieceByPiece) {
+  PosixFileSystem files(root_);
+  ASSERT_TRUE(files.WriteFile("C:\\a.bin", "older and longer"));
+  {
+    std::unique_ptr<OutputFile> out = files.CreateOutput("C:\\a.bin");
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->Write("ab"));
+    EXPECT_TRUE(out->Write(""));
+    EXPECT_TRUE(out->Write("cd"));
+  }
+  EXPECT_EQ(files.ReadFile("C:\\a.bin"), "abcd") << "an existing file is replaced";
+  EXPECT_EQ(files.CreateOutput("C:\\missing\\a.bin"), nullptr);
+}
+
+// A real full disk: a 1 MiB tmpfs. Its free space is told for a path below
+// a folder that does not exist yet, and a write that does not fit fails
+// with the file holding what fitted.
+TEST_F(PosixFileSystemTest, FreeSpaceAndAFullDiskWhileWriting) {
+  const fs::path disk = root_ / "disk";
+  fs::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+  {
+    PosixFileSystem files(disk);
+    const std::optional<std::uint64_t> free = files.FreeSpace("C:\\Not\\Yet\\There\\x.bin");
+    ASSERT_TRUE(free.has_value());
+    EXPECT_GT(*free, 512u * 1024);
+    EXPECT_LE(*free, 1024u * 1024);
+    std::unique_ptr<OutputFile> out = files.CreateOutput("C:\\x.bin");
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->Write(std::string(512 * 1024, 'x')));
+    EXPECT_FALSE(out->Write(std::string(1024 * 1024, 'y')));
+    out.reset();
+    EXPECT_GE(files.FileSize("C:\\x.bin").value_or(0), 512u * 1024);
+    EXPECT_LT(files.FreeSpace("C:\\").value_or(1), *free);
+  }
+  ::umount(disk.c_str());
+}
+
 TEST_F(PosixFileSystemTest, FileLockKeepsOthersOutUntilReleasedOrItsProcessEnds) {
   PosixFileSystem files(root_);
   using std::chrono::milliseconds;

@@ -23,6 +23,8 @@ class ForwardingFiles : public FileSystem {
   std::optional<std::string> WriteFileBeside(std::string_view path, std::string_view bytes) override {
     return disk_.WriteFileBeside(path, bytes);
   }
+  std::unique_ptr<OutputFile> CreateOutput(std::string_view path) override { return disk_.CreateOutput(path); }
+  std::optional<std::uint64_t> FreeSpace(std::string_view path) const override { return disk_.FreeSpace(path); }
   std::unique_ptr<FileLock> LockFile(std::string_view path, std::chrono::milliseconds timeout) override {
     return disk_.LockFile(path, timeout);
   }

@@ -31,6 +31,23 @@ class FullDiskFiles final : public ForwardingFiles {
     if (disk_.FileSize(path).value_or(0) > size_limit) return AppendResult::kTooLarge;
     return AppendFile(path, bytes) ? AppendResult::kAppended : AppendResult::kFailed;
   }
+  std::unique_ptr<OutputFile> CreateOutput(std::string_view path) override {
+    class Output final : public OutputFile {
+     public:
+      Output(FullDiskFiles& disk, std::unique_ptr<OutputFile> file) : disk_(disk), file_(std::move(file)) {}
+      bool Write(std::string_view bytes) override {
+        std::string_view part = disk_.Fit(bytes);
+        return file_->Write(part) && part.size() == bytes.size();
+      }
+
+     private:
+      FullDiskFiles& disk_;
+      std::unique_ptr<OutputFile> file_;
+    };
+    std::unique_ptr<OutputFile> file = disk_.CreateOutput(path);
+    return file ? std::make_unique<Output>(*this, std::move(file)) : nullptr;
+  }
+  std::optional<std::uint64_t> FreeSpace(std::string_view) const override { return free_; }
   bool Copy(std::string_view from, std::string_view to) override {
     auto bytes = disk_.ReadFile(from);
     return bytes && WriteFile(to, *bytes);

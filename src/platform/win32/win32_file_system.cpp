@@ -34,6 +34,15 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
+class Win32OutputFile final : public OutputFile {
+ public:
+  explicit Win32OutputFile(win32::UniqueFileHandle file) : file_(std::move(file)) {}
+  bool Write(std::string_view bytes) override { return WriteAll(file_.get(), bytes); }
+
+ private:
+  win32::UniqueFileHandle file_;
+};
+
 }  // namespace
 
 bool Win32FileSystem::FileExists(std::string_view path) const {
@@ -107,6 +116,30 @@ std::optional<std::string> Win32FileSystem::ReadFileRange(std::string_view path,
 bool Win32FileSystem::WriteFile(std::string_view path, std::string_view bytes) {
   auto file = Open(path, GENERIC_WRITE, CREATE_ALWAYS);
   return file && WriteAll(file.get(), bytes);
+}
+
+std::unique_ptr<OutputFile> Win32FileSystem::CreateOutput(std::string_view path) {
+  auto file = Open(path, GENERIC_WRITE, CREATE_ALWAYS);
+  if (!file) return nullptr;
+  return std::make_unique<Win32OutputFile>(std::move(file));
+}
+
+// The folder of a path that does not exist yet is on the drive of the
+// nearest folder above it that does.
+std::optional<std::uint64_t> Win32FileSystem::FreeSpace(std::string_view path) const {
+  std::wstring folder = AnsiToWide(FullPath(path));
+  for (;;) {
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) break;
+    const std::size_t slash = folder.find_last_of(L"\\/");
+    if (slash == std::wstring::npos || slash + 1 >= folder.size()) return std::nullopt;
+    folder.resize(slash + 1);
+    // "C:\" is the drive's root: no parent above it.
+    if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+  }
+  ULARGE_INTEGER available{};
+  if (!::GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return std::nullopt;
+  return available.QuadPart;
 }
 
 // "<name>.<pid>-<n>.tmp", created only when new (CREATE_NEW), flushed before

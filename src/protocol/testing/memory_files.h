@@ -43,6 +43,24 @@ class MemoryFiles final : public platform::FileSystem {
     Put(path, bytes);
     return true;
   }
+  std::unique_ptr<platform::OutputFile> CreateOutput(std::string_view path) override {
+    class Output final : public platform::OutputFile {
+     public:
+      explicit Output(std::string& file) : file_(file) {}
+      bool Write(std::string_view bytes) override {
+        file_ += bytes;
+        return true;
+      }
+
+     private:
+      std::string& file_;
+    };
+    std::string& file = files_[Key(path)];
+    file.clear();
+    return std::make_unique<Output>(file);
+  }
+  // No drive to tell.
+  std::optional<std::uint64_t> FreeSpace(std::string_view) const override { return std::nullopt; }
   bool AppendFile(std::string_view path, std::string_view bytes) override {
     files_[Key(path)] += std::string(bytes);
     return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/file_apply.h"
+#include "client/testing/recording_apply.h"
 #include "common/ini_access.h"
 #include "common/system_utilities.h"
 #include "platform/posix/posix_platform.h"
@@ -55,8 +56,9 @@ int main() {
   };
   auto applied_files = [&](int round) {
     for (int i = 0; i < kFiles; ++i) {
-      protocol::MemoryStream stream{Content(i, round), 0};
-      apply.ReadFileProcess("Script", &stream, FilePath(i), static_cast<std::int64_t>(stream.data.size()), 0, true);
+      const std::string content = Content(i, round);
+      client::testing::ApplyContent(apply, "Script", content, FilePath(i), static_cast<std::int64_t>(content.size()),
+                                    0, true);
     }
   };
   auto plain_ini = [&](int round) {

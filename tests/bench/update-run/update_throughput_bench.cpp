@@ -1,11 +1,13 @@
 // Throughput and peak memory of the receive loop: a 200 MB update of four
 // files (A103 and its file block) from a loopback server in a child process,
-// read by one receive step with the apply operation replaced by a sink,
-// against a tight loop that reads the same bytes from a loopback socket and
-// gunzips them (same run, same server). Goals: throughput ratio at least
-// 0.8; peak memory at most twice the largest file plus 16 MB.
+// read by one receive step with the real file operations, each file
+// decompressed into NAME_NewFile.EXT and put in place below a temporary
+// drive, against a tight loop that reads the same bytes from a loopback
+// socket and gunzips them into a file (same run, same server, same disk).
+// Goals: throughput ratio at least 1.0 (receiving, decompressing and writing
+// overlap); peak memory at most 32 MB above the size before the first run.
+#include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,13 +15,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
-#include "client/testing/memory_run_ports.h"
 #include "client/testing/scripted_server.h"
 #include "client/update_client.h"
 #include "platform/posix/posix_tcp_socket.h"
 #include "platform/posix/testing/loopback_listener.h"
+#include "process_memory.h"
+#include "real_run.h"
 
 using namespace morvalen;
 using Clock = std::chrono::steady_clock;
@@ -69,8 +73,8 @@ std::string FileContent(int seed) {
 }
 
 // Reads the response line, then per file four lines and the gzip bytes,
-// inflating them as they arrive into a reused buffer.
-double Baseline(int port) {
+// inflating them as they arrive into a reused buffer written to the file.
+double Baseline(int port, const std::filesystem::path& folder) {
   platform::PosixTcpSocket socket;
   socket.Connect("127.0.0.1", port, std::chrono::seconds(5));
   std::string pending;
@@ -95,6 +99,8 @@ double Baseline(int port) {
   for (int f = 0; f < kFiles; ++f) {
     for (int k = 0; k < 3; ++k) line();
     std::uint64_t left = std::stoull(line());
+    const int fd = ::open((folder / ("file" + std::to_string(f) + ".bin")).c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     z_stream zs{};
     inflateInit2(&zs, 31);
     while (left > 0) {
@@ -106,42 +112,44 @@ double Baseline(int port) {
         zs.next_out = reinterpret_cast<Bytef*>(out.data());
         zs.avail_out = static_cast<uInt>(out.size());
         inflate(&zs, Z_NO_FLUSH);
-        total += out.size() - zs.avail_out;
+        const std::size_t produced = out.size() - zs.avail_out;
+        if (::write(fd, out.data(), produced) != static_cast<ssize_t>(produced)) std::printf("baseline write failed\n");
+        total += produced;
       } while (zs.avail_out == 0);
       pending.erase(0, n);
       left -= n;
     }
     inflateEnd(&zs);
+    ::close(fd);
   }
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (total != kFiles * kFileBytes) std::printf("baseline decoded %llu bytes\n", static_cast<unsigned long long>(total));
   return seconds;
 }
 
-class FixedFactory final : public platform::SocketFactory {
- public:
-  std::unique_ptr<platform::TcpSocket> CreateSocket() override { return std::make_unique<platform::PosixTcpSocket>(); }
-};
-
+// The receive step of an update, with the real file operations below a
+// temporary drive (removed at the end).
 double Engine(int port, std::int64_t& received) {
-  client::testing::MemoryRunPorts ports;
-  FixedFactory sockets;
-  auto run = std::make_unique<protocol::UpdateRun>();
-  run->config.CurProgramCode = 6;
-  run->ClientInfo.Addr = "127.0.0.1";
-  run->ClientInfo.Port = port;
-  run->ClientInfo.ConnectTimeOut = 5000;
+  testing::RealRun r(port);
+  protocol::UpdateRun& run = *r.t.run;
+  run.config.CurProgramCode = 6;
+  run.ClientInfo.ConnectTimeOut = 5000;
   client::ConnectionOptions options;
   options.receive_thread = false;
-  client::UpdateClient update(*run, ports.With(sockets), options);
+  client::UpdateClient update(run, r.t.ports(), options);
+  r.t.on_client(update);
   update.dmClientSocket().IdTCPClientConnect();
-  run->UpdateProcessStatus.SEND_CODE = "R103";
+  run.UpdateProcessStatus.SEND_CODE = "R103";
   // The block was built for the first connection: the server sends at once.
   auto start = Clock::now();
   update.dmClientSocket().IdThreadComponentRun();  // the A103 line and its whole block
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  received = run->UpdateResultStatus[6].UpdateFileSize;
+  received = run.UpdateResultStatus[6].UpdateFileSize;
   update.Program_Finalization();
+  if (received == 0) {
+    std::printf("the receive loop failed; its log:\n%s", r.LogText().c_str());
+    for (const std::string& l : r.t.presenter.log_lines) std::printf("%s\n", l.c_str());
+  }
   return seconds;
 }
 
@@ -154,23 +162,26 @@ int main() {
   if (child == 0) Serve(listener);
   ::close(listener);
 
-  const double baseline = Baseline(port);
+  const long idle_kb = testing::ProcessStatusKb("VmRSS");
+  double baseline = 0;
+  {
+    platform::testing::TempRoot folder;
+    baseline = Baseline(port, folder.path());
+  }
   std::int64_t received = 0;
   const double engine = Engine(port, received);
   ::waitpid(child, nullptr, 0);
 
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
   const double mb = 1024.0 * 1024.0;
   const double total_mb = kFiles * kFileBytes / mb;
-  const double peak_mb = usage.ru_maxrss / 1024.0;
-  const double limit_mb = 2 * kFileBytes / mb + 16;
+  const double above_mb = (testing::ProcessStatusKb("VmHWM") - idle_kb) / 1024.0;
+  const double limit_mb = 32;
   const double ratio = baseline / engine;
   std::printf("update of %d files, %.0f MB (received %.0f MB)\n", kFiles, total_mb, received / mb);
   std::printf("receive loop:   %.2f s, %.0f MB/s\n", engine, total_mb / engine);
-  std::printf("socket + gunzip: %.2f s, %.0f MB/s\n", baseline, total_mb / baseline);
-  std::printf("throughput ratio %.2f (goal >= 0.8): %s\n", ratio, ratio >= 0.8 ? "met" : "NOT met");
-  std::printf("peak memory %.0f MB, limit 2 x %.0f MB + 16 MB = %.0f MB: %s\n", peak_mb, kFileBytes / mb, limit_mb,
-              peak_mb <= limit_mb ? "met" : "NOT met");
-  return ratio >= 0.8 && peak_mb <= limit_mb && received == static_cast<std::int64_t>(kFiles * kFileBytes) ? 0 : 1;
+  std::printf("socket + gunzip to a file: %.2f s, %.0f MB/s\n", baseline, total_mb / baseline);
+  std::printf("throughput ratio %.2f (goal >= 1.0): %s\n", ratio, ratio >= 1.0 ? "met" : "NOT met");
+  std::printf("peak memory %.1f MB above the idle %.1f MB (goal <= %.0f MB): %s\n", above_mb, idle_kb / 1024.0, limit_mb,
+              above_mb <= limit_mb ? "met" : "NOT met");
+  return ratio >= 1.0 && above_mb <= limit_mb && received == static_cast<std::int64_t>(kFiles * kFileBytes) ? 0 : 1;
 }

@@ -98,6 +98,22 @@ check "program file kept" cmp -s "$sample" "$drive/Morvalen/vardo2.exe"
 check "logged the mismatch" has_logged "gzip trailer does not match the data"
 check "download error sent" grep -q "CW146" "$artifacts/$case.received.txt"
 
+# One file of 300 MB in an unattended run: it goes to disk as it arrives and
+# is installed whole, byte for byte what the simulator generated.
+case=large_file
+large_size=314572800
+printf '[Server]\ndevice_code = 0000004711\n\n[Program 6]\nupdate_id = 1001\nupdate_perm = 1\nmain_name = vardo2.exe\nget_code = 0000\nfile1 = C:\\Morvalen\\Data\\large.bin | 0 | generated:%s\n' \
+  "$large_size" >"$work/large.scenario.ini"
+start_server "$work/large.scenario.ini"
+install "MessageOutput=0\r\nUpdateServiceUsed=1\r\n"
+run_unattended
+check "exit code 0 (was $code)" test "$code" = 0
+check "installed whole" bash -c "'$server' --generate $large_size | cmp -s - '$drive/Morvalen/Data/large.bin'"
+check "no new file left" test ! -e "$drive/Morvalen/Data/large_NewFile.bin"
+check "applied reported" grep -q "CW141" "$artifacts/$case.received.txt"
+check "logged the size" has_logged "314,572,800"
+rm -f "$drive/Morvalen/Data/large.bin"
+
 # The service is switched off: a start without arguments ends at once, before
 # the window shows, with nothing else done: no start line, no logon entry, no
 # old service client moved, no shortcut.

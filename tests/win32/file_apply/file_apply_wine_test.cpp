@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "client/file_apply.h"
+#include "client/testing/recording_apply.h"
 #include "platform/win32/module_path.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
@@ -87,8 +88,8 @@ class FileApplyWineTest : public ::testing::Test {
     writer.LogWriteFlag = 0;
   }
   int Write(const std::string& path, const std::string& content, bool ocx = true) {
-    protocol::MemoryStream stream{content, 0};
-    return apply.ReadFileProcess("Update", &stream, path, static_cast<std::int64_t>(content.size()), 0, ocx);
+    return client::testing::ApplyContent(apply, "Update", content, path, static_cast<std::int64_t>(content.size()), 0,
+                                         ocx);
   }
   std::string Read(const std::string& path) { return os.files.ReadFile(path).value_or("<missing>"); }
   // Holds path without sharing for the given time; returns once the hold has begun.

@@ -11,14 +11,14 @@ namespace {
 
 constexpr bool N = true, A = false;
 
-struct FieldSpec {
+struct FieldLayout {
   std::string TransactionFields::*field;
   int width;
   bool numeric;
 };
 
 using F = TransactionFields;
-constexpr std::array<FieldSpec, 29> kFields{{
+constexpr std::array<FieldLayout, 29> kFields{{
     {&F::MsgType, 4, N},       {&F::IssueCode, 4, N},       {&F::SendDate, 8, N},
     {&F::SendTime, 6, N},      {&F::TraceNo, 12, N},        {&F::RespCode, 2, N},
     {&F::MerchantNo, 15, A},   {&F::TranDate, 8, N},        {&F::TranTime, 6, N},
@@ -91,23 +91,23 @@ void FillFromWindow(TransactionFields& f, const TransactionInputs& in) {
 std::string FormatTransactionBody(const TransactionFields& fields) {
   std::string body;
   body.reserve(kTransactionBodyWidth);
-  for (const FieldSpec& spec : kFields) body += FixField(fields.*spec.field, spec.numeric, spec.width);
+  for (const FieldLayout& layout : kFields) body += FixField(fields.*layout.field, layout.numeric, layout.width);
   return body;
 }
 
 TransactionFields ReadTransactionResponse(std::string_view text) {
   TransactionFields fields;
   int position = kFrameBodyStart;
-  for (const FieldSpec& spec : kFields) {
-    fields.*spec.field = AnsiMid(text, position, spec.width);
-    position += spec.width;
+  for (const FieldLayout& layout : kFields) {
+    fields.*layout.field = AnsiMid(text, position, layout.width);
+    position += layout.width;
   }
   return fields;
 }
 
 std::string ReadTransactionField(std::string_view text, std::string TransactionFields::*field) {
   int position = kFrameBodyStart;
-  for (const FieldSpec& entry : kFields) {
+  for (const FieldLayout& entry : kFields) {
     if (entry.field == field) return AnsiMid(text, position, entry.width);
     position += entry.width;
   }

@@ -56,6 +56,12 @@ MemoryStream Compressed(const std::string& data) {
   return out;
 }
 
+// The stream with one byte of its trailer's CRC-32 changed.
+std::string WithCheckValueChanged(std::string gzip) {
+  gzip[gzip.size() - 6] ^= 0x55;
+  return gzip;
+}
+
 // The output; `ok` says whether the call reported success, which must be
 // exactly when it logged no error.
 std::string Decompressed(RecordingLog& log, std::string gzip, std::uint64_t announced = kNoAnnouncedSize,
@@ -120,8 +126,7 @@ TEST(StreamCompressionTest, AnyGzipStreamDecompresses) {
 TEST(StreamCompressionTest, DamagedStreamsLogAndYieldWhatWasDecoded) {
   const std::string data = SampleData(300000);
   const std::string gzip = Compressed(data).data;
-  std::string bad_crc = gzip;
-  bad_crc[bad_crc.size() - 6] ^= 0x55;
+  const std::string bad_crc = WithCheckValueChanged(gzip);
   struct Case {
     const char* name;
     std::string stream;
@@ -184,8 +189,7 @@ class SmallRoomSink final : public InflateSink {
 TEST(StreamCompressionTest, StreamFedInPiecesKeepsTheChecksOfTheWholeStream) {
   const std::string data = SampleData(200000);
   const std::string gzip = Compressed(data).data;
-  std::string bad_crc = gzip;
-  bad_crc[bad_crc.size() - 6] ^= 0x55;
+  const std::string bad_crc = WithCheckValueChanged(gzip);
   struct Case {
     const char* name;
     std::string stream;

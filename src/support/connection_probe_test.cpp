@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "platform/posix/posix_tcp_socket.h"
+#include "platform/posix/testing/loopback_listener.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/temp_root.h"
 
@@ -22,14 +23,8 @@ using namespace std::chrono_literals;
 // A loopback socket bound to a free port; listening with `backlog` unless negative.
 class LocalPort {
  public:
-  explicit LocalPort(int backlog) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
+  explicit LocalPort(int backlog)
+      : fd_(::socket(AF_INET, SOCK_STREAM, 0)), port_(platform::testing::BindToFreeLoopbackPort(fd_)) {
     if (backlog >= 0) ::listen(fd_, backlog);
   }
   ~LocalPort() {
@@ -43,10 +38,7 @@ class LocalPort {
   void FillQueue() {
     for (int k = 0; k < 8; ++k) {
       int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-      sockaddr_in address{};
-      address.sin_family = AF_INET;
-      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      address.sin_port = htons(static_cast<uint16_t>(port_));
+      sockaddr_in address = platform::testing::LoopbackAddress(port_);
       ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
       clients_.push_back(fd);
       pollfd p{fd, POLLOUT, 0};
@@ -56,7 +48,7 @@ class LocalPort {
 
  private:
   int fd_;
-  int port_ = 0;
+  int port_;
   std::vector<int> clients_;
 };
 

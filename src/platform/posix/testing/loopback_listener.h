@@ -9,20 +9,32 @@
 
 namespace morvalen::platform::testing {
 
+// 127.0.0.1 at `port` (0: any free port).
+inline sockaddr_in LoopbackAddress(int port = 0) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  return address;
+}
+
+// Binds `fd` to a free loopback port and returns the port the system picked.
+inline int BindToFreeLoopbackPort(int fd) {
+  sockaddr_in address = LoopbackAddress();
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t len = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &len);
+  return ntohs(address.sin_port);
+}
+
 // Returns the listening socket (queueing up to `backlog` connections) and
 // stores the port the system picked in `port`.
 inline int OpenLoopbackListener(int backlog, int& port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   int one = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  port = BindToFreeLoopbackPort(fd);
   ::listen(fd, backlog);
-  socklen_t len = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &len);
-  port = ntohs(address.sin_port);
   return fd;
 }
 
@@ -32,24 +44,15 @@ inline int OpenLoopbackListener(int backlog, int& port) {
 // test running in parallel).
 class UnreachablePort {
  public:
-  UnreachablePort() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t len = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &len);
-    port_ = ntohs(address.sin_port);
-  }
+  UnreachablePort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)), port_(BindToFreeLoopbackPort(fd_)) {}
   ~UnreachablePort() { ::close(fd_); }
   UnreachablePort(const UnreachablePort&) = delete;
   UnreachablePort& operator=(const UnreachablePort&) = delete;
   int port() const { return port_; }
 
  private:
-  int fd_ = -1;
-  int port_ = 0;
+  int fd_;
+  int port_;
 };
 
 }  // namespace morvalen::platform::testing

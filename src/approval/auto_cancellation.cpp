@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "approval/response_codes.h"
 #include "approval/telegram_exchange.h"
 #include "approval/telegram_frame.h"
 #include "approval/telegram_log.h"
@@ -108,7 +109,7 @@ void AutoCancellation::OnResponse(const ReceivedTelegram& received) {
     return Conclude({Kind::kUnknown, Why::kUnreadable, {}});
   CancellationOutcome outcome{Kind::kRefused, Why::kNone, ReadTransactionResponse(received.text)};
   const std::string& code = outcome.answer.RespCode;
-  if (code == "00") outcome.kind = Kind::kCancelled;
+  if (code == kAcceptedCode) outcome.kind = Kind::kCancelled;
   if (code == kNoOriginal || code == kAlreadyCancelled) outcome.kind = Kind::kNotStanding;
   Conclude(std::move(outcome));
 }

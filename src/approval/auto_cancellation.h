@@ -56,7 +56,6 @@ class AutoCancellation {
   // Ends a round under way; what has not been confirmed stays pending.
   void Stop();
 
-  bool busy() const { return busy_; }
   // Pending ones, this round's included until confirmed.
   size_t pending() const;
 

@@ -88,7 +88,7 @@ void MainPresenter::ClearInputs() {
 
 void MainPresenter::ResetTransaction() {
   ClearInputs();
-  view_.ClearResults();
+  view_.ShowResults({});
 }
 
 void MainPresenter::ResetAfterResponse() {

@@ -61,7 +61,6 @@ class MainView {
   // -1 selects no line. Does not report back as a selection by the operator.
   virtual void Select(MainControl control, int index) = 0;
   virtual int Selection(MainControl control) = 0;
-  virtual void ClearResults() = 0;
   // Lines are drawn together once all of a call are in.
   virtual void AddResults(const std::vector<std::string>& lines) = 0;
   // Replaces every line.

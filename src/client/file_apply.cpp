@@ -40,7 +40,7 @@ bool IsControl(std::string_view path) {
 // unless it was put in place.
 class NewFile final : public IncomingFile {
  public:
-  enum class Refusal { kNone, kPath, kSpace, kNotCreated };
+  enum class Refusal { kNone, kSpace, kNotCreated };
 
   explicit NewFile(Refusal refusal) : refusal_(refusal) {}
   NewFile(platform::FileSystem& files, std::string path, std::unique_ptr<platform::OutputFile> out)
@@ -105,7 +105,7 @@ std::unique_ptr<IncomingFile> FileApply::CreateNewFile(std::string_view, std::st
   using Refusal = NewFile::Refusal;
   try {
     if (protocol::CheckServerPath(FilePath) != protocol::ServerPathProblem::kNone)
-      return std::make_unique<NewFile>(Refusal::kPath);
+      return std::make_unique<NewFile>(Refusal::kNotCreated);  // WriteFile refuses the path and says so
     const PathParts parts = SplitPath(FilePath);
     if (!ports_.files.DirectoryExists(parts.folder) && !ports_.files.CreateDirectories(parts.folder))
       return std::make_unique<NewFile>(Refusal::kNotCreated);
@@ -123,7 +123,7 @@ std::unique_ptr<IncomingFile> FileApply::CreateNewFile(std::string_view, std::st
     PatientFiles files(ports_.files, *log_, kFuncReadFile, ports_.retry);
     std::unique_ptr<platform::OutputFile> out = OpenNewFile(files, FilePath);
     if (!out) return std::make_unique<NewFile>(Refusal::kNotCreated);
-    return std::make_unique<NewFile>(ports_.files, parts.folder + NewFileName(parts.name), std::move(out));
+    return std::make_unique<NewFile>(ports_.files, NewFilePath(FilePath), std::move(out));
   } catch (const std::exception&) {
     return std::make_unique<NewFile>(Refusal::kNotCreated);  // ReadFileProcess tells
   }

@@ -409,7 +409,7 @@ void TdmClientSocket::IdTCPClientWork(std::int64_t AWorkCount) {
       if (bars.all_max != 0) {
         const std::int64_t position = AWorkCount + download_total;
         window_.SetProgressPosition(ProgressBarId::kAll, position);
-        window_.SetLabel(ProgressLabel::kAllSize, ByteCount(position) + " / " + Bytes(bars.all_max));
+        ShowAllSize(position, bars.all_max);
       }
     });
   } catch (const std::exception& e) {

@@ -116,12 +116,12 @@ ReplaceResult WriteFailed(std::uint64_t on_disk, std::uint64_t expected, const s
                                             std::to_string(expected) + " Bytes Written, Path = " + fresh};
 }
 
+}  // namespace
+
 std::string NewFilePath(std::string_view path) {
   const PathParts parts = SplitPath(path);
   return parts.folder + NewFileName(parts.name);
 }
-
-}  // namespace
 
 std::unique_ptr<platform::OutputFile> OpenNewFile(PatientFiles& files, std::string_view path_text) {
   const std::string path(path_text);

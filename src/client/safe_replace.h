@@ -75,6 +75,8 @@ int RepairReplacementLeftovers(PatientFiles& files, protocol::LogPort& log, cons
 // folder (NAME_NewFile.EXT) and takes the installed name only when it is
 // complete. The folder must exist.
 //
+// NewFilePath is that new file's path.
+std::string NewFilePath(std::string_view path);
 // OpenNewFile creates the new file, empty, for writing; nullptr when it
 // cannot be created. A backup left over by an earlier run is settled first:
 // put back when the installed file is missing, deleted when it is there.

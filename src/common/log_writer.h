@@ -33,9 +33,6 @@ struct rLOG_INFO {
   std::int32_t ModuleLogLevel = 0;
   std::int32_t VersionLen = 0, LogTimeLen = 0, HandleNoLen = 0, LogTypeLen = 0, FuncNameLen = 0,
                ResultCodeLen = 0, DelimiterLen = 0, LogMsgLen = 0;
-
-  // Empties every text and zeroes every number.
-  static void Init(rLOG_INFO& style) { style = rLOG_INFO{}; }
 };
 
 // The layout SetLogStyle gives the lines of a run: bracketed fields of fixed

@@ -13,10 +13,7 @@ constexpr const char* kFunc = "dCompress.IdDeCompressStream";
 }  // namespace
 
 DeCompressStream::DeCompressStream(InflateSink& out, std::uint64_t announced_size)
-    : out_(out), announced_(announced_size) {
-  limit_ = announced_size == kNoAnnouncedSize || announced_size > kNoAnnouncedSize - kDecompressMargin
-               ? kNoAnnouncedSize
-               : announced_size + kDecompressMargin;
+    : out_(out), announced_(announced_size), limit_(OutputLimit(announced_size)) {
   try {
     decoder_ = std::make_unique<GzipDecoder>();
   } catch (const std::exception& e) {

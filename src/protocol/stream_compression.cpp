@@ -10,7 +10,6 @@
 #include "common/exception_text.h"
 #include "common/number_format.h"
 #include "protocol/decompress_stream.h"
-#include "protocol/gzip_decoder.h"
 
 namespace morvalen::protocol {
 namespace {
@@ -80,12 +79,6 @@ class Deflater {
   ZStream guard_;
   std::string chunk_ = std::string(kOutputChunk, '\0');
 };
-
-// Where to stop: the announced size plus the margin, or no limit.
-std::uint64_t OutputLimit(std::uint64_t announced) {
-  if (announced == kNoAnnouncedSize) return kNoAnnouncedSize;
-  return announced > kNoAnnouncedSize - kDecompressMargin ? kNoAnnouncedSize : announced + kDecompressMargin;
-}
 
 // How much to reserve up front: the announced size, else the size the gzip
 // trailer states (modulo 4 GiB), never more than the input can expand to.

@@ -30,6 +30,12 @@ class ZlibError : public std::runtime_error {
 inline constexpr std::uint64_t kDecompressMargin = 64 * 1024;
 inline constexpr std::uint64_t kNoAnnouncedSize = std::numeric_limits<std::uint64_t>::max();
 
+// Where decompression stops: the announced size plus the margin, or no limit.
+inline constexpr std::uint64_t OutputLimit(std::uint64_t announced) {
+  if (announced == kNoAnnouncedSize) return kNoAnnouncedSize;
+  return announced > kNoAnnouncedSize - kDecompressMargin ? kNoAnnouncedSize : announced + kDecompressMargin;
+}
+
 // Compresses the whole of InStream (from position 0) and appends the gzip
 // stream to OutStream; afterwards OutStream is positioned at 0. FileName and
 // Size (the input size) appear only in the log line.

@@ -1,6 +1,7 @@
 #include "support/terminal_days.h"
 
 #include "approval/response_codes.h"
+#include "approval/result_lines.h"
 #include "approval/telegram_log.h"
 #include "approval/transaction_telegram.h"
 
@@ -11,15 +12,9 @@ constexpr std::string_view kApproval = "0500", kCancellation = "0600", kBalance 
                            kLogin = "0100";
 constexpr std::string_view kAutomaticCancelKind = "2";
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 // A digit text as won; 0 when it is not one.
-std::int64_t Amount(std::string_view text) {
-  text = Trim(text);
+std::int64_t Amount(std::string_view field) {
+  const std::string text = approval::TrimBlanks(field);
   std::int64_t value = 0;
   if (text.empty() || text.size() > 15) return 0;
   for (char c : text) {
@@ -47,7 +42,7 @@ int Time(std::string_view text) {
 bool TerminalDayReader::Line(std::string_view line, const LinePlace&) {
   // prefix + "hh:nn:ss" + " ] " + text
   constexpr std::size_t kPrefix = 7, kTime = 8, kAfterTime = 3;
-  if (Trim(line).empty()) return false;
+  if (approval::TrimBlanks(line).empty()) return false;
   std::string_view prefix = line.substr(0, kPrefix);
   const bool known = prefix == approval::kSendPrefix || prefix == approval::kInquiryPrefix ||
                      prefix == approval::kResponsePrefix || prefix == approval::kFailPrefix;
@@ -80,7 +75,8 @@ void TerminalDayReader::Request(std::string_view frame) {
   using Fields = approval::TransactionFields;
   const std::string type = approval::ReadTransactionField(frame, &Fields::MsgType);
   // The automatic cancellation's socket never reads an answer.
-  if (type == kCancellation && Trim(approval::ReadTransactionField(frame, &Fields::CancelKind)) == kAutomaticCancelKind) {
+  if (type == kCancellation &&
+      approval::TrimBlanks(approval::ReadTransactionField(frame, &Fields::CancelKind)) == kAutomaticCancelKind) {
     ++day_.automatic_cancellations;
     pending_ = false;
     return;
@@ -96,7 +92,8 @@ void TerminalDayReader::Respond(std::string_view frame) {
   if (!pending_) return;
   pending_ = false;
   if (request_.type != kApproval && request_.type != kCancellation) return;
-  const std::string code(Trim(approval::ReadTransactionField(frame, &approval::TransactionFields::RespCode)));
+  const std::string code =
+      approval::TrimBlanks(approval::ReadTransactionField(frame, &approval::TransactionFields::RespCode));
   if (code == approval::kAcceptedCode) {
     (request_.type == kApproval ? day_.approvals : day_.cancellations).Add(request_.amount);
     return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "approval/result_lines.h"
 #include "common/log_writer.h"
 #include "protocol/result_texts.h"
 #include "protocol/telegram_layout.h"
@@ -14,12 +15,6 @@ constexpr std::string_view kSendPrefix = "Send(";
 constexpr std::string_view kRecvPrefix = "Recv(";
 constexpr int kDownloadUpdateStep = 7, kDownloadScriptStep = 11, kLastStep = 13;
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // A field of a request telegram as far as the logged line reaches.
@@ -30,8 +25,8 @@ std::string_view RequestField(std::string_view telegram, std::string_view name) 
 }
 
 // A program code 0..99 written in digits; -1 otherwise.
-int ProgramCode(std::string_view text) {
-  text = Trim(text);
+int ProgramCode(std::string_view field) {
+  const std::string text = approval::TrimBlanks(field);
   if (text.empty() || text.size() > 5) return -1;
   int code = 0;
   for (char c : text) {
@@ -78,7 +73,7 @@ std::string LoggedTelegram(std::string_view message) {
 // nothing set up) nothing to do; every other outcome failed.
 PartResult Reported(std::string_view code) {
   PartResult part;
-  part.code = std::string(Trim(code));
+  part.code = approval::TrimBlanks(code);
   part.text = ResultCodeText(part.code);
   const char outcome = part.code.size() == 5 ? part.code[4] : '?';
   if (outcome == '1') part.kind = PartResult::Kind::kApplied;
@@ -239,18 +234,18 @@ void UpdateRunFinder::Request(std::string_view telegram) {
   telegrams_seen_ = true;
   UpdateRun& run = runs_.back();
   if (type == "R301") {
-    run.final_code = std::string(Trim(RequestField(telegram, "RESULT_CODE")));
+    run.final_code = approval::TrimBlanks(RequestField(telegram, "RESULT_CODE"));
     return;
   }
   const int code = ProgramCode(RequestField(telegram, "PROGRAM_CODE"));
   if (code < 0) return;
   if (type == "R102") {
-    Program(code).from_version = std::string(Trim(RequestField(telegram, "PROGRAM_VERS")));
+    Program(code).from_version = approval::TrimBlanks(RequestField(telegram, "PROGRAM_VERS"));
   } else if (type == "R104") {
     ProgramResult& program = Program(code);
     program.update = Reported(RequestField(telegram, "RESULT_CODE"));
-    program.from_version = std::string(Trim(RequestField(telegram, "PROGRAM_VERS")));
-    program.to_version = std::string(Trim(RequestField(telegram, "REMARK_01")));
+    program.from_version = approval::TrimBlanks(RequestField(telegram, "PROGRAM_VERS"));
+    program.to_version = approval::TrimBlanks(RequestField(telegram, "REMARK_01"));
   } else if (type == "R204") {
     Program(code).script = Reported(RequestField(telegram, "RESULT_CODE"));
   }

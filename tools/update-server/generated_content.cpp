@@ -87,11 +87,11 @@ class StreamOutput final : public platform::OutputFile {
 }  // namespace
 
 bool GenerateContent(std::uint64_t size, const std::function<bool(std::string_view)>& take) {
-  std::string block;
-  for (std::uint64_t at = 0; at < size; at += kGeneratedBlock) {
-    MakeBlock(at / kGeneratedBlock, block);
-    if (!take(std::string_view(block).substr(0, static_cast<std::size_t>(std::min(kGeneratedBlock, size - at)))))
-      return false;
+  GeneratedInput in(size);
+  std::string piece(kGeneratedBlock, '\0');
+  // Reads from the start fill whole blocks: the pieces are the blocks.
+  while (const std::size_t n = *in.Read(piece.data(), piece.size())) {
+    if (!take(std::string_view(piece).substr(0, n))) return false;
   }
   return true;
 }

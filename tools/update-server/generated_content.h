@@ -27,7 +27,6 @@ class GeneratedGzip {
   // Compresses the content once to learn the size of its gzip form.
   explicit GeneratedGzip(std::uint64_t content_size);
 
-  std::uint64_t content_size() const { return content_size_; }
   std::uint64_t size() const { return size_; }
   // Hands the gzip bytes from `skip` on to `take` in pieces, in order;
   // stops early when `take` returns false. False when it stopped early.

@@ -40,7 +40,6 @@ class RecordingMainView final : public MainView {
   }
   void Select(MainControl c, int index) override { controls[c].selection = index; }
   int Selection(MainControl c) override { return controls[c].selection; }
-  void ClearResults() override { results.clear(); }
   void AddResults(const std::vector<std::string>& lines) override {
     for (const std::string& line : lines) results.push_back(platform::AnsiToUtf8(line));
   }

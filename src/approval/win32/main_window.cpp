@@ -15,6 +15,7 @@
 #include "approval/win32/terminal_look.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/window_text.h"
+#include "ui/win32/fonts.h"
 #include "ui/win32/modal_run.h"
 #include "ui/win32/typed_characters.h"
 #include "ui/win32/window_class.h"
@@ -130,7 +131,6 @@ class MainWindow final : public MainView {
     LRESULT index = ::SendMessageW(Handle(c), CB_GETCURSEL, 0, 0);
     return index == CB_ERR ? -1 : static_cast<int>(index);
   }
-  void ClearResults() override { ChangeResults(true, {}); }
   void AddResults(const std::vector<std::string>& lines) override { ChangeResults(false, lines); }
   void ShowResults(const std::vector<std::string>& lines) override { ChangeResults(true, lines); }
   void SetPendingNotice(std::string_view text) override {
@@ -228,7 +228,7 @@ class MainWindow final : public MainView {
     controls_[MainControl::kStoreName] = store;
     backgrounds_[store] = kBandBlue;
     notice_ = AddControl(window_, L"STATIC", L"", SS_RIGHT | SS_NOPREFIX, 300, 44, 420, 18, kPendingNotice);
-    ::SendMessageW(notice_, WM_SETFONT, reinterpret_cast<WPARAM>(Fonts().bold), FALSE);
+    ui::win32::ApplyFont(notice_, Fonts().bold);
     ::ShowWindow(notice_, SW_HIDE);
     backgrounds_[notice_] = kBandBlue;
     calendar_ = AddControl(window_, MONTHCAL_CLASSW, L"", WS_BORDER, r + 170, 300, 250, 180, kMonthView1);

@@ -18,7 +18,6 @@ class RecordingPresenter final : public RunPresenter {
   bool minimised = false;
   int shown_normal = 0, closed = 0, finished = 0;
   std::int64_t bars[2][2] = {};  // [bar][max, position]
-  std::string labels[3];         // the last text of each ProgressLabel
   // Called when the run has finished or the window was closed.
   std::function<void()> on_end;
   // Called when the window is brought up (ShowNormal).
@@ -30,7 +29,7 @@ class RecordingPresenter final : public RunPresenter {
     bars[static_cast<int>(bar)][0] = max;
     bars[static_cast<int>(bar)][1] = position;
   }
-  void SetLabel(ProgressLabel label, std::string_view text) override { labels[static_cast<int>(label)] = text; }
+  void SetLabel(ProgressLabel, std::string_view) override {}
   void SetFilePath(std::string_view text) override { file_paths.push_back(platform::AnsiToUtf8(text)); }
   bool AskYesNo(std::string_view text) override {
     questions.push_back(platform::AnsiToUtf8(text));

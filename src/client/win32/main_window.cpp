@@ -169,7 +169,7 @@ void Win32MainWindow::CreateDownloadRows() {
   const DWORD label = SS_CENTERIMAGE | SS_NOPREFIX;
   const DWORD edit = WS_VISIBLE | ES_READONLY | ES_AUTOHSCROLL;
 
-  c.imgProgress = CreatePicture(panel, kImgProgress, Place(kProgressRow, 0, 0, 26, 18), Picture::kProgress);
+  c.imgProgress = CreateProgressPicture(panel, kImgProgress, Place(kProgressRow, 0, 0, 26, 18));
   c.edtProgress = CreateChild(panel, L"EDIT", L"", edit, kEdtProgress, Place(kProgressRow, 30, 2, 275, 16), font);
   AddHint(c.edtProgress, L"");
 

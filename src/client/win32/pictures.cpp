@@ -91,7 +91,7 @@ LRESULT CALLBACK PictureProc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       HDC dc = ::BeginPaint(window, &paint);
       RECT area;
       ::GetClientRect(window, &area);
-      DrawPicture(dc, area, static_cast<Picture>(::GetWindowLongPtrW(window, GWLP_USERDATA)));
+      DrawProgress(dc, area);
       ::EndPaint(window, &paint);
       return 0;
     }
@@ -128,18 +128,8 @@ bool RegisterPictureClass(HINSTANCE instance) {
                                         {.name = kPictureClass, .procedure = PictureProc, .style = CS_DBLCLKS}) != 0;
 }
 
-HWND CreatePicture(HWND parent, int id, RECT place, Picture picture) {
-  HWND window = ui::win32::CreateChild(parent, kPictureClass, L"", WS_VISIBLE, id, place);
-  if (window) ::SetWindowLongPtrW(window, GWLP_USERDATA, static_cast<LONG_PTR>(picture));
-  return window;
-}
-
-void DrawPicture(HDC dc, RECT area, Picture picture) {
-  switch (picture) {
-    case Picture::kLogoMark: DrawLogoMark(dc, area); break;
-    case Picture::kLogoEmblem: DrawLogoEmblem(dc, area); break;
-    case Picture::kProgress: DrawProgress(dc, area); break;
-  }
+HWND CreateProgressPicture(HWND parent, int id, RECT place) {
+  return ui::win32::CreateChild(parent, kPictureClass, L"", WS_VISIBLE, id, place);
 }
 
 HICON CreateProgramIcon(int size) {

@@ -6,15 +6,13 @@
 
 namespace morvalen::client::win32 {
 
-enum class Picture { kLogoMark, kLogoEmblem, kProgress };
-
 // Registers the picture class once per process; false when that fails.
 // A picture reports a double-click to its parent as WM_COMMAND with
 // STN_DBLCLK, as a notifying static control does.
 bool RegisterPictureClass(HINSTANCE instance);
-HWND CreatePicture(HWND parent, int id, RECT place, Picture picture);
+// The progress picture as a child window.
+HWND CreateProgressPicture(HWND parent, int id, RECT place);
 
-void DrawPicture(HDC dc, RECT area, Picture picture);
 // The logo's two parts, as a panel paints them.
 void DrawLogoMark(HDC dc, RECT area);
 void DrawLogoEmblem(HDC dc, RECT area);

@@ -18,26 +18,22 @@ out=$(realpath -m "${10}") wine_run=${11} arch=${12}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 artifacts=$out/artifacts
-export WINEPREFIX=$out/prefix
-rm -rf "$WINEPREFIX" "$artifacts"
+rm -rf "$out/prefix" "$artifacts"
 mkdir -p "$artifacts"
 tree_prefix=$(dirname "$(dirname "$msi")")/wineprefix
-# Making a prefix takes a minute under the emulated 32-bit Wine; a copy,
-# seconds. Not one into which a package was installed by hand.
+# The session works in a copy of the tree's prefix: making a prefix takes a
+# minute under the emulated 32-bit Wine, a copy seconds. Not one into which a
+# package was installed by hand: then a new prefix of its own is made.
 if [ -f "$tree_prefix/.morvalen-ready" ] && ! grep -q '^"DisplayName"="Morvalen"' "$tree_prefix/system.reg"; then
-  cp -a "$tree_prefix" "$WINEPREFIX"
-  rm -rf "$WINEPREFIX/drive_c/Morvalen" "$WINEPREFIX/drive_c/users/Public/Desktop/"*.lnk
+  export WINEPREFIX=$tree_prefix
+else
+  export WINEPREFIX=$out/prefix
 fi
 server_pid=
-session_cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  # Only this prefix's Wine: other tests' prefixes keep running.
-  "$wine_run" wineserver -k 2>/dev/null || true
-}
+session_cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
 source "$root/scripts/lib/wine-session.sh"
 wine_session_begin "$root" $([ "$arch" = x86 ] && echo --x86)
-# The session works in a copy of its own.
-rm -rf "$out/prefix"
+rm -rf "$out/prefix" "$drive/users/Public/Desktop/"*.lnk
 
 # Nothing of this prefix reaches the Linux desktop or the home folder: no
 # menu entries for the links, and the user's desktop is a folder of the prefix.
@@ -79,7 +75,6 @@ setting() {  # setting FILE SECTION KEY: the stored value, or nothing
   tr -d '\r' <"$1" | awk -v s="[$2]" -v k="$3" '/^\[/ { in_s = ($0 == s) } in_s && index($0, k "=") == 1 { print substr($0, length(k) + 2); exit }'
 }
 logged() { cat "$drive"/Morvalen/Update/Log/Tollex/*.log 2>/dev/null | iconv -f CP949 -t UTF-8 | tr -d '\r'; }
-b64() { printf '%s' "$1" | base64; }
 installation_files() { (cd "$drive/Morvalen" && find . -type f | LC_ALL=C sort); }
 
 # A malformed server address stops the installation before anything is done.

@@ -5,9 +5,6 @@
 #include <windows.h>
 
 #include <iphlpapi.h>
-#include <objbase.h>
-#include <shlobj.h>
-#include <shobjidl.h>
 
 #include <gtest/gtest.h>
 

@@ -279,8 +279,6 @@ retry_during_cancellation() {
   retry=$(recorded 0500 | sed -n 2p)
   check "the retry is an approval of its own" 0000120000 "${retry:125:10}"
   check "nothing pending after a confirmed cancellation" "" "$(pending_notice)"
-  end_terminal
-  stop_server
 }
 
 refused_then_next_start() {
@@ -311,8 +309,6 @@ refused_then_next_start() {
   if [ -e "$pending_file" ]; then fail "pending file left after the confirmation"; else echo "ok: pending file gone"; fi
   has "log tells what became of the cancellations" "automatic cancellation confirmed (00)" "$(log_text)"
   shot 16-main-pending-confirmed '바르도#'
-  end_terminal
-  stop_server
 }
 
 section() {  # NAME: runs the section; the terminal and simulator it started are stopped afterwards

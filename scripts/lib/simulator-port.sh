@@ -1,5 +1,5 @@
 # Sourced by the scripts that start a server simulator (update or approval)
-# with "--port 0" and need the port it chose.
+# with "--port 0" and need the port it chose, or need a port that refuses.
 
 # Prints the loopback port the simulator announced in its output file
 # ("... listening on 127.0.0.1:PORT"), waiting up to ten seconds; fails
@@ -14,5 +14,25 @@ simulator_port() {  # <simulator output file>
     fi
     sleep 0.1
   done
+  return 1
+}
+
+# hold_unreachable_port: $port becomes a loopback port that refuses every
+# connection: bound and never listened on, held by a small process (its id in
+# $held_port_pid, for the caller to end; $work is a scratch folder), so that
+# no server started meanwhile (by a parallel test) can take it, as it could
+# take a port merely found free.
+hold_unreachable_port() {
+  if [ -n "${held_port_pid:-}" ]; then kill "$held_port_pid" 2>/dev/null || true; fi
+  python3 -c 'import signal, socket, sys
+s = socket.socket(); s.bind(("127.0.0.1", 0))
+print("held 127.0.0.1:%d" % s.getsockname()[1], flush=True); signal.pause()' >"$work/holder.out" &
+  held_port_pid=$!
+  for _ in $(seq 100); do
+    port=$(sed -n 's/^held 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/holder.out")
+    [ -n "$port" ] && return 0
+    sleep 0.1
+  done
+  echo "no port held" >&2
   return 1
 }

@@ -25,7 +25,7 @@ wine_session_begin() {
   fi
   WINEPREFIX=$shared bash "$root/scripts/wine-prefix.sh" "${@:2}"
   work=$(mktemp -d)
-  session_xvfb_pid= session_holder_pid=
+  session_xvfb_pid= held_port_pid=
   trap wine_session_end EXIT
   export WINEPREFIX=$work/prefix
   cp -a --reflink=auto "$shared" "$WINEPREFIX"
@@ -59,29 +59,10 @@ stop_session_programs() {
   "$session_wine_run" wineserver -w 2>/dev/null || true
 }
 
-# hold_unreachable_port: $port becomes a loopback port that refuses every
-# connection: bound and never listened on, held by a small process of the
-# session, so that no server started meanwhile (by a parallel test) can take
-# it, as it could take a port merely found free.
-hold_unreachable_port() {
-  if [ -n "$session_holder_pid" ]; then kill "$session_holder_pid" 2>/dev/null || true; fi
-  python3 -c 'import signal, socket, sys
-s = socket.socket(); s.bind(("127.0.0.1", 0))
-print("held 127.0.0.1:%d" % s.getsockname()[1], flush=True); signal.pause()' >"$work/holder.out" &
-  session_holder_pid=$!
-  for _ in $(seq 100); do
-    port=$(sed -n 's/^held 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/holder.out")
-    [ -n "$port" ] && return 0
-    sleep 0.1
-  done
-  echo "no port held" >&2
-  return 1
-}
-
 wine_session_end() {
   if declare -F session_cleanup >/dev/null; then session_cleanup || true; fi
   if [ "${WINEPREFIX:-}" = "$work/prefix" ]; then stop_session_programs; fi
-  if [ -n "${session_holder_pid:-}" ]; then kill "$session_holder_pid" 2>/dev/null || true; fi
+  if [ -n "${held_port_pid:-}" ]; then kill "$held_port_pid" 2>/dev/null || true; fi
   if [ -n "${session_xvfb_pid:-}" ]; then kill "$session_xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }

@@ -7,7 +7,8 @@ set -euo pipefail
 mode=$1 tool=$2 server=$3
 source "$(dirname "${BASH_SOURCE[0]}")/tool_drive.sh"
 pids=()
-tool_cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+held_port_pid=
+tool_cleanup() { for pid in "${pids[@]}" $held_port_pid; do kill "$pid" 2>/dev/null || true; done; }
 . "$here/../../scripts/lib/simulator-port.sh"
 
 status_of() { set +e; "$@" >"$work/out" 2>"$work/err"; echo $?; set -e; }
@@ -34,10 +35,12 @@ expect "nothing reached the server" "" "$(grep -E ' (line|upload|unterminated) '
 [ ! -e "$drive/Morvalen/Update/Log" ] || { echo "FAIL: the probe wrote a log"; exit 1; }
 
 # --- probe: the failures, with Tollex's texts ---
-refused_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-settings 127.0.0.1 "$refused_port" 3000
+server_port=$port  # the simulator's, used again below
+hold_unreachable_port
+settings 127.0.0.1 "$port" 3000
 expect "refused: exit 1" "1" "$(status_of run probe)"
 expect "refused: Tollex's text" "error: EIdSocketError, Socket Error # 10061 Connection refused." "$(tail -n 1 "$work/out")"
+port=$server_port
 
 settings morvalen-probe.invalid 64211 3000
 expect "name not resolved: exit 1" "1" "$(status_of run probe)"

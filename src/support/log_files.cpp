@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <tuple>
 
+#include "approval/telegram_log.h"
+#include "common/log_writer.h"
+#include "platform/ansi_case.h"
+
 namespace morvalen::support {
 namespace {
 
@@ -25,16 +29,11 @@ bool ParseDate(std::string_view digits, LogDate& date) {
 }
 
 bool EndsWithLog(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string_view ext = name.substr(name.size() - 4);
-  return ext[0] == '.' && (ext[1] | 0x20) == 'l' && (ext[2] | 0x20) == 'o' && (ext[3] | 0x20) == 'g';
+  return name.size() >= 4 && platform::EqualsIgnoreCase(name.substr(name.size() - 4), ".log");
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if ((text[i] | 0x20) != (prefix[i] | 0x20)) return false;
-  return true;
+  return text.size() >= prefix.size() && platform::EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
 std::string WithSeparator(std::string_view folder) {
@@ -95,9 +94,9 @@ bool ClassifyLogName(std::string_view name, LogKind& kind, LogDate& date, std::s
     kind = LogKind::kTerminal;
     return true;
   }
-  static constexpr std::string_view kUpdatePrefix = "Tollex_";
-  if (!StartsWithNoCase(stem, kUpdatePrefix)) return false;
-  stem.remove_prefix(kUpdatePrefix.size());
+  const std::string update_prefix = std::string(common::LogWriter::kLogProgramName) + "_";
+  if (!StartsWithNoCase(stem, update_prefix)) return false;
+  stem.remove_prefix(update_prefix.size());
   if (stem.size() < 8 || !ParseDate(stem.substr(0, 8), date)) return false;
   std::string_view rest = stem.substr(8);
   if (!rest.empty()) {
@@ -109,7 +108,8 @@ bool ClassifyLogName(std::string_view name, LogKind& kind, LogDate& date, std::s
 }
 
 std::vector<std::string> InstallationLogFolders() {
-  return {"C:\\Morvalen\\Update\\Log\\Tollex\\", "C:\\Morvalen\\Log\\"};
+  return {"C:\\Morvalen\\Update\\Log\\" + std::string(common::LogWriter::kLogProgramName) + "\\",
+          std::string(approval::kLogFolder)};
 }
 
 std::vector<std::string> CopiedLogFolders(const platform::FileSystem& files, std::string_view root, int depth) {

@@ -46,7 +46,7 @@ class CardReaderWindow final : public CardReaderView {
 
   void Paint(HDC dc) {
     DrawAccentBand(dc, 340);
-    DrawCaption(dc, 24, 28, Utf8ToWide("카드를 읽혀주세요"), Fonts().title, RGB(28, 60, 120));
+    DrawCaption(dc, 24, 28, Utf8ToWide("카드를 읽혀주세요"), Fonts().title.get(), RGB(28, 60, 120));
   }
 
   void Attach(HWND window) { window_ = window; }

@@ -42,12 +42,9 @@ bool GdiPrinter::Fail(std::string_view what) {
 }
 
 void GdiPrinter::Release() {
-  if (dc_ && old_font_) ::SelectObject(dc_, old_font_);
-  old_font_ = nullptr;
-  if (font_) ::DeleteObject(font_);
-  font_ = nullptr;
-  if (dc_) ::DeleteDC(dc_);
-  dc_ = nullptr;
+  font_selection_.reset();
+  font_.reset();
+  dc_.reset();
 }
 
 int GdiPrinter::ToX(double mm) const { return static_cast<int>(std::lround(mm * dpi_x_ / kMmPerInch)); }
@@ -63,10 +60,9 @@ bool GdiPrinter::SetFont(std::string_view face, int points, bool bold) {
                                     .quality = DEFAULT_QUALITY,
                                     .pitch_and_family = FIXED_PITCH | FF_MODERN});
   if (!font) return Fail("Font error");
-  HGDIOBJ previous = ::SelectObject(dc_, font);
-  if (!old_font_) old_font_ = previous;
-  if (font_) ::DeleteObject(font_);
-  font_ = font;
+  font_selection_.reset();
+  font_selection_.emplace(dc_.get(), font);
+  font_.reset(font);
   return true;
 }
 
@@ -74,24 +70,22 @@ double GdiPrinter::TextWidth(std::string_view text) {
   if (!dc_) return 0;
   std::wstring wide = AnsiToWide(text);
   SIZE size{};
-  ::GetTextExtentPoint32W(dc_, wide.c_str(), static_cast<int>(wide.size()), &size);
+  ::GetTextExtentPoint32W(dc_.get(), wide.c_str(), static_cast<int>(wide.size()), &size);
   return size.cx * kMmPerInch / dpi_x_;
 }
 
 bool GdiPrinter::PrintText(double x, double y, std::string_view text) {
   if (!dc_) return Fail("No print job");
   std::wstring wide = AnsiToWide(text);
-  ::SetBkMode(dc_, TRANSPARENT);
-  if (!::TextOutW(dc_, ToX(x), ToY(y), wide.c_str(), static_cast<int>(wide.size()))) return Fail("Text error");
+  ::SetBkMode(dc_.get(), TRANSPARENT);
+  if (!::TextOutW(dc_.get(), ToX(x), ToY(y), wide.c_str(), static_cast<int>(wide.size()))) return Fail("Text error");
   return true;
 }
 
 bool GdiPrinter::Rectangle(double left, double top, double right, double bottom) {
   if (!dc_) return Fail("No print job");
-  HGDIOBJ old_brush = ::SelectObject(dc_, ::GetStockObject(NULL_BRUSH));
-  BOOL ok = ::Rectangle(dc_, ToX(left), ToY(top), ToX(right), ToY(bottom));
-  ::SelectObject(dc_, old_brush);
-  return ok ? true : Fail("Rectangle error");
+  platform::win32::SelectGuard hollow(dc_.get(), ::GetStockObject(NULL_BRUSH));
+  return ::Rectangle(dc_.get(), ToX(left), ToY(top), ToX(right), ToY(bottom)) ? true : Fail("Rectangle error");
 }
 
 bool DefaultPrinter::StartDocument() {
@@ -100,27 +94,27 @@ bool DefaultPrinter::StartDocument() {
   ::GetDefaultPrinterW(nullptr, &size);
   std::vector<wchar_t> name(size + 1, L'\0');
   if (size == 0 || !::GetDefaultPrinterW(name.data(), &size)) return Fail("No default printer");
-  dc_ = ::CreateDCW(L"WINSPOOL", name.data(), nullptr, nullptr);
+  dc_.reset(::CreateDCW(L"WINSPOOL", name.data(), nullptr, nullptr));
   if (!dc_) return Fail("Printer not available");
-  dpi_x_ = ::GetDeviceCaps(dc_, LOGPIXELSX);
-  dpi_y_ = ::GetDeviceCaps(dc_, LOGPIXELSY);
+  dpi_x_ = ::GetDeviceCaps(dc_.get(), LOGPIXELSX);
+  dpi_y_ = ::GetDeviceCaps(dc_.get(), LOGPIXELSY);
   DOCINFOW doc{};
   doc.cbSize = sizeof doc;
   doc.lpszDocName = L"vardo2 receipt";
-  if (::StartDocW(dc_, &doc) <= 0) return Fail("Print job refused");
-  if (::StartPage(dc_) <= 0) return Fail("Print page refused");
+  if (::StartDocW(dc_.get(), &doc) <= 0) return Fail("Print job refused");
+  if (::StartPage(dc_.get()) <= 0) return Fail("Print page refused");
   return true;
 }
 
 bool DefaultPrinter::EndDocument() {
-  bool ok = ::EndPage(dc_) > 0 && ::EndDoc(dc_) > 0;
+  bool ok = ::EndPage(dc_.get()) > 0 && ::EndDoc(dc_.get()) > 0;
   if (!ok) Fail("Print job failed");
   Release();
   return ok;
 }
 
 void DefaultPrinter::AbortDocument() {
-  if (dc_) ::AbortDoc(dc_);
+  if (dc_) ::AbortDoc(dc_.get());
   Release();
 }
 
@@ -134,18 +128,18 @@ bool BitmapPrinter::StartDocument() {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
-  dc_ = ::CreateCompatibleDC(nullptr);
-  bitmap_ = dc_ ? ::CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0) : nullptr;
+  dc_.reset(::CreateCompatibleDC(nullptr));
+  if (dc_) bitmap_.reset(::CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
   if (!bitmap_) return Fail("Page bitmap refused");
-  old_bitmap_ = ::SelectObject(dc_, bitmap_);
+  bitmap_selection_.emplace(dc_.get(), bitmap_.get());
   RECT page{0, 0, info.bmiHeader.biWidth, -info.bmiHeader.biHeight};
-  ::FillRect(dc_, &page, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  ::FillRect(dc_.get(), &page, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
   return true;
 }
 
 bool BitmapPrinter::EndDocument() {
   BITMAP bm{};
-  ::GetObjectW(bitmap_, sizeof bm, &bm);
+  ::GetObjectW(bitmap_.get(), sizeof bm, &bm);
   BITMAPFILEHEADER file{};
   BITMAPINFOHEADER header{};
   header.biSize = sizeof header;
@@ -169,10 +163,8 @@ bool BitmapPrinter::EndDocument() {
 }
 
 void BitmapPrinter::AbortDocument() {
-  if (dc_ && old_bitmap_) ::SelectObject(dc_, old_bitmap_);
-  old_bitmap_ = nullptr;
-  if (bitmap_) ::DeleteObject(bitmap_);
-  bitmap_ = nullptr;
+  bitmap_selection_.reset();
+  bitmap_.reset();
   bits_ = nullptr;
   Release();
 }

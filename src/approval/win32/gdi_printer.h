@@ -2,10 +2,12 @@
 // The receipt printer through GDI: the default printer, or (for people to look
 // at a receipt without paper) a bitmap file of the page drawn the same way.
 // Millimetres become device units by the device's resolution.
+#include <optional>
 #include <string>
 
 #include "approval/window_ports.h"
 #include "approval/win32/message_window.h"
+#include "platform/win32/unique_gdi.h"
 
 namespace morvalen::approval::win32 {
 
@@ -26,9 +28,10 @@ class GdiPrinter : public Printer {
   int ToX(double mm) const;
   int ToY(double mm) const;
 
-  HDC dc_ = nullptr;
-  HFONT font_ = nullptr;
-  HGDIOBJ old_font_ = nullptr;
+  // Declared so that the font is put out of the device context before either is deleted.
+  platform::win32::UniqueDc dc_;
+  platform::win32::UniqueFont font_;
+  std::optional<platform::win32::SelectGuard> font_selection_;
   int dpi_x_ = 0, dpi_y_ = 0;
   std::string error_;
 };
@@ -52,8 +55,8 @@ class BitmapPrinter final : public GdiPrinter {
 
  private:
   std::wstring path_;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_bitmap_ = nullptr;
+  platform::win32::UniqueBitmap bitmap_;
+  std::optional<platform::win32::SelectGuard> bitmap_selection_;
   void* bits_ = nullptr;
 };
 

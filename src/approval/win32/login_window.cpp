@@ -68,10 +68,10 @@ class LoginWindow final : public LoginView {
     RECT client;
     ::GetClientRect(window_, &client);
     DrawTitleBand(dc, client.right, kBandHeight, Utf8ToWide("바르도 승인시스템"));
-    DrawCaption(dc, 190, 200, Utf8ToWide("가맹점 로그인"), Fonts().title);
-    DrawCaption(dc, 200, 304, Utf8ToWide("사업자번호 :"), Fonts().bold);
-    DrawCaption(dc, 200, 349, Utf8ToWide("인증번호 :"), Fonts().bold);
-    DrawCaption(dc, 190, 560, Utf8ToWide("시스템 문의 : 1588-0000 (평일 09:00 ~ 18:00)"), Fonts().normal);
+    DrawCaption(dc, 190, 200, Utf8ToWide("가맹점 로그인"), Fonts().title.get());
+    DrawCaption(dc, 200, 304, Utf8ToWide("사업자번호 :"), Fonts().bold.get());
+    DrawCaption(dc, 200, 349, Utf8ToWide("인증번호 :"), Fonts().bold.get());
+    DrawCaption(dc, 190, 560, Utf8ToWide("시스템 문의 : 1588-0000 (평일 09:00 ~ 18:00)"), Fonts().normal.get());
   }
 
   void Attach(HWND window) { window_ = window; }

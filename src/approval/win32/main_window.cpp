@@ -13,6 +13,7 @@
 #include "approval/win32/control_ids.h"
 #include "approval/win32/receipt_window.h"
 #include "approval/win32/terminal_look.h"
+#include "platform/win32/unique_gdi.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/window_text.h"
 #include "ui/win32/fonts.h"
@@ -67,9 +68,6 @@ class MainWindow final : public MainView {
  public:
   MainWindow(TerminalServices& services, bool after_login)
       : services_(services), after_login_(after_login), presenter_(services, *this) {}
-  ~MainWindow() override {
-    for (auto& [colour, brush] : brushes_) ::DeleteObject(brush);
-  }
 
   MainWindowEnd Run() {
     RegisterTerminalClass(kMainClass, &ui::win32::WindowProcedure<MainWindow>);
@@ -228,7 +226,7 @@ class MainWindow final : public MainView {
     controls_[MainControl::kStoreName] = store;
     backgrounds_[store] = kBandBlue;
     notice_ = AddControl(window_, L"STATIC", L"", SS_RIGHT | SS_NOPREFIX, 300, 44, 420, 18, kPendingNotice);
-    ui::win32::ApplyFont(notice_, Fonts().bold);
+    ui::win32::ApplyFont(notice_, Fonts().bold.get());
     ::ShowWindow(notice_, SW_HIDE);
     backgrounds_[notice_] = kBandBlue;
     calendar_ = AddControl(window_, MONTHCAL_CLASSW, L"", WS_BORDER, r + 170, 300, 250, 180, kMonthView1);
@@ -242,26 +240,24 @@ class MainWindow final : public MainView {
     RECT client;
     ::GetClientRect(window_, &client);
     DrawTitleBand(dc, client.right, kBandHeight, Utf8ToWide("바르도 승인시스템"));
-    for (const Row& row : kRows) DrawCaption(dc, kCaptionX, row.y + 3, Utf8ToWide(row.caption), Fonts().bold);
+    for (const Row& row : kRows) DrawCaption(dc, kCaptionX, row.y + 3, Utf8ToWide(row.caption), Fonts().bold.get());
     const int r = kFieldX;
-    DrawCaption(dc, r + 22, 87, Utf8ToWide("승인"), Fonts().normal);
-    DrawCaption(dc, r + 112, 87, Utf8ToWide("취소"), Fonts().normal);
-    DrawCaption(dc, r + 202, 87, Utf8ToWide("잔액조회"), Fonts().normal);
-    for (int i = 0; i < 3; ++i) DrawCaption(dc, r + 90 * i + 75, 166, L"-", Fonts().bold);
-    DrawCaption(dc, r, 232, Utf8ToWide("(선택시, 학습지원강사&금액이 자동선택 됩니다)"), Fonts().small,
+    DrawCaption(dc, r + 22, 87, Utf8ToWide("승인"), Fonts().normal.get());
+    DrawCaption(dc, r + 112, 87, Utf8ToWide("취소"), Fonts().normal.get());
+    DrawCaption(dc, r + 202, 87, Utf8ToWide("잔액조회"), Fonts().normal.get());
+    for (int i = 0; i < 3; ++i) DrawCaption(dc, r + 90 * i + 75, 166, L"-", Fonts().bold.get());
+    DrawCaption(dc, r, 232, Utf8ToWide("(선택시, 학습지원강사&금액이 자동선택 됩니다)"), Fonts().small.get(),
                 RGB(90, 90, 120));
-    DrawCaption(dc, r + 166, 302, Utf8ToWide("원"), Fonts().normal);
-    DrawCaption(dc, r, 328, Utf8ToWide("(금액 변경 시, 변경사유를 입력해 주세요)"), Fonts().small, RGB(90, 90, 120));
-    DrawCaption(dc, r + 170, 437, Utf8ToWide("(취소거래시 입력)"), Fonts().small, RGB(90, 90, 120));
-    DrawCaption(dc, r + 170, 477, Utf8ToWide("(취소거래시 YYYYMMDD)"), Fonts().small, RGB(90, 90, 120));
+    DrawCaption(dc, r + 166, 302, Utf8ToWide("원"), Fonts().normal.get());
+    DrawCaption(dc, r, 328, Utf8ToWide("(금액 변경 시, 변경사유를 입력해 주세요)"), Fonts().small.get(), RGB(90, 90, 120));
+    DrawCaption(dc, r + 170, 437, Utf8ToWide("(취소거래시 입력)"), Fonts().small.get(), RGB(90, 90, 120));
+    DrawCaption(dc, r + 170, 477, Utf8ToWide("(취소거래시 YYYYMMDD)"), Fonts().small.get(), RGB(90, 90, 120));
   }
 
   HBRUSH Brush(COLORREF colour) {
-    auto found = brushes_.find(colour);
-    if (found != brushes_.end()) return found->second;
-    HBRUSH brush = ::CreateSolidBrush(colour);
-    brushes_[colour] = brush;
-    return brush;
+    auto [entry, made] = brushes_.try_emplace(colour);
+    if (made) entry->second.reset(::CreateSolidBrush(colour));
+    return entry->second.get();
   }
 
   LRESULT ControlColour(HDC dc, HWND control, bool* handled) {
@@ -384,7 +380,7 @@ class MainWindow final : public MainView {
   std::optional<ReceiptData> pending_receipt_;
   std::map<MainControl, HWND> controls_;
   std::map<HWND, COLORREF> backgrounds_;
-  std::map<COLORREF, HBRUSH> brushes_;
+  std::map<COLORREF, platform::win32::UniqueBrush> brushes_;
   bool done_ = false;
   MainWindowEnd end_ = MainWindowEnd::kClosed;
 };

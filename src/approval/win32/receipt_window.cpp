@@ -47,8 +47,8 @@ class ReceiptWindow final : public ReceiptView {
 
   void Paint(HDC dc) {
     DrawAccentBand(dc, 360);
-    DrawCaption(dc, 30, 24, Utf8ToWide("정상결제 되었습니다"), Fonts().title, RGB(28, 60, 120));
-    DrawCaption(dc, 30, 68, Utf8ToWide("영수증을 출력하시겠습니까?"), Fonts().bold);
+    DrawCaption(dc, 30, 24, Utf8ToWide("정상결제 되었습니다"), Fonts().title.get(), RGB(28, 60, 120));
+    DrawCaption(dc, 30, 68, Utf8ToWide("영수증을 출력하시겠습니까?"), Fonts().bold.get());
   }
 
   void Attach(HWND window) { window_ = window; }

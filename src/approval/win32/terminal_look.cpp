@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/win32/unique_gdi.h"
 #include "ui/win32/child_window.h"
 #include "ui/win32/fonts.h"
 #include "ui/win32/solid_fill.h"
@@ -9,6 +10,10 @@
 
 namespace morvalen::approval::win32 {
 namespace {
+
+using platform::win32::SelectGuard;
+using platform::win32::UniqueBrush;
+using platform::win32::UniquePen;
 
 constexpr COLORREF kTerminalBlue = RGB(28, 86, 160);
 
@@ -22,23 +27,22 @@ HFONT MakeFont(int height, int weight) {
 
 // Our emblem: a blue disc with a white ring and a stylised card.
 void DrawEmblem(HDC dc, int x, int y, int size) {
-  HBRUSH disc = ::CreateSolidBrush(kTerminalBlue);
-  HPEN ring = ::CreatePen(PS_SOLID, 3, RGB(255, 255, 255));
-  HGDIOBJ old_brush = ::SelectObject(dc, disc);
-  HGDIOBJ old_pen = ::SelectObject(dc, ring);
-  ::Ellipse(dc, x, y, x + size, y + size);
-  HBRUSH card = ::CreateSolidBrush(RGB(250, 204, 60));
-  ::SelectObject(dc, card);
-  ::SelectObject(dc, ::GetStockObject(NULL_PEN));
-  int cw = size * 5 / 10, ch = size * 3 / 10;
-  ::RoundRect(dc, x + (size - cw) / 2, y + (size - ch) / 2, x + (size + cw) / 2, y + (size + ch) / 2, 6, 6);
+  const UniqueBrush disc(::CreateSolidBrush(kTerminalBlue));
+  const UniquePen ring(::CreatePen(PS_SOLID, 3, RGB(255, 255, 255)));
+  const UniqueBrush card(::CreateSolidBrush(RGB(250, 204, 60)));
+  {
+    SelectGuard use_brush(dc, disc.get());
+    SelectGuard use_pen(dc, ring.get());
+    ::Ellipse(dc, x, y, x + size, y + size);
+  }
+  const int cw = size * 5 / 10, ch = size * 3 / 10;
+  {
+    SelectGuard use_brush(dc, card.get());
+    SelectGuard use_pen(dc, ::GetStockObject(NULL_PEN));
+    ::RoundRect(dc, x + (size - cw) / 2, y + (size - ch) / 2, x + (size + cw) / 2, y + (size + ch) / 2, 6, 6);
+  }
   RECT band{x + (size - cw) / 2, y + (size - ch) / 2 + ch / 4, x + (size + cw) / 2, y + (size - ch) / 2 + ch / 2};
   ui::win32::FillSolid(dc, band, kTerminalBlue);
-  ::SelectObject(dc, old_brush);
-  ::SelectObject(dc, old_pen);
-  ::DeleteObject(disc);
-  ::DeleteObject(ring);
-  ::DeleteObject(card);
 }
 
 }  // namespace
@@ -48,10 +52,6 @@ UiFonts::UiFonts()
       bold(MakeFont(-13, FW_BOLD)),
       title(MakeFont(-26, FW_BOLD)),
       small(MakeFont(-11, FW_NORMAL)) {}
-
-UiFonts::~UiFonts() {
-  for (HFONT font : {normal, bold, title, small}) ::DeleteObject(font);
-}
 
 const UiFonts& Fonts() {
   static UiFonts fonts;
@@ -71,7 +71,7 @@ void RegisterTerminalClass(const wchar_t* name, WNDPROC procedure) {
 HWND AddControl(HWND parent, const wchar_t* kind, std::wstring_view text, DWORD style, int x, int y, int w, int h,
                 int id) {
   return ui::win32::CreateChild(parent, kind, std::wstring(text).c_str(), WS_VISIBLE | style, id,
-                                ui::win32::Place(x, y, w, h), Fonts().normal);
+                                ui::win32::Place(x, y, w, h), Fonts().normal.get());
 }
 
 void DrawTitleBand(HDC dc, int width, int height, std::wstring_view title) {
@@ -79,15 +79,14 @@ void DrawTitleBand(HDC dc, int width, int height, std::wstring_view title) {
   GRADIENT_RECT r{0, 1};
   ::GradientFill(dc, v, 2, &r, 1, GRADIENT_FILL_RECT_H);
   DrawEmblem(dc, 18, (height - 48) / 2, 48);
-  DrawCaption(dc, 80, (height - 30) / 2, title, Fonts().title, RGB(255, 255, 255));
+  DrawCaption(dc, 80, (height - 30) / 2, title, Fonts().title.get(), RGB(255, 255, 255));
 }
 
 void DrawCaption(HDC dc, int x, int y, std::wstring_view text, HFONT font, COLORREF colour) {
-  HGDIOBJ old = ::SelectObject(dc, font);
+  SelectGuard use_font(dc, font);
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, colour);
   ::TextOutW(dc, x, y, text.data(), static_cast<int>(text.size()));
-  ::SelectObject(dc, old);
 }
 
 void DrawAccentBand(HDC dc, int width) { ui::win32::FillSolid(dc, {0, 0, width, 6}, kTerminalBlue); }

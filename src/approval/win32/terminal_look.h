@@ -7,14 +7,13 @@
 
 #include <string_view>
 
+#include "platform/win32/unique_gdi.h"
+
 namespace morvalen::approval::win32 {
 
 struct UiFonts {
   UiFonts();
-  ~UiFonts();
-  UiFonts(const UiFonts&) = delete;
-  UiFonts& operator=(const UiFonts&) = delete;
-  HFONT normal = nullptr, bold = nullptr, title = nullptr, small = nullptr;
+  platform::win32::UniqueFont normal, bold, title, small;
 };
 const UiFonts& Fonts();
 

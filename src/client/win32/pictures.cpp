@@ -136,7 +136,7 @@ HICON CreateProgramIcon(int size) {
   platform::win32::ScreenDc screen;
   HICON icon = nullptr;
   {
-    platform::win32::UniqueMemoryDc memory(::CreateCompatibleDC(screen.get()));
+    platform::win32::UniqueDc memory(::CreateCompatibleDC(screen.get()));
     platform::win32::UniqueBitmap colour(::CreateCompatibleBitmap(screen.get(), size, size));
     platform::win32::UniqueBitmap mask(::CreateBitmap(size, size, 1, 1, nullptr));  // all opaque
     if (memory && colour && mask) {

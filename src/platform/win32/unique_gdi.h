@@ -17,12 +17,13 @@ using UniqueBrush = UniqueResource<GdiObjectTraits<HBRUSH>>;
 using UniquePen = UniqueResource<GdiObjectTraits<HPEN>>;
 using UniqueBitmap = UniqueResource<GdiObjectTraits<HBITMAP>>;
 
-struct MemoryDcTraits {
+// Device contexts made by CreateDC or CreateCompatibleDC (not those of GetDC).
+struct CreatedDcTraits {
   using Handle = HDC;
   static Handle Invalid() { return nullptr; }
   static void Close(Handle h) { ::DeleteDC(h); }
 };
-using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
+using UniqueDc = UniqueResource<CreatedDcTraits>;
 
 struct IconTraits {
   using Handle = HICON;

@@ -73,7 +73,7 @@ using morvalen::platform::win32::ScreenDc;
 using morvalen::platform::win32::SelectGuard;
 using morvalen::platform::win32::UniqueBitmap;
 using morvalen::platform::win32::UniqueKernelHandle;
-using morvalen::platform::win32::UniqueMemoryDc;
+using morvalen::platform::win32::UniqueDc;
 
 // A failed check: the driver stops and reports it.
 struct CheckFailed : std::runtime_error {
@@ -331,7 +331,7 @@ void Driver::Press(const std::string& button) {
 void Driver::Screenshot(const std::string& file) {
   const int width = ::GetSystemMetrics(SM_CXVIRTUALSCREEN), height = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
   ScreenDc screen;
-  UniqueMemoryDc memory(::CreateCompatibleDC(screen.get()));
+  UniqueDc memory(::CreateCompatibleDC(screen.get()));
   UniqueBitmap bitmap(::CreateCompatibleBitmap(screen.get(), width, height));
   if (!memory || !bitmap) throw CheckFailed("cannot capture the screen");
   {

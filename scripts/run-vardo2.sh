@@ -49,11 +49,8 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
 fi
 
 demo=1
-display=:$((200 + RANDOM % 700))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-sleep 1
+start_private_xvfb
+pids+=("$private_xvfb_pid")
 # Driven from outside, the terminal runs on the X display itself.
 terminal_off_virtual_desktop "$wine_run"
 rm -f "$drive/Morvalen/Vardo_pending_cancel.txt"

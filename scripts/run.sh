@@ -76,14 +76,14 @@ out=$root/build/run
 rm -rf "$out"
 mkdir -p "$out/payload" "$out/screenshots"
 
-server_pid= session_xvfb_pid=
+server_pid= private_xvfb_pid=
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
   # The logon value would start the launcher of this demonstration at the prefix's next boot.
   [ $logon = 1 ] && "$wine_run" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' \
     /v MorvalenUpdateService /f >/dev/null 2>&1 || true
   /usr/lib/wine/wineserver -k 2>/dev/null || true
-  [ -n "$session_xvfb_pid" ] && kill "$session_xvfb_pid" 2>/dev/null || true
+  [ -n "$private_xvfb_pid" ] && kill "$private_xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
 

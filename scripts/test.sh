@@ -32,12 +32,10 @@ bash scripts/wine-prefix.sh
 bash scripts/wine-prefix.sh --x86
 
 # Windowed tests need a display; one private Xvfb serves the whole run.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null || true; scripts/wine-run wineserver -k 2>/dev/null || true
+. scripts/lib/private-display.sh
+start_private_xvfb
+trap 'kill $private_xvfb_pid 2>/dev/null || true; scripts/wine-run wineserver -k 2>/dev/null || true
       scripts/wine32-run wineserver -k 2>/dev/null || true' EXIT
-export DISPLAY=$display
 
 # One ctest run over the three trees, so the closing summary counts every test.
 cat > build/CTestTestfile.cmake <<CTEST

@@ -9,6 +9,7 @@
 # Every wait is bounded; nothing here waits for a person.
 
 . "$(dirname "${BASH_SOURCE[0]}")/approval-simulator.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/private-display.sh"
 
 drv() { "$wine_run" "$bin/vardo2_driver.exe" "$@" | tr -d '\r'; }
 

@@ -2,6 +2,7 @@
 # installation of their own under C:\Morvalen.
 
 . "$(dirname "${BASH_SOURCE[0]}")/simulator-port.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/private-display.sh"
 
 # wine_session_begin ROOT [--x86]: a Wine prefix of this session's own, copied
 # from the project's prepared prefix (the 32-bit one with --x86), is
@@ -25,21 +26,13 @@ wine_session_begin() {
   fi
   WINEPREFIX=$shared bash "$root/scripts/wine-prefix.sh" "${@:2}"
   work=$(mktemp -d)
-  session_xvfb_pid= held_port_pid=
+  private_xvfb_pid= held_port_pid=
   trap wine_session_end EXIT
   export WINEPREFIX=$work/prefix
   cp -a --reflink=auto "$shared" "$WINEPREFIX"
   drive=$WINEPREFIX/drive_c
   rm -rf "$drive/Morvalen"
   [ -n "${DISPLAY:-}" ] || start_private_xvfb
-}
-
-start_private_xvfb() {
-  local display=:$((500 + RANDOM % 200))
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  session_xvfb_pid=$!
-  export DISPLAY=$display
-  sleep 1
 }
 
 # The processes running in this session's prefix, known by their WINEPREFIX,
@@ -63,7 +56,7 @@ wine_session_end() {
   if declare -F session_cleanup >/dev/null; then session_cleanup || true; fi
   if [ "${WINEPREFIX:-}" = "$work/prefix" ]; then stop_session_programs; fi
   if [ -n "${held_port_pid:-}" ]; then kill "$held_port_pid" 2>/dev/null || true; fi
-  if [ -n "${session_xvfb_pid:-}" ]; then kill "$session_xvfb_pid" 2>/dev/null || true; fi
+  if [ -n "${private_xvfb_pid:-}" ]; then kill "$private_xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 

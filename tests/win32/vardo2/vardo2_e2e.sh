@@ -38,11 +38,8 @@ cleanup() {
 trap cleanup EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
-  display=:$((200 + RANDOM % 700))
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  pids+=($!)
-  export DISPLAY=$display
-  sleep 1
+  start_private_xvfb
+  pids+=("$private_xvfb_pid")
 fi
 
 failures=0

@@ -29,10 +29,16 @@ else()
   set(MORVALEN_TEST_SUFFIX "")
 endif()
 
+# Options for the test programs' own sources only, after the tree's: CI
+# compiles them at -O1, as they are built once and run once; the code they
+# test is built as the programs have it.
+set(MORVALEN_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options of the GoogleTest programs' own sources")
+
 function(morvalen_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock morvalen_options)
+  target_compile_options(${name} PRIVATE ${MORVALEN_TEST_COMPILE_OPTIONS})
   morvalen_add_version_resource(${name} "Morvalen test ${name}")
   if(WIN32)
     add_test(NAME ${name}${MORVALEN_TEST_SUFFIX} COMMAND ${name})

@@ -10,22 +10,26 @@ bash scripts/setup.sh --x86
 
 werror=OFF
 native_flags=()
+windows_flags=()
 if [ "${CI:-}" = "true" ]; then
   werror=ON
   # Nobody debugs CI's native binaries: without debug information, and at
   # -O1 (its tests run no slower), the native tree compiles in a little over
   # half the time.
   native_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG")
+  # The Windows trees' programs are built as they ship; their GoogleTest
+  # programs' own sources at -O1, a third less compile time than -O3.
+  windows_flags=(-DMORVALEN_TEST_COMPILE_OPTIONS=-O1)
 fi
 jobs=$(nproc)
 
 cmake --preset native -DMORVALEN_WERROR=$werror "${native_flags[@]}" >/dev/null
 cmake --build --preset native -j "$jobs"
-cmake --preset windows -DMORVALEN_WERROR=$werror >/dev/null
+cmake --preset windows -DMORVALEN_WERROR=$werror "${windows_flags[@]}" >/dev/null
 cmake --build --preset windows -j "$jobs"
 # The shipped programs as 32-bit x86, their package and their smoke tests
 # (tests/win32: run under the emulated 32-bit Wine, so only a few).
-cmake --preset windows-x86 -DMORVALEN_WERROR=$werror >/dev/null
+cmake --preset windows-x86 -DMORVALEN_WERROR=$werror "${windows_flags[@]}" >/dev/null
 cmake --build build/windows-x86 -j "$jobs"
 
 bash scripts/wine-prefix.sh
@@ -38,9 +42,14 @@ trap 'kill $private_xvfb_pid 2>/dev/null || true; scripts/wine-run wineserver -k
       scripts/wine32-run wineserver -k 2>/dev/null || true' EXIT
 
 # One ctest run over the three trees, so the closing summary counts every test.
+# The Windows tests form two chains, one a prefix (each holds its prefix's
+# lock), of several minutes each; the native ones take a moment each. ctest
+# starts tests of equal cost in the order they are listed: with the Windows
+# trees first, the two chains run side by side from the start and the native
+# tests fill in after the shorter one, instead of holding a chain back.
 cat > build/CTestTestfile.cmake <<CTEST
-subdirs("native")
-subdirs("windows")
 subdirs("windows-x86")
+subdirs("windows")
+subdirs("native")
 CTEST
 ctest --test-dir build --output-on-failure -j "$jobs" "$@"

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "child_processes.h"
@@ -63,6 +64,7 @@ std::vector<int> RunSideBySide(const std::string& program, const std::vector<std
       ::CloseHandle(info.hThread);
       children.emplace_back(info.hProcess);
     } else {
+      std::fprintf(stderr, "child %zu not started: error %lu\n", children.size(), ::GetLastError());
       children.emplace_back();
     }
   }
@@ -74,9 +76,11 @@ std::vector<int> RunSideBySide(const std::string& program, const std::vector<std
       ULONGLONG now = ::GetTickCount64();
       DWORD wait = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
       DWORD exit_code = 0;
-      if (::WaitForSingleObject(child.get(), wait) == WAIT_OBJECT_0 && ::GetExitCodeProcess(child.get(), &exit_code)) {
+      const DWORD waited = ::WaitForSingleObject(child.get(), wait);
+      if (waited == WAIT_OBJECT_0 && ::GetExitCodeProcess(child.get(), &exit_code)) {
         code = static_cast<int>(exit_code);
       } else {
+        std::fprintf(stderr, "child %zu not ended: wait %lu, error %lu\n", codes.size(), waited, ::GetLastError());
         ::TerminateProcess(child.get(), 1);
       }
     }

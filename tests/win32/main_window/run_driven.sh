@@ -11,9 +11,9 @@ mkdir -p "$artifacts"
 rm -f "$artifacts"/*.bmp "$artifacts"/*.png "$artifacts"/*.log
 
 work=$(mktemp -d)
-session_xvfb_pid=
+private_xvfb_pid=
 cleanup() {
-  [ -n "$session_xvfb_pid" ] && kill "$session_xvfb_pid" 2>/dev/null || true
+  [ -n "$private_xvfb_pid" ] && kill "$private_xvfb_pid" 2>/dev/null || true
   if [ -f "$work/UpdateConfig.ini.saved" ]; then mv -f "$work/UpdateConfig.ini.saved" "$config"; fi
   rm -rf "$work"
 }

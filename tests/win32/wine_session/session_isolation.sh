@@ -13,14 +13,14 @@ bash "$root/scripts/wine-prefix.sh"
 source "$root/scripts/lib/wine-session.sh"  # start_private_xvfb
 
 kept_folder=$shared/drive_c/Morvalen/SessionIsolation
-kept_pid= session_xvfb_pid=
+kept_pid= private_xvfb_pid=
 cleanup() {
   if [ -n "$kept_pid" ]; then
     kill "$kept_pid" 2>/dev/null || true
     wait "$kept_pid" 2>/dev/null || true
   fi
   rm -rf "$kept_folder"
-  if [ -n "$session_xvfb_pid" ]; then kill "$session_xvfb_pid" 2>/dev/null || true; fi
+  if [ -n "$private_xvfb_pid" ]; then kill "$private_xvfb_pid" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
 [ -n "${DISPLAY:-}" ] || start_private_xvfb

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/unique_gdi.h"
 #include "ui/win32/child_window.h"
 #include "ui/win32/dark_style.h"
 #include "ui/win32/fonts.h"
@@ -87,12 +88,10 @@ LRESULT CALLBACK PictureProc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = ::BeginPaint(window, &paint);
+      const platform::win32::PaintDc painting(window);
       RECT area;
       ::GetClientRect(window, &area);
-      DrawProgress(dc, area);
-      ::EndPaint(window, &paint);
+      DrawProgress(painting.get(), area);
       return 0;
     }
     case WM_LBUTTONDBLCLK:

@@ -47,6 +47,23 @@ class ScreenDc {
   HDC dc_;
 };
 
+// A window's painting between BeginPaint and EndPaint: the device context and
+// the part to paint, valid while it lives.
+class PaintDc {
+ public:
+  explicit PaintDc(HWND window) : window_(window), dc_(::BeginPaint(window, &paint_)) {}
+  PaintDc(const PaintDc&) = delete;
+  PaintDc& operator=(const PaintDc&) = delete;
+  ~PaintDc() { ::EndPaint(window_, &paint_); }
+  HDC get() const { return dc_; }
+  const RECT& dirty() const { return paint_.rcPaint; }
+
+ private:
+  HWND window_;
+  PAINTSTRUCT paint_{};
+  HDC dc_;
+};
+
 // Selects an object into a device context and puts the previous one back.
 class SelectGuard {
  public:

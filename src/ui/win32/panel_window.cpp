@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/win32/unique_gdi.h"
 #include "ui/win32/child_window.h"
 #include "ui/win32/painted_label.h"
 #include "ui/win32/window_class.h"
@@ -23,18 +24,17 @@ struct PanelData {
 PanelData* Data(HWND panel) { return reinterpret_cast<PanelData*>(::GetWindowLongPtrW(panel, GWLP_USERDATA)); }
 
 void Paint(HWND panel, const PanelData& data) {
-  PAINTSTRUCT paint;
-  HDC dc = ::BeginPaint(panel, &paint);
+  const platform::win32::PaintDc painting(panel);
+  const HDC dc = painting.get();
   RECT area;
   ::GetClientRect(panel, &area);
   ::FillRect(dc, &area, g_style->Brush(data.look.surface));
   for (const PanelPicture& picture : data.look.pictures) picture.draw(dc, picture.place);
-  PaintLabels(panel, dc, paint.rcPaint);
+  PaintLabels(panel, dc, painting.dirty());
   if (data.look.flat_border) {
     platform::win32::UniqueBrush border(::CreateSolidBrush(kBorderColour));
     if (border) ::FrameRect(dc, &area, border.get());
   }
-  ::EndPaint(panel, &paint);
 }
 
 bool IsPassedOn(UINT message) {

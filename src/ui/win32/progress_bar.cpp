@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/win32/unique_gdi.h"
 #include "ui/win32/child_window.h"
 #include "ui/win32/dark_style.h"
 #include "ui/win32/window_class.h"
@@ -20,8 +21,8 @@ struct Range {
 Range* RangeOf(HWND bar) { return reinterpret_cast<Range*>(::GetWindowLongPtrW(bar, GWLP_USERDATA)); }
 
 void Paint(HWND bar, const Range& range) {
-  PAINTSTRUCT paint;
-  HDC dc = ::BeginPaint(bar, &paint);
+  const platform::win32::PaintDc painting(bar);
+  const HDC dc = painting.get();
   RECT area;
   ::GetClientRect(bar, &area);
   platform::win32::UniqueBrush track(::CreateSolidBrush(kTrackColour));
@@ -37,7 +38,6 @@ void Paint(HWND bar, const Range& range) {
     ::FillRect(dc, &filled, fill ? fill.get() : ::GetSysColorBrush(COLOR_HIGHLIGHT));
   }
   if (edge) ::FrameRect(dc, &area, edge.get());
-  ::EndPaint(bar, &paint);
 }
 
 LRESULT CALLBACK ProgressProc(HWND bar, UINT message, WPARAM wparam, LPARAM lparam) {

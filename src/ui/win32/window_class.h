@@ -1,7 +1,10 @@
 #pragma once
 // The window classes of the programs' own windows, and the window procedure
 // that hands each window's messages to the object the window belongs to.
+#include <winsock2.h>
 #include <windows.h>
+
+#include "platform/win32/unique_gdi.h"
 
 namespace morvalen::ui::win32 {
 
@@ -47,10 +50,8 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARA
     }
     if constexpr (requires(HDC dc) { self->Paint(dc); }) {
       if (message == WM_PAINT) {
-        PAINTSTRUCT paint;
-        HDC dc = ::BeginPaint(window, &paint);
-        self->Paint(dc);
-        ::EndPaint(window, &paint);
+        const platform::win32::PaintDc painting(window);
+        self->Paint(painting.get());
         return 0;
       }
     }

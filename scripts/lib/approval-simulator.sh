@@ -1,6 +1,7 @@
 # Sourced by the scripts that run Windows programs against the approval-server
 # simulator: finding the port it listens on (simulator_port) and pointing the
 # terminal at it.
+. "$(dirname "${BASH_SOURCE[0]}")/own-processes.sh"
 
 . "$(dirname "${BASH_SOURCE[0]}")/simulator-port.sh"
 

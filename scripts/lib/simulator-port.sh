@@ -1,5 +1,6 @@
 # Sourced by the scripts that start a server simulator (update or approval)
 # with "--port 0" and need the port it chose, or need a port that refuses.
+. "$(dirname "${BASH_SOURCE[0]}")/own-processes.sh"
 
 # Prints the loopback port the simulator announced in its output file
 # ("... listening on 127.0.0.1:PORT"), waiting up to ten seconds; fails
@@ -23,7 +24,7 @@ simulator_port() {  # <simulator output file>
 # no server started meanwhile (by a parallel test) can take it, as it could
 # take a port merely found free.
 hold_unreachable_port() {
-  if [ -n "${held_port_pid:-}" ]; then kill "$held_port_pid" 2>/dev/null || true; fi
+  stop_own "${held_port_pid:-}"
   python3 -c 'import signal, socket, sys
 s = socket.socket(); s.bind(("127.0.0.1", 0))
 print("held 127.0.0.1:%d" % s.getsockname()[1], flush=True); signal.pause()' >"$work/holder.out" &

@@ -48,7 +48,7 @@ start_server() {
   pids+=("$server_pid")
   port=$(simulator_port "$work/server.out") || { cat "$work/server.out" >&2; return 1; }
 }
-stop_server() { kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; }
+stop_server() { stop_own_and_wait "$server_pid"; }
 
 # start_terminal: vardo2.exe with its receipts going to $receipt; sets
 # terminal_pid. Fails when the login window does not open within 20 s.
@@ -64,10 +64,10 @@ start_terminal() {
 end_terminal() {
   drv close '바르도#' >/dev/null 2>&1 || true
   for _ in $(seq 20); do
-    kill -0 "$terminal_pid" 2>/dev/null || break
+    own_child "$terminal_pid" || break
     sleep 0.5
   done
-  kill "$terminal_pid" 2>/dev/null || true
+  stop_own "$terminal_pid"
   wait "$terminal_pid" 2>/dev/null || true
 }
 

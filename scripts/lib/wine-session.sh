@@ -55,8 +55,7 @@ stop_session_programs() {
 wine_session_end() {
   if declare -F session_cleanup >/dev/null; then session_cleanup || true; fi
   if [ "${WINEPREFIX:-}" = "$work/prefix" ]; then stop_session_programs; fi
-  if [ -n "${held_port_pid:-}" ]; then kill "$held_port_pid" 2>/dev/null || true; fi
-  if [ -n "${private_xvfb_pid:-}" ]; then kill "$private_xvfb_pid" 2>/dev/null || true; fi
+  stop_own "${held_port_pid:-}" "${private_xvfb_pid:-}"
   rm -rf "$work"
 }
 

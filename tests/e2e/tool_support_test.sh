@@ -8,7 +8,7 @@ mode=$1 tool=$2 server=$3
 source "$(dirname "${BASH_SOURCE[0]}")/tool_drive.sh"
 pids=()
 held_port_pid=
-tool_cleanup() { for pid in "${pids[@]}" $held_port_pid; do kill "$pid" 2>/dev/null || true; done; }
+tool_cleanup() { stop_own "${pids[@]}" "${held_port_pid:-}"; }
 . "$here/../../scripts/lib/simulator-port.sh"
 
 status_of() { set +e; "$@" >"$work/out" 2>"$work/err"; echo $?; set -e; }

@@ -13,7 +13,7 @@ work=$(mktemp -d)
 record=$work/record.txt
 "$server" --scenario "$scenario" --key-file "$key_file" --port 0 --record "$record" >"$work/out" 2>&1 &
 server_pid=$!
-trap 'kill $server_pid 2>/dev/null || true; wait $server_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'stop_own_and_wait "$server_pid"; rm -rf "$work"' EXIT
 if ! port=$(simulator_port "$work/out"); then
   cat "$work/out" >&2
   exit 1

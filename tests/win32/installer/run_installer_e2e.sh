@@ -30,7 +30,7 @@ else
   export WINEPREFIX=$out/prefix
 fi
 server_pid=
-session_cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
+session_cleanup() { stop_own "$server_pid"; }
 source "$root/scripts/lib/wine-session.sh"
 wine_session_begin "$root" $([ "$arch" = x86 ] && echo --x86)
 rm -rf "$out/prefix" "$drive/users/Public/Desktop/"*.lnk

@@ -13,7 +13,7 @@ rm -f "$artifacts"/*.bmp "$artifacts"/*.png "$artifacts"/*.log
 work=$(mktemp -d)
 private_xvfb_pid=
 cleanup() {
-  [ -n "$private_xvfb_pid" ] && kill "$private_xvfb_pid" 2>/dev/null || true
+  stop_own "$private_xvfb_pid"
   if [ -f "$work/UpdateConfig.ini.saved" ]; then mv -f "$work/UpdateConfig.ini.saved" "$config"; fi
   rm -rf "$work"
 }

@@ -13,10 +13,10 @@
 #   check DESCRIPTION CMD.. runs CMD; when it fails, says so and sets $failed to 1
 #   $payload                the new build of the card terminal that the scenario delivers
 server_pid=
-session_cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
+session_cleanup() { stop_own "$server_pid"; }
 
 start_server() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+  stop_own_and_wait "$server_pid"
   rm -rf "$artifacts/$case.uploads"
   "$server" --port 0 --scenario "$1" --record "$artifacts/$case.received.txt" --uploads "$artifacts/$case.uploads" \
     >"$work/server.out" 2>&1 &

@@ -17,7 +17,7 @@ mkdir -p "$artifacts"
 rm -f "$artifacts"/*.bmp "$artifacts"/*.png "$artifacts"/*.log "$artifacts"/*.txt
 server_pid= server2_pid=
 session_cleanup() {
-  for pid in "$server_pid" "$server2_pid"; do [ -n "$pid" ] && kill "$pid" 2>/dev/null || true; done
+  stop_own "$server_pid" "$server2_pid"
 }
 wine_session_begin "$here/../../.."
 update=$drive/Morvalen/Update
@@ -25,7 +25,7 @@ update=$drive/Morvalen/Update
 # serve SCENARIO [2]: a simulator of its own on a free port, in $port (or $port2).
 serve() {
   local scenario=$1 slot=${2:-} pid_var=server${2:-}_pid out=$work/server${2:-}.out found
-  [ -n "${!pid_var}" ] && kill "${!pid_var}" 2>/dev/null && wait "${!pid_var}" 2>/dev/null || true
+  stop_own_and_wait "${!pid_var}"
   "$server" --port 0 --scenario "$scenario" --record "$artifacts/$case.received$slot.txt" >"$out" 2>&1 &
   printf -v "$pid_var" '%s' $!
   found=$(simulator_port "$out") || { cat "$out"; return 1; }

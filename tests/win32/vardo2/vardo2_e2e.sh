@@ -30,8 +30,7 @@ pids=()
 # This run drives the terminal on the X display itself.
 terminal_off_virtual_desktop "$wine_run"
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  stop_own_and_wait "${pids[@]}"
   terminal_back_on_virtual_desktop "$wine_run"
   rm -rf "$work"
 }

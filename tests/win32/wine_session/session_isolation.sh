@@ -16,11 +16,11 @@ kept_folder=$shared/drive_c/Morvalen/SessionIsolation
 kept_pid= private_xvfb_pid=
 cleanup() {
   if [ -n "$kept_pid" ]; then
-    kill "$kept_pid" 2>/dev/null || true
+    stop_own "$kept_pid"
     wait "$kept_pid" 2>/dev/null || true
   fi
   rm -rf "$kept_folder"
-  if [ -n "$private_xvfb_pid" ]; then kill "$private_xvfb_pid" 2>/dev/null || true; fi
+  stop_own "$private_xvfb_pid"
 }
 trap cleanup EXIT
 [ -n "${DISPLAY:-}" ] || start_private_xvfb
@@ -30,7 +30,7 @@ cp "$sample" "$kept_folder/managed_sample.exe"
 WINEPREFIX=$shared "$wine_run" 'C:\Morvalen\SessionIsolation\managed_sample.exe' MorvalenSessionKept &
 kept_pid=$!
 sleep 3
-kill -0 "$kept_pid" || { echo "FAILED: the program outside the session did not start"; exit 1; }
+own_child "$kept_pid" || { echo "FAILED: the program outside the session did not start"; exit 1; }
 
 # A session: a program of its own is started and stopped, then the session ends.
 (
@@ -45,7 +45,7 @@ kill -0 "$kept_pid" || { echo "FAILED: the program outside the session did not s
 )
 
 sleep 1
-if ! kill -0 "$kept_pid" 2>/dev/null; then
+if ! own_child "$kept_pid"; then
   echo "FAILED: the session ended a program it had not started"
   exit 1
 fi

@@ -44,7 +44,11 @@ function(morvalen_add_test name)
     add_test(NAME ${name}${MORVALEN_TEST_SUFFIX} COMMAND ${name})
     # Programs under Wine share the prefix's C:\Morvalen (logs, settings), which
     # some checks replace while they run: one at a time there.
-    set_tests_properties(${name}${MORVALEN_TEST_SUFFIX} PROPERTIES LABELS "wine;${ARG_LABELS}" TIMEOUT 300 RESOURCE_LOCK ${MORVALEN_WINE_DRIVE_LOCK})
+    # A GoogleTest program prints as it starts: one that wrote nothing never
+    # ran, and the emulator starts it once more with Wine's traces kept.
+    set_tests_properties(${name}${MORVALEN_TEST_SUFFIX} PROPERTIES LABELS "wine;${ARG_LABELS}" TIMEOUT 300
+      RESOURCE_LOCK ${MORVALEN_WINE_DRIVE_LOCK}
+      ENVIRONMENT "MORVALEN_WINE_RERUN_EMPTY=${CMAKE_BINARY_DIR}/wine-diagnostics")
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS "native;${ARG_LABELS}" TIMEOUT 120)

@@ -35,10 +35,16 @@ cmake --build build/windows-x86 -j "$jobs"
 bash scripts/wine-prefix.sh
 bash scripts/wine-prefix.sh --x86
 
+# Every Windows program that ends with a failure status is noted here with
+# what Wine said (scripts/lib/wine-start.sh): a test that failed because Wine
+# did not start a program says so there.
+export MORVALEN_WINE_JOURNAL=$root/build/wine-journal.log
+: >"$MORVALEN_WINE_JOURNAL"
+
 # Windowed tests need a display; one private Xvfb serves the whole run.
 . scripts/lib/private-display.sh
 start_private_xvfb
-trap 'kill $private_xvfb_pid 2>/dev/null || true; scripts/wine-run wineserver -k 2>/dev/null || true
+trap 'stop_own "$private_xvfb_pid"; scripts/wine-run wineserver -k 2>/dev/null || true
       scripts/wine32-run wineserver -k 2>/dev/null || true' EXIT
 
 # One ctest run over the three trees, so the closing summary counts every test.

@@ -21,7 +21,8 @@ else
   drive=$prefix/drive_c
   [ -d "$drive/Morvalen" ] && mv "$drive/Morvalen" "$work/"
   trap 'declare -F tool_cleanup >/dev/null && tool_cleanup; rm -rf "$drive/Morvalen"; [ -d "$work/Morvalen" ] && mv "$work/Morvalen" "$drive/"; rm -rf "$work"' EXIT
-  run() { "$here/../../scripts/wine-run" "$tool" "$@" | tr -d '\r'; }
+  # The tool always prints: a start that printed nothing is made again, traced.
+  run() { MORVALEN_WINE_RERUN_EMPTY=$(dirname "$tool")/wine-diagnostics "$here/../../scripts/wine-run" "$tool" "$@" | tr -d '\r'; }
   local_path() { echo "Z:$1"; }
 fi
 

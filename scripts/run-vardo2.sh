@@ -17,8 +17,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bin=$root/build/windows/approval-bin
 server=$root/build/native/tools/approval-server/approval-server
 wine_run=$root/scripts/wine-run
-export WINEPREFIX=${WINEPREFIX:-$root/build/windows/wineprefix}
-drive=$WINEPREFIX/drive_c
+shared_prefix=${WINEPREFIX:-$root/build/windows/wineprefix}
 out=$root/build/run-vardo2
 shots=$out/screenshots
 receipt=$out/receipt.bmp
@@ -27,13 +26,21 @@ pids=()
 demo=0
 . "$root/scripts/lib/vardo2-driving.sh"
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  [ $demo = 1 ] && terminal_back_on_virtual_desktop "$wine_run"
+  stop_own "${pids[@]}"
+  # Whatever the run started in its own prefix ends with it.
+  [ "${WINEPREFIX:-}" = "$out/prefix" ] && { /usr/lib/wine/wineserver -k 2>/dev/null || true; }
   rm -rf "$work"
 }
 trap cleanup EXIT
+# The terminal runs in a Wine prefix of its own, copied from the project's and
+# kept after the run (its log and settings, to look at): tests that share the
+# project's prefix never meet this terminal or its settings.
+if [ -d "$out/prefix" ]; then WINEPREFIX=$out/prefix /usr/lib/wine/wineserver -k 2>/dev/null || true; fi
 rm -rf "$out"
 mkdir -p "$shots"
+cp -a --reflink=auto "$shared_prefix" "$out/prefix"
+export WINEPREFIX=$out/prefix
+drive=$WINEPREFIX/drive_c
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   start_server "$root/tools/approval-server/example-scenario.ini"

@@ -3,7 +3,8 @@
 #   bash scripts/run.sh [--interim] [--no-setup]
 # It builds what the run needs, starts the update-server simulator with the
 # bundled scenario (scripts/run-scenario.ini), lays out a fresh installation
-# under C:\Morvalen of the project's Wine prefix (Tollex.exe, UpdateConfig.ini
+# under C:\Morvalen of a Wine prefix of its own, build/run/prefix, copied from
+# the project's prefix and kept after the run (Tollex.exe, UpdateConfig.ini
 # pointing at the simulator, the card terminal as a small managed program that
 # is running), and runs Tollex.exe. With a display the window is yours to
 # answer; without one it runs on Xvfb, the question is answered Yes by the UI
@@ -60,7 +61,6 @@ if [ $setup = 1 ]; then
   fi
 fi
 bash scripts/wine-prefix.sh
-export WINEPREFIX=$root/build/windows/wineprefix
 source "$root/scripts/lib/wine-session.sh"  # helpers only: this run keeps its installation
 
 wine_run=$root/scripts/wine-run
@@ -71,19 +71,27 @@ sample_exe=$bin/tests/win32/tollex/managed_sample.exe
 driver_exe=$bin/tests/win32/ui_driver/ui_driver.exe
 tool_exe=$bin/src/apps/morvalen-tool/morvalen-tool.exe
 server_bin=$root/build/native/tools/update-server/update-server
-drive=$WINEPREFIX/drive_c
 out=$root/build/run
+# The run has a Wine prefix of its own, copied from the project's: tests that
+# share the project's prefix never meet this run's installation, its autostart
+# value or its programs, and stopping this run's Wine stops nothing of theirs.
+# The prefix stays after the run, to look at; the next run starts afresh.
+if [ -d "$out/prefix" ]; then WINEPREFIX=$out/prefix /usr/lib/wine/wineserver -k 2>/dev/null || true; fi
 rm -rf "$out"
 mkdir -p "$out/payload" "$out/screenshots"
+cp -a --reflink=auto "$root/build/windows/wineprefix" "$out/prefix"
+export WINEPREFIX=$out/prefix
+drive=$WINEPREFIX/drive_c
 
 server_pid= private_xvfb_pid=
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  # The logon value would start the launcher of this demonstration at the prefix's next boot.
+  stop_own "$server_pid"
+  # The logon value would start the launcher of this demonstration when the
+  # run's prefix is next used.
   [ $logon = 1 ] && "$wine_run" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' \
     /v MorvalenUpdateService /f >/dev/null 2>&1 || true
   /usr/lib/wine/wineserver -k 2>/dev/null || true
-  [ -n "$private_xvfb_pid" ] && kill "$private_xvfb_pid" 2>/dev/null || true
+  stop_own "$private_xvfb_pid"
 }
 trap cleanup EXIT
 

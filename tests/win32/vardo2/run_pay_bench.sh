@@ -7,27 +7,22 @@ set -euo pipefail
 server=$1 bin=$(cd "$2" && pwd) rounds=${3:-20}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 wine_run=$root/scripts/wine-run
+pids=()
+# The benchmark works in a copy of the project's prefix, removed at its end:
+# whatever an earlier run left in the project's prefix (its installation, its
+# programs' settings) cannot stop the terminal, and nothing of this run stays.
+session_cleanup() {
+  stop_own_and_wait "${pids[@]}"
+}
+. "$root/scripts/lib/wine-session.sh"
 export WINEPREFIX=${WINEPREFIX:-$bin/../wineprefix}
-drive=$WINEPREFIX/drive_c
-work=$(mktemp -d)
+wine_session_begin "$root"
 shots=$work
 receipt=$work/receipt.bmp
-pids=()
 . "$root/scripts/lib/vardo2-driving.sh"
 # As in the end-to-end run, the terminal runs on the X display itself, so
 # that the benchmark finds its window.
 terminal_off_virtual_desktop "$wine_run"
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  terminal_back_on_virtual_desktop "$wine_run"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  start_private_xvfb
-  pids+=("$private_xvfb_pid")
-fi
 start_server "$root/tools/approval-server/example-scenario.ini"
 write_terminal_settings "$drive" "$port"
 rm -f "$drive/Morvalen/Vardo_pending_cancel.txt"

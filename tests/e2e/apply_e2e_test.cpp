@@ -79,7 +79,8 @@ TEST(ApplyAgainstSimulatorTest, ScriptEditsIniFilesAndReplacesAndDeletesFiles) {
   EXPECT_TRUE(r.os.registry.Find(platform::RegistryHive::kCurrentUser,
                                  "Software\\Microsoft\\Windows\\CurrentVersion\\Run")->empty());
   EXPECT_FALSE(r.t.drive.files.FileExists("C:\\Morvalen\\Missing.ini"));
-  EXPECT_EQ(r.Read("C:\\Morvalen\\Help\\notes.txt"), "notes v2");
+  // The refused file item fails the script's block: its other file stays as it was.
+  EXPECT_EQ(r.Read("C:\\Morvalen\\Help\\notes.txt"), "notes v1");
   EXPECT_FALSE(r.t.drive.files.FileExists("C:\\Morvalen\\old.dll"));
   const protocol::TUpdateResultStatus& result = r.t.run->UpdateResultStatus[6];
   EXPECT_TRUE(result.ScriptComplete);
@@ -190,7 +191,7 @@ TEST(ApplyAgainstSimulatorTest, BlockThatFailsChangesNothingAndTheNextRunInstall
     ASSERT_TRUE(r.t.RunToEnd(std::chrono::seconds(20), options));
     faulty.Stop();
     EXPECT_EQ(r.Read("C:\\Morvalen\\vardo2.exe"), "old terminal");
-    EXPECT_EQ(r.Read("C:\\Morvalen\\Kelpa.dll"), "old library");
+    EXPECT_TRUE(r.Read("C:\\Morvalen\\Kelpa.dll") == "old library");
     EXPECT_FALSE(r.t.drive.files.FileExists("C:\\Morvalen\\Help\\readme.txt"));
     EXPECT_EQ(r.Files("C:\\Morvalen"), (std::vector<std::string>{"Kelpa.dll", "vardo2.exe"}));
     EXPECT_EQ(r.Files("C:\\Morvalen\\Help"), std::vector<std::string>{});

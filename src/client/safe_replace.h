@@ -38,7 +38,6 @@ class PatientFiles {
   bool Rename(std::string_view from, std::string_view to);
   bool Remove(std::string_view path);
   platform::FileSystem& files() { return files_; }
-  protocol::LogPort& log() { return log_; }
 
  private:
   // first_failed: the caller's own first attempt has just failed.

@@ -13,7 +13,7 @@ namespace morvalen::client {
 // decompressed content into it as it arrives (for the real operations, the
 // file NAME_NewFile.EXT beside the installed one), then hands it to
 // ReadFileProcess. Whatever was written goes with the object unless
-// ReadFileProcess put it in place.
+// ReadFileProcess put it in place or kept it for the end of its block.
 //
 // Write is called by one thread at a time, not always the receive thread;
 // Size afterwards, once writing is over.

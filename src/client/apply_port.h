@@ -13,7 +13,7 @@ namespace morvalen::client {
 // decompressed content into it as it arrives (for the real operations, the
 // file NAME_NewFile.EXT beside the installed one), then hands it to
 // ReadFileProcess. Whatever was written goes with the object unless
-// ReadFileProcess put it in place.
+// ReadFileProcess put it in place or kept it for the end of its block.
 //
 // Write is called by one thread at a time, not always the receive thread;
 // Size afterwards, once writing is over.
@@ -41,10 +41,10 @@ class ApplyPort {
   // Called on the receive thread. ProcType "Update" or "Script"; ReadStream
   // is the received file that CreateNewFile gave (all of its content
   // written), or null for a deletion order; it belongs to the caller. Result
-  // 1 when the file was handled: put in place, deleted as ordered (or
-  // nothing to delete), or left alone because its size differs from
-  // FileSize (which the receive loop checks itself); 0 when it could not be
-  // put in place or deleted. The receive loop counts an item as received
+  // 1 when the file was handled: put in place (inside a block: kept for the
+  // block's end), deleted as ordered (or nothing to delete), or left alone
+  // because its size differs from FileSize (which the receive loop checks
+  // itself); 0 when it could not be put in place or deleted. The receive loop counts an item as received
   // only when it is 1 and the size matches.
   virtual int ReadFileProcess(std::string_view ProcType, IncomingFile* ReadStream, std::string_view FilePath,
                               std::int64_t FileSize, std::int64_t FileSizeALL, bool OCXReg) = 0;
@@ -52,6 +52,14 @@ class ApplyPort {
   // counts as applied), 0 otherwise.
   virtual int ReadIniProcess(std::string_view FilePath, std::string_view FieldGroup, std::string_view FieldName,
                              std::string_view FieldValue) = 0;
+  // Called on the receive thread around the items of a data block. In
+  // between, a file that ReadFileProcess accepts is kept, not yet put in
+  // place; EndBlock(true), once every item of the block arrived intact, puts
+  // all of them in place as one step, and says whether it did; EndBlock
+  // (false) deletes them and leaves every installed file as it was. INI
+  // items and deletion orders are applied as they come.
+  virtual void BeginBlock() {}
+  virtual bool EndBlock(bool whole) { return whole; }
 };
 
 // The connection as the upload sees it: lines end in CR LF, raw bytes go out

@@ -47,6 +47,9 @@ class SocketWindow {
                               std::int64_t FileSize, std::int64_t FileSizeALL, bool OCXReg) = 0;
   virtual int ReadIniProcess(std::string_view FilePath, std::string_view FieldGroup, std::string_view FieldName,
                              std::string_view FieldValue) = 0;
+  // The files of a data block go in together (ApplyPort).
+  virtual void BeginBlock() = 0;
+  virtual bool EndBlock(bool whole) = 0;
   // Enables tmrProcess when it is not enabled.
   virtual void EnableProcessTimer() = 0;
   // Progress display: each call is one change on the main thread.

@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "client/path_parts.h"
+#include "client/replace_journal.h"
+#include "client/replace_repair.h"
 #include "client/run_text.h"
 #include "common/exception_text.h"
 #include "common/number_format.h"
@@ -47,7 +49,7 @@ class NewFile final : public IncomingFile {
       : files_(&files), path_(std::move(path)), out_(std::move(out)) {}
   ~NewFile() override {
     out_.reset();
-    if (files_ != nullptr && !placed_) files_->RemoveFile(path_);
+    if (files_ != nullptr && !kept_) files_->RemoveFile(path_);
   }
 
   void Write(std::string_view bytes) override {
@@ -57,10 +59,12 @@ class NewFile final : public IncomingFile {
   std::uint64_t Size() const override { return size_; }
 
   Refusal refusal() const { return refusal_; }
+  const std::string& path() const { return path_; }
   // Every byte reached the file so far.
   bool written() const { return written_; }
   void Close() { out_.reset(); }
-  void Placed() { placed_ = true; }
+  // The file apply takes the new file over.
+  void Kept() { kept_ = true; }
 
  private:
   Refusal refusal_ = Refusal::kNone;
@@ -69,12 +73,16 @@ class NewFile final : public IncomingFile {
   std::unique_ptr<platform::OutputFile> out_;
   std::uint64_t size_ = 0;
   bool written_ = true;
-  bool placed_ = false;
+  bool kept_ = false;
 };
+
+std::string RegisterStep(std::string_view ProcType) { return ProcType == "Script" ? "11" : "07"; }
 
 }  // namespace
 
 FileApply::FileApply(FileApplyPorts ports, protocol::LogPort& log) : ports_(std::move(ports)), log_(&log) {}
+
+FileApply::~FileApply() { DeleteNewFiles(staged_); }
 
 void FileApply::Attach(protocol::LogPort& log, std::function<void(std::string_view)> show_file_path) {
   log_ = &log;
@@ -120,10 +128,12 @@ std::unique_ptr<IncomingFile> FileApply::CreateNewFile(std::string_view, std::st
                          protocol::kLogFail);
       return std::make_unique<NewFile>(Refusal::kSpace);
     }
-    PatientFiles files(ports_.files, *log_, kFuncReadFile, ports_.retry);
-    std::unique_ptr<platform::OutputFile> out = OpenNewFile(files, FilePath);
+    std::vector<std::string> taken = SettleEarlierReplacement();
+    for (const Staged& staged : staged_) taken.push_back(staged.fresh);
+    std::string fresh = FreeNewFilePath(ports_.files, FilePath, taken);
+    std::unique_ptr<platform::OutputFile> out = fresh.empty() ? nullptr : ports_.files.CreateOutput(fresh);
     if (!out) return std::make_unique<NewFile>(Refusal::kNotCreated);
-    return std::make_unique<NewFile>(ports_.files, NewFilePath(FilePath), std::move(out));
+    return std::make_unique<NewFile>(ports_.files, std::move(fresh), std::move(out));
   } catch (const std::exception&) {
     return std::make_unique<NewFile>(Refusal::kNotCreated);  // ReadFileProcess tells
   }
@@ -196,22 +206,97 @@ int FileApply::WriteFile(std::string_view ProcType, IncomingFile* ReadStream, st
   }
   if (file->refusal() == NewFile::Refusal::kSpace) return 0;  // logged when it was found
   file->Close();
-  PatientFiles files(ports_.files, *log_, kFuncReadFile, ports_.retry);
-  const ReplaceResult replaced = file->refusal() == NewFile::Refusal::kNotCreated
-                                     ? NewFileNotCreated(FilePath, file->Size())
-                                     : PutNewFileInPlace(files, FilePath, file->Size(), file->written());
-  if (replaced.ok()) file->Placed();
-  if (!replaced.ok()) {
-    log_->LogFileWrite(0, "E1", kFuncReadFile,
-                       "Exception Error - EFCreateError, " + replaced.detail + ", " + std::string(ProcType) + ", " +
-                           std::string(FilePath) + ", " + std::to_string(FileSize),
-                       protocol::kLogFail);
+  const ReplaceResult checked = file->refusal() == NewFile::Refusal::kNotCreated
+                                    ? NewFileNotCreated(parts.folder + NewFileName(parts.name), file->Size())
+                                    : CheckNewFile(ports_.files, file->path(), file->Size(), file->written());
+  Staged staged{std::string(ProcType), std::string(FilePath), FileSize, OCXReg, file->path()};
+  if (!checked.ok()) {
+    LogReplaceFailure(staged, checked);
     return 0;
   }
-  // The launcher registers no controls; its counters stay 0.
-  if (!ports_.run.IsTollink() && IsControl(FilePath)) RegisterControl(ProcType, FilePath, OCXReg);
-  RecordMainVersion(ProcType, parts.name, FilePath);
-  return 1;
+  file->Kept();
+  if (in_block_) {
+    staged_.push_back(std::move(staged));
+    return 1;
+  }
+  return Install({staged}) ? 1 : 0;
+}
+
+void FileApply::LogReplaceFailure(const Staged& file, const ReplaceResult& result) {
+  log_->LogFileWrite(0, "E1", kFuncReadFile,
+                     "Exception Error - EFCreateError, " + result.detail + ", " + file.proc_type + ", " + file.path +
+                         ", " + std::to_string(file.size),
+                     protocol::kLogFail);
+}
+
+// The files take their names together; then, in the order they came, the
+// controls among them are registered and the main file's version recorded.
+bool FileApply::Install(const std::vector<Staged>& files) {
+  PatientFiles patient(ports_.files, *log_, kFuncReadFile, ports_.retry);
+  ReplaceJournal journal = Journal();
+  std::vector<StagedFile> swap;
+  for (const Staged& file : files) swap.push_back({file.path, file.fresh});
+  std::size_t failed = 0;
+  const ReplaceResult replaced = InstallTogether(patient, journal, swap, failed);
+  if (!replaced.ok()) {
+    LogReplaceFailure(files[failed], replaced);
+    DeleteNewFiles(files);
+    return false;
+  }
+  for (const Staged& file : files) {
+    // The launcher registers no controls; its counters stay 0.
+    if (!ports_.run.IsTollink() && IsControl(file.path)) RegisterControl(file.proc_type, file.path, file.ocx);
+    RecordMainVersion(file.proc_type, SplitPath(file.path).name, file.path);
+  }
+  return true;
+}
+
+ReplaceJournal FileApply::Journal() {
+  return {ports_.files, ports_.journal.empty() ? JournalPath(ports_.run.IsTollink()) : ports_.journal};
+}
+
+std::vector<std::string> FileApply::SettleEarlierReplacement() {
+  ReplaceJournal journal = Journal();
+  PatientFiles patient(ports_.files, *log_, kFuncReadFile, ports_.retry);
+  SettleJournal(patient, journal, RepairLog(*log_, kFuncReadFile));
+  ReplaceRecord left;
+  std::vector<std::string> held;
+  if (journal.Read(left) == ReplaceJournal::State::kRecorded)
+    for (const JournalEntry& e : left.entries) held.insert(held.end(), {e.installed, e.backup, e.fresh});
+  return held;
+}
+
+void FileApply::DeleteNewFiles(const std::vector<Staged>& files) {
+  for (const Staged& file : files)
+    if (ports_.files.FileExists(file.fresh)) ports_.files.RemoveFile(file.fresh);
+}
+
+void FileApply::BeginBlock() {
+  DeleteNewFiles(staged_);
+  staged_.clear();
+  in_block_ = true;
+}
+
+bool FileApply::EndBlock(bool whole) {
+  in_block_ = false;
+  const std::vector<Staged> staged = std::move(staged_);
+  staged_.clear();
+  if (staged.empty()) return whole;
+  try {
+    if (whole && Install(staged)) return true;
+    if (!whole) DeleteNewFiles(staged);
+    // One file that failed to take its name has said so on its own line.
+    if (whole && staged.size() == 1) return false;
+    log_->LogFileWrite(0, "E1", kFuncReadFile,
+                       "Update Process[" + RegisterStep(staged.front().proc_type) + "] - Block Not Installed(" +
+                           Code() + "), Installed Files Kept, Received Files Deleted = " +
+                           std::to_string(staged.size()),
+                       protocol::kLogFail);
+  } catch (const std::exception& error) {
+    DeleteNewFiles(staged);
+    log_->LogFileWrite(0, "E1", kFuncReadFile, common::ExceptionText(error), protocol::kLogFail);
+  }
+  return false;
 }
 
 void FileApply::RegisterControl(std::string_view ProcType, std::string_view FilePath, bool OCXReg) {

@@ -6,13 +6,16 @@
 //
 // A file is written beside the installed one as it arrives (CreateNewFile:
 // NAME_NewFile.EXT, once the drive was found to have room for it) and
-// swapped in only when it is complete (PutNewFileInPlace), so a failure
-// leaves the old file in place and no new file behind. A path the server
+// swapped in only when it is complete, so a failure leaves the old file in
+// place and no new file behind. Between BeginBlock and EndBlock the files
+// of a data block are kept until the whole block has arrived and then
+// swapped in together (InstallTogether), or all deleted. A path the server
 // names is checked before anything is written there.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/apply_port.h"
 #include "client/safe_replace.h"
@@ -35,6 +38,8 @@ struct FileApplyPorts {
   protocol::UpdateRun& run;
   std::int64_t owner_window = 0;  // FHNO, the owner of the registration program's start
   RetryPolicy retry = {};
+  // Where the replacement journal is kept; empty: JournalPath of the program.
+  std::string journal = {};
 };
 
 // The names the service client's desktop shortcuts carry (UTF-8 here).
@@ -46,6 +51,9 @@ class FileApply final : public ApplyPort {
  public:
   // Until Attach, lines go to log and the file-path text nowhere.
   FileApply(FileApplyPorts ports, protocol::LogPort& log);
+  ~FileApply() override;
+  FileApply(const FileApply&) = delete;
+  FileApply& operator=(const FileApply&) = delete;
 
   // The main window: its log panel and its file-path text.
   void Attach(protocol::LogPort& log, std::function<void(std::string_view)> show_file_path);
@@ -60,8 +68,27 @@ class FileApply final : public ApplyPort {
   int ReadIniProcess(std::string_view FilePath, std::string_view FieldGroup, std::string_view FieldName,
                      std::string_view FieldValue) override;
   int ProcFileDelete(std::string_view FilePath);
+  // Files received meanwhile are registered and their versions recorded
+  // once the block is in place; a block that is not installed says so in
+  // one "E1" line when files that had arrived complete are deleted with it.
+  void BeginBlock() override;
+  bool EndBlock(bool whole) override;
 
  private:
+  // A received file, complete and checked, waiting to take its name.
+  struct Staged {
+    std::string proc_type, path;
+    std::int64_t size = 0;
+    bool ocx = false;
+    std::string fresh;
+  };
+  bool Install(const std::vector<Staged>& files);
+  ReplaceJournal Journal();
+  // A replacement an earlier run left in the journal is settled before a new
+  // file is made; the names it still holds when it cannot be are returned.
+  std::vector<std::string> SettleEarlierReplacement();
+  void DeleteNewFiles(const std::vector<Staged>& files);
+  void LogReplaceFailure(const Staged& file, const ReplaceResult& result);
   int DeleteOrder(std::string_view path);
   int WriteFile(std::string_view ProcType, IncomingFile* ReadStream, std::string_view FilePath,
                 std::int64_t FileSize, bool OCXReg);
@@ -74,6 +101,8 @@ class FileApply final : public ApplyPort {
   FileApplyPorts ports_;
   protocol::LogPort* log_;
   std::function<void(std::string_view)> show_file_path_;
+  bool in_block_ = false;
+  std::vector<Staged> staged_;
 };
 
 }  // namespace morvalen::client

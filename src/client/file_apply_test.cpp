@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "client/path_parts.h"
+#include "client/replace_journal.h"
+#include "client/replace_repair.h"
 #include "client/testing/faulty_file_system.h"
 #include "client/testing/recording_apply.h"
 #include "platform/posix/posix_platform.h"
@@ -67,9 +71,11 @@ struct Fixture {
                                  size < 0 ? static_cast<std::int64_t>(content.size()) : size, 0, ocx);
   }
   std::optional<std::string> Read(std::string_view path) { return files.ReadFile(path); }
+  // The files of a folder, without its subfolders.
   std::vector<std::string> Listing(std::string_view folder) {
     std::vector<std::string> names;
-    for (const auto& e : files.ListDirectory(folder, "*")) names.push_back(e.name);
+    for (const auto& e : files.ListDirectory(folder, "*"))
+      if (!e.is_directory) names.push_back(e.name);
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -149,17 +155,8 @@ TEST_F(FileApplyTest, InstalledFileSurvivesEveryFailure) {
        "Replace Error, Installed File Kept"},
       {"backup held while it is deleted", [&](Fixture& t) { t.files.HoldFor(backup, 2); }, 1, "new content",
        "L4", "Delete - File In Use, Retry 2 Times"},
-      {"backup of an earlier run, installed file missing, disk full",
-       [&](Fixture& t) {
-         t.files.RemoveFile(path);
-         t.files.WriteFile(backup, "old");
-         t.files.FillDiskAfter(0);
-       },
-       0, "old", "E1", "Write Error"},
       {"read-only installed file: its backup loses the attribute and goes at once",
        [&](Fixture& t) { t.files.MarkReadOnly(backup); }, 1, "new content", "", ""},
-      {"backup of an earlier run beside an intact file",
-       [&](Fixture& t) { t.files.WriteFile(backup, "older"); }, 1, "new content", "", ""},
   };
   for (const Case& c : cases) {
     Fixture t;
@@ -168,9 +165,8 @@ TEST_F(FileApplyTest, InstalledFileSurvivesEveryFailure) {
     EXPECT_EQ(t.Write(path, "new content"), c.result) << c.name;
     EXPECT_EQ(t.Read(path), c.ends_as) << c.name;
     EXPECT_FALSE(t.files.FileExists(fresh)) << c.name;
-    if (c.result == 1) {
-      EXPECT_FALSE(t.files.FileExists(backup)) << c.name;
-    }
+    EXPECT_FALSE(t.files.FileExists(backup)) << c.name;
+    EXPECT_FALSE(t.files.FileExists(JournalPath(false))) << c.name;
     if (*c.logged_type) {
       EXPECT_TRUE(t.log.Has(c.logged_type, c.logged_part)) << c.name << "\n" << ::testing::PrintToString(t.log.lines);
     } else {
@@ -232,44 +228,261 @@ TEST_F(FileApplyTest, DeletionOrders) {
             }));
 }
 
-// What a replacement cut short leaves behind, settled at the start of a run.
-TEST_F(FileApplyTest, LeftoversOfACutReplacementAreSettled) {
+// What a replacement cut short leaves behind is finished or undone at the
+// next start from its journal alone, in whatever folder; nothing that no
+// journal names is touched, whatever its name looks like.
+TEST_F(FileApplyTest, RepairActsOnlyOnWhatTheJournalNames) {
+  using Files = std::vector<std::pair<std::string, std::string>>;  // below C:\Morvalen\, content
+  auto at = [](std::string_view name) { return "C:\\Morvalen\\" + std::string(name); };
+  auto entry = [&](std::string_view installed, std::string_view backup, std::string_view fresh, bool had) {
+    return JournalEntry{at(installed), at(backup), at(fresh), had};
+  };
   const struct {
     const char* name;
-    std::vector<std::pair<const char*, const char*>> before;  // file, content
-    std::vector<std::pair<const char*, const char*>> after;
-    int changes;
+    Files before;
+    std::optional<ReplaceRecord> journal;
+    Files after;
+    const char* logged;
   } cases[] = {
-      {"power cut between the renames",
-       {{"vardo2_BackUpFile.exe", "old"}, {"vardo2_NewFile.exe", "new"}},
-       {{"vardo2.exe", "old"}},
-       2},
-      {"power cut before the backup was deleted",
-       {{"vardo2.exe", "new"}, {"vardo2_BackUpFile.exe", "old"}},
-       {{"vardo2.exe", "new"}},
-       1},
-      {"power cut before a new file took its name",
-       {{"a_NewFile.dll", "new"}},
+      {"two-dot name between the renames",
+       {{"vardo2_BackUpFile.config", "old"}, {"vardo2_NewFile.config", "new"}},
+       ReplaceRecord{false, {entry("vardo2.exe.config", "vardo2_BackUpFile.config", "vardo2_NewFile.config", true)}},
+       {{"vardo2.exe.config", "old"}},
+       "Replace Repair - Restore Backup, C:\\Morvalen\\vardo2_BackUpFile.config -> C:\\Morvalen\\vardo2.exe.config"},
+      {"a.b.txt between the renames beside an intact a.txt of the same backup name",
+       {{"a.txt", "a"}, {"a_BackUpFile.txt", "old ab"}, {"a_NewFile.txt", "new ab"}},
+       ReplaceRecord{false, {entry("a.b.txt", "a_BackUpFile.txt", "a_NewFile.txt", true)}},
+       {{"a.txt", "a"}, {"a.b.txt", "old ab"}},
+       "Restore Backup"},
+      {"subfolder, no extension: the new file had taken the name",
+       {{"Help\\README", "new"}, {"Help\\_BackUpFile", "old"}},
+       ReplaceRecord{false, {entry("Help\\README", "Help\\_BackUpFile", "Help\\_NewFile", true)}},
+       {{"Help\\README", "old"}},
+       "Restore Backup, C:\\Morvalen\\Help\\_BackUpFile -> C:\\Morvalen\\Help\\README"},
+      {"a file that was not there before goes again",
+       {{"Kelpa.dll", "new"}},
+       ReplaceRecord{false, {entry("Kelpa.dll", "Kelpa_BackUpFile.dll", "Kelpa_NewFile.dll", false)}},
        {},
-       1},
-      {"names that tell no installed file",
-       {{"_BackUpFile", "x"}, {"notes_NewFile_2.txt", "y"}},
-       {{"_BackUpFile", "x"}, {"notes_NewFile_2.txt", "y"}},
-       0},
+       "Delete Installed New File, C:\\Morvalen\\Kelpa.dll"},
+      {"complete: only the backups were left",
+       {{"vardo2.exe", "new"}, {"vardo2_BackUpFile.exe", "old"}, {"a.b.txt", "new ab"}, {"a_BackUpFile2.txt", "old"}},
+       ReplaceRecord{true,
+                     {entry("vardo2.exe", "vardo2_BackUpFile.exe", "vardo2_NewFile.exe", true),
+                      entry("a.b.txt", "a_BackUpFile2.txt", "a_NewFile.txt", true)}},
+       {{"vardo2.exe", "new"}, {"a.b.txt", "new ab"}},
+       "Delete Backup, C:\\Morvalen\\a_BackUpFile2.txt"},
+      {"leftovers no journal names",
+       {{"vardo2_BackUpFile.exe", "x"}, {"a_NewFile.dll", "y"}, {"Help\\_BackUpFile", "z"}},
+       std::nullopt,
+       {{"vardo2_BackUpFile.exe", "x"}, {"a_NewFile.dll", "y"}, {"Help\\_BackUpFile", "z"}},
+       "Not In A Journal, Left Alone, C:\\Morvalen\\a_NewFile.dll"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     Fixture f;
-    for (const auto& [name, content] : c.before) f.files.WriteFile(std::string("C:\\Morvalen\\") + name, content);
-    PatientFiles patient(f.files, f.log, "uClient.RepairLeftovers", f.retry);
-    EXPECT_EQ(RepairReplacementLeftovers(patient, f.log, {"C:\\Morvalen\\", "C:\\Missing\\"}), c.changes) << c.name;
-    std::vector<std::string> expected;
-    for (const auto& [name, content] : c.after) {
-      expected.push_back(name);
-      EXPECT_EQ(f.Read(std::string("C:\\Morvalen\\") + name), content) << c.name;
+    f.files.CreateDirectories(at("Help"));
+    for (const auto& [name, content] : c.before) f.files.WriteFile(at(name), content);
+    ReplaceJournal journal(f.files, JournalPath(false));
+    if (c.journal) {
+      ASSERT_TRUE(journal.Write(*c.journal));
     }
+    PatientFiles patient(f.files, f.log, "uClient.RepairLeftovers", f.retry);
+    RepairAtStart(patient, journal, f.log, {at(""), at("Update\\"), "C:\\Missing\\"});
+    EXPECT_TRUE(f.log.Has("L1", c.logged)) << ::testing::PrintToString(f.log.lines);
+    Files found;
+    for (const std::string folder : {"", "Help\\"})
+      for (const std::string& name : f.Listing(at(folder))) found.emplace_back(folder + name, *f.Read(at(folder + name)));
+    Files expected = c.after;
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(f.Listing("C:\\Morvalen"), expected) << c.name;
-    EXPECT_EQ(static_cast<int>(f.log.lines.size()), c.changes) << c.name;
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected);
+    EXPECT_FALSE(f.files.FileExists(JournalPath(false)));
+    for (const Line& l : f.log.lines) EXPECT_EQ(l.type, "L1") << l;
+    // The next start finds nothing to do and nothing new to tell.
+    f.log.lines.clear();
+    EXPECT_EQ(RepairAtStart(patient, journal, f.log, {at(""), at("Update\\")}), 0);
+    EXPECT_TRUE(f.log.lines.empty()) << ::testing::PrintToString(f.log.lines);
+  }
+}
+
+// The files of a block as they are installed before it and as it delivers
+// them: a two-dot name, a pair of files with one backup name, a file in a
+// subfolder without an extension and one that is new.
+struct BlockFiles {
+  struct File {
+    const char* path;
+    const char* before;  // nullptr: not installed
+    const char* after;
+  };
+  static constexpr File kFiles[] = {
+      {"C:\\Morvalen\\vardo2.exe.config", "old config", "new config"},
+      {"C:\\Morvalen\\a.txt", "old a", "new a"},
+      {"C:\\Morvalen\\a.b.txt", "old ab", "new ab"},
+      {"C:\\Morvalen\\Help\\README", "old readme", "new readme"},
+      {"C:\\Morvalen\\Kelpa.dll", nullptr, "new library"},
+  };
+  static void Install(Fixture& f) {
+    for (const File& file : kFiles)
+      if (file.before) {
+        f.files.CreateDirectories(SplitPath(file.path).folder);
+        f.files.WriteFile(file.path, file.before);
+      }
+  }
+  static void Receive(Fixture& f) {
+    for (const File& file : kFiles) EXPECT_EQ(f.Write(file.path, file.after, "Update", false), 1) << file.path;
+  }
+  // "old", "new", or "mixed" with what each file holds.
+  static std::string State(Fixture& f) {
+    bool old_all = true, new_all = true;
+    std::string each;
+    for (const File& file : kFiles) {
+      const std::optional<std::string> now = f.Read(file.path);
+      old_all = old_all && (file.before ? now == file.before : !now);
+      new_all = new_all && now == file.after;
+      each += std::string(file.path) + "=" + now.value_or("<missing>") + " ";
+    }
+    return old_all ? "old" : new_all ? "new" : "mixed: " + each;
+  }
+  // Every file there is an installed file.
+  static std::vector<std::string> Strays(Fixture& f) {
+    std::vector<std::string> strays;
+    for (const char* folder : {"C:\\Morvalen\\", "C:\\Morvalen\\Help\\"})
+      for (const std::string& name : f.Listing(folder)) {
+        const std::string path = folder + name;
+        if (std::none_of(std::begin(kFiles), std::end(kFiles), [&](const File& x) { return path == x.path; }))
+          strays.push_back(path);
+      }
+    if (f.files.FileExists(JournalPath(false))) strays.push_back(JournalPath(false));
+    return strays;
+  }
+};
+
+// A block goes in whole or not at all: received files wait until the end of
+// the block, and only a whole block takes their names, as one step.
+TEST_F(FileApplyTest, BlockIsInstalledWholeOrNotAtAll) {
+  const struct {
+    const char* name;
+    bool whole;
+    const char* broken;  // a rename from this path fails
+    const char* state;
+    const char* logged;
+  } cases[] = {
+      {"whole block", true, nullptr, "new", nullptr},
+      {"block that did not arrive whole", false, nullptr, "old",
+       "Update Process[07] - Block Not Installed(06), Installed Files Kept, Received Files Deleted = 5"},
+      {"a later file cannot go to its backup", true, "C:\\Morvalen\\Help\\README", "old",
+       "Exception Error - EFCreateError, Rename Error, Installed File Kept, Path = C:\\Morvalen\\Help\\README"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    BlockFiles::Install(f);
+    f.apply().BeginBlock();
+    BlockFiles::Receive(f);
+    EXPECT_EQ(BlockFiles::State(f), "old") << "nothing goes in before the block ends";
+    if (c.broken) f.files.Break(c.broken);
+    EXPECT_EQ(f.apply().EndBlock(c.whole), c.state == std::string("new"));
+    EXPECT_EQ(BlockFiles::State(f), c.state);
+    EXPECT_EQ(BlockFiles::Strays(f), std::vector<std::string>{});
+    if (c.logged) {
+      EXPECT_TRUE(f.log.Has("E1", c.logged)) << ::testing::PrintToString(f.log.lines);
+    } else {
+      EXPECT_TRUE(f.log.lines.empty()) << ::testing::PrintToString(f.log.lines);
+    }
+  }
+}
+
+// A kill at any step of a block's installation, and again at any step of
+// the repair that follows: after the next start every file of the block is
+// old or every file is new, and nothing is left beside them. Only new files
+// killed before the journal named them stay: no journal tells what they
+// are, so they are left alone and reported.
+TEST_F(FileApplyTest, KillAtAnyStepEndsAllOldOrAllNewAfterTheNextStart) {
+  std::set<std::string> outcomes;
+  bool completed = false;
+  for (int kill = 0; !completed; ++kill) {
+    ASSERT_LT(kill, 100);
+    for (int repair_kill = 0;; ++repair_kill) {
+      SCOPED_TRACE("killed after " + std::to_string(kill) + " changes, the repair after " +
+                   std::to_string(repair_kill));
+      Fixture f;
+      BlockFiles::Install(f);
+      f.apply().BeginBlock();
+      BlockFiles::Receive(f);
+      f.files.KillAfter(kill);
+      f.apply().EndBlock(true);
+      completed = !f.files.killed();
+      const bool journaled = f.os.files.FileExists(JournalPath(false));
+      // The next start, itself killed, then the one after it.
+      ReplaceJournal journal(f.files, JournalPath(false));
+      f.files.KillAfter(repair_kill);
+      {
+        PatientFiles patient(f.files, f.log, "uClient.RepairLeftovers", f.retry);
+        RepairAtStart(patient, journal, f.log, {"C:\\Morvalen\\"});
+      }
+      const bool repair_completed = !f.files.killed();
+      testing::FaultyFileSystem next_start(f.os.files);
+      ReplaceJournal next_journal(next_start, JournalPath(false));
+      PatientFiles patient(next_start, f.log, "uClient.RepairLeftovers", f.retry);
+      RepairAtStart(patient, next_journal, f.log, {"C:\\Morvalen\\"});
+      const std::string state = BlockFiles::State(f);
+      EXPECT_TRUE(state == "old" || state == "new") << state;
+      outcomes.insert(state);
+      const std::vector<std::string> strays = BlockFiles::Strays(f);
+      if (completed || journaled) {
+        EXPECT_EQ(strays, std::vector<std::string>{});
+      } else {
+        EXPECT_EQ(state, "old");
+        for (const std::string& stray : strays) {
+          EXPECT_NE(stray.find("_NewFile"), std::string::npos) << stray;
+          if (SplitPath(stray).folder == "C:\\Morvalen\\") {
+            EXPECT_TRUE(f.log.Has("L1", "Not In A Journal, Left Alone, " + stray));
+          }
+        }
+      }
+      if (repair_completed) break;
+      ASSERT_LT(repair_kill, 100);
+    }
+  }
+  EXPECT_EQ(outcomes, (std::set<std::string>{"old", "new"}));
+}
+
+// A backup name that holds a file no journal names is never written over;
+// a replacement still recorded in the journal is settled before the next.
+TEST_F(FileApplyTest, BackupNameThatHoldsAnotherFileIsNeverOverwritten) {
+  files.WriteFile("C:\\Morvalen\\a.txt", "old a");
+  files.WriteFile("C:\\Morvalen\\a_BackUpFile.txt", "the only copy of something");
+  EXPECT_EQ(Write("C:\\Morvalen\\a.txt", "new a"), 1);
+  EXPECT_EQ(Read("C:\\Morvalen\\a.txt"), "new a");
+  EXPECT_EQ(Read("C:\\Morvalen\\a_BackUpFile.txt"), "the only copy of something");
+  EXPECT_EQ(Listing("C:\\Morvalen"), (std::vector<std::string>{"a.txt", "a_BackUpFile.txt"}));
+
+  // a.b.txt between its renames, recorded; a.txt comes next.
+  Fixture f;
+  f.files.WriteFile("C:\\Morvalen\\a.txt", "old a");
+  f.files.WriteFile("C:\\Morvalen\\a_BackUpFile.txt", "old ab");
+  ReplaceJournal journal(f.files, JournalPath(false));
+  ASSERT_TRUE(journal.Write({false,
+                             {{"C:\\Morvalen\\a.b.txt", "C:\\Morvalen\\a_BackUpFile.txt",
+                               "C:\\Morvalen\\a_NewFile.txt", true}}}));
+  EXPECT_EQ(f.Write("C:\\Morvalen\\a.txt", "new a"), 1);
+  EXPECT_EQ(f.Read("C:\\Morvalen\\a.txt"), "new a");
+  EXPECT_EQ(f.Read("C:\\Morvalen\\a.b.txt"), "old ab");
+  EXPECT_EQ(f.Listing("C:\\Morvalen"), (std::vector<std::string>{"a.b.txt", "a.txt"}));
+  EXPECT_FALSE(f.files.FileExists(JournalPath(false)));
+}
+
+TEST(ReplaceJournalTest, TextHoldsEveryEntryAndACutOneIsRefused) {
+  const ReplaceRecord record{true,
+                             {{"C:\\Morvalen\\vardo2.exe.config", "C:\\Morvalen\\vardo2_BackUpFile.config",
+                               "C:\\Morvalen\\vardo2_NewFile.config", true},
+                              {"C:\\Morvalen\\Help\\README", "C:\\Morvalen\\Help\\_BackUpFile2",
+                               "C:\\Morvalen\\Help\\_NewFile", false}}};
+  const std::string text = FormatJournal(record);
+  EXPECT_EQ(ParseJournal(text), record);
+  for (const std::string& damaged : {text.substr(0, text.size() - 5), text.substr(0, text.find("file")),
+                                     std::string("x") + text, std::string()}) {
+    EXPECT_FALSE(ParseJournal(damaged)) << damaged;
   }
 }
 

@@ -24,6 +24,10 @@ std::string Derived(std::string_view name, std::string_view middle) {
   return Base(name) + "_" + std::string(middle) + Extension(name);
 }
 
+std::string Numbered(std::string_view mark, int number) {
+  return number <= 1 ? std::string(mark) : std::string(mark) + std::to_string(number);
+}
+
 }  // namespace
 
 PathParts SplitPath(std::string_view path) {
@@ -39,8 +43,8 @@ PathParts SplitPath(std::string_view path) {
   return {std::string(path.substr(0, cut + 1)), std::string(path.substr(cut + 1))};
 }
 
-std::string BackupName(std::string_view name) { return Derived(name, "BackUpFile"); }
-std::string NewFileName(std::string_view name) { return Derived(name, "NewFile"); }
+std::string BackupName(std::string_view name, int number) { return Derived(name, Numbered("BackUpFile", number)); }
+std::string NewFileName(std::string_view name, int number) { return Derived(name, Numbered("NewFile", number)); }
 
 std::string DeletionName(std::string_view name, const platform::LocalDateTime& now) {
   char stamp[32];

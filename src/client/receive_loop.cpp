@@ -54,16 +54,53 @@ std::int64_t Announced(const protocol::TResponse_Buffer& buffer, std::string_vie
   return 0;
 }
 
+// The files of a data block go in together: a block that ends any other way
+// than through End (a cut, a stall, a broken block) leaves every installed
+// file as it was.
+class BlockScope {
+ public:
+  explicit BlockScope(SocketWindow& window) : window_(window) { window_.BeginBlock(); }
+  ~BlockScope() {
+    if (!open_) return;
+    try {
+      window_.EndBlock(false);
+    } catch (...) {
+      // Already on the way out of a failed block.
+    }
+  }
+  BlockScope(const BlockScope&) = delete;
+  BlockScope& operator=(const BlockScope&) = delete;
+  bool End(bool whole) {
+    open_ = false;
+    return window_.EndBlock(whole);
+  }
+
+ private:
+  SocketWindow& window_;
+  bool open_ = true;
+};
+
 }  // namespace
 
 struct TdmClientSocket::ItemTotals {
   // Only files that are in place (or deleted as ordered) count: a file that
   // arrived damaged, had the wrong size or could not be written adds to
-  // `failed` instead, and the block's outcome is then an error.
-  std::int64_t files = 0;   // files received and put in place
+  // `failed` instead, and the block's outcome is then an error. Received
+  // files wait for the end of the block; when the block is not installed
+  // they count as failed.
+  std::int64_t files = 0;   // files received (and put in place with the block) or deleted as ordered
   std::int64_t bytes = 0;   // their decompressed sizes
   std::int64_t ini = 0;     // INI items applied
   std::int64_t failed = 0;  // file items that failed
+  std::int64_t kept_files = 0, kept_bytes = 0;  // of files and bytes: those waiting for the block's end
+
+  // The block's end: its received files went in, or none did.
+  void Installed(bool installed) {
+    if (installed) return;
+    files -= kept_files;
+    bytes -= kept_bytes;
+    failed += kept_files;
+  }
 };
 
 void TdmClientSocket::ReceiveLog(std::string_view log_type, protocol::LogResult result, std::string_view message) {
@@ -190,6 +227,7 @@ void TdmClientSocket::UpdateTransfer(const std::string& line) {
   run_.DownloadTotal = 0;
   window_.SetProgress(ProgressBarId::kAll, total, 0);
   ItemTotals totals;
+  BlockScope block(window_);
   for (std::int64_t k = 1; k <= announced; ++k) {
     const int item = static_cast<int>(k);
     const std::string path = common::DecodeString(log_writer_, ReadBlockLine());
@@ -200,6 +238,7 @@ void TdmClientSocket::UpdateTransfer(const std::string& line) {
     ItemLog("Register File Stat", item, ocx ? "True" : "False");
     ReceiveFileItem(item, announced, total, "Update", path, ocx, totals, false);
   }
+  totals.Installed(block.End(totals.bytes == total && totals.failed == 0));
   slot.UpdateComplete = true;
   slot.UpdateFileCount = static_cast<std::int32_t>(totals.files);
   slot.UpdateFileSize = totals.bytes;
@@ -245,6 +284,8 @@ void TdmClientSocket::ReceiveFileItem(int k, std::int64_t announced, std::int64_
       run_.DownloadTotal += size;
       ++totals.files;
       totals.bytes += size;
+      ++totals.kept_files;
+      totals.kept_bytes += size;
     } else {
       ++totals.failed;
     }
@@ -296,6 +337,7 @@ void TdmClientSocket::ScriptTransfer(const std::string& line) {
   run_.DownloadTotal = 0;
   window_.SetProgress(ProgressBarId::kAll, total + ini_announced, 0);
   ItemTotals totals;
+  BlockScope block(window_);
   for (std::int64_t k = 1; k <= items; ++k) {
     const int item = static_cast<int>(k);
     const std::int64_t type = common::ParseInteger(common::Trim(ReadBlockLine())).value_or(9);
@@ -356,6 +398,8 @@ void TdmClientSocket::ScriptTransfer(const std::string& line) {
       }
     }
   }
+  totals.Installed(
+      block.End(totals.files == files_announced && totals.bytes == total && totals.failed == 0));
   slot.ScriptComplete = true;
   slot.ScriptIniCount = static_cast<std::int32_t>(totals.ini);
   slot.ScriptFileCount = static_cast<std::int32_t>(totals.files);

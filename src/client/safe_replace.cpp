@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "client/path_parts.h"
+#include "platform/ansi_case.h"
 
 namespace morvalen::client {
 
@@ -49,119 +50,156 @@ bool PatientFiles::Retry(std::string_view what, std::string_view path, const std
 
 namespace {
 
-// A backup left by an earlier run that failed halfway: it is the installed
-// file when that is missing, and redundant when the installed file is there.
-void SettleLeftoverBackup(PatientFiles& files, const std::string& path, const std::string& backup) {
-  if (!files.files().FileExists(backup)) return;
-  if (files.files().FileExists(path)) {
-    files.Remove(backup);
-  } else {
-    files.Rename(backup, path);
-  }
-}
+using platform::EqualsIgnoreCase;
 
-constexpr std::string_view kFuncRepair = "uClient.RepairLeftovers";
-constexpr std::string_view kBackupMark = "_BackUpFile";
-constexpr std::string_view kNewFileMark = "_NewFile";
+constexpr int kMostNumberedNames = 99;
 
-// NAME.EXT from NAME_BackUpFile.EXT (mark = "_BackUpFile"); empty when the
-// name is no such leftover or tells no name.
-std::string LeftoverOf(std::string_view leftover, std::string_view mark) {
-  const std::size_t at = leftover.find(mark);
-  if (at == std::string_view::npos || at == 0) return {};
-  const std::string_view rest = leftover.substr(at + mark.size());
-  if (!rest.empty() && rest.front() != '.') return {};
-  return std::string(leftover.substr(0, at)) + std::string(rest);
-}
-
-// Whether a file of the folder has this backup name: the installed file.
-bool InstalledFileThere(const std::vector<platform::DirEntry>& entries, std::string_view backup) {
-  for (const platform::DirEntry& entry : entries)
-    if (!entry.is_directory && entry.name != backup && BackupName(entry.name) == backup) return true;
+bool Taken(const platform::FileSystem& files, const std::string& path, const std::vector<std::string>& taken) {
+  if (files.FileExists(path)) return true;
+  for (const std::string& other : taken)
+    if (EqualsIgnoreCase(other, path)) return true;
   return false;
 }
 
-}  // namespace
-
-int RepairReplacementLeftovers(PatientFiles& files, protocol::LogPort& log, const std::vector<std::string>& folders) {
-  int changes = 0;
-  auto note = [&](bool done, const std::string& what) {
-    log.LogFileWrite(0, done ? "L1" : "E1", kFuncRepair, "Replace Repair - " + what + (done ? "" : " Failed"),
-                     done ? protocol::kLogOk : protocol::kLogFail);
-    if (done) ++changes;
-  };
-  for (const std::string& folder : folders) {
-    const std::vector<platform::DirEntry> entries = files.files().ListDirectory(folder, "*");
-    for (const platform::DirEntry& entry : entries) {
-      if (entry.is_directory) continue;
-      const std::string path = folder + entry.name;
-      if (!LeftoverOf(entry.name, kNewFileMark).empty()) {
-        note(files.Remove(path), "Delete New File, " + path);
-      } else if (const std::string installed = LeftoverOf(entry.name, kBackupMark); !installed.empty()) {
-        if (InstalledFileThere(entries, entry.name)) {
-          note(files.Remove(path), "Delete Backup, " + path);
-        } else {
-          note(files.Rename(path, folder + installed), "Restore Backup, " + path + " -> " + folder + installed);
-        }
-      }
-    }
+// The first name of the form `derive` gives that is neither on the disk nor taken.
+template <class Derive>
+std::string FreeDerivedPath(const platform::FileSystem& files, std::string_view path,
+                            const std::vector<std::string>& taken, Derive derive) {
+  const PathParts parts = SplitPath(path);
+  for (int number = 1; number <= kMostNumberedNames; ++number) {
+    std::string candidate = parts.folder + derive(parts.name, number);
+    if (!Taken(files, candidate, taken)) return candidate;
   }
-  return changes;
+  return {};
 }
 
-namespace {
-
-ReplaceResult WriteFailed(std::uint64_t on_disk, std::uint64_t expected, const std::string& fresh) {
+ReplaceResult WriteFailed(std::uint64_t on_disk, std::uint64_t expected, std::string_view fresh) {
   return {ReplaceOutcome::kWriteFailed, "Write Error, " + std::to_string(on_disk) + " of " +
-                                            std::to_string(expected) + " Bytes Written, Path = " + fresh};
+                                            std::to_string(expected) + " Bytes Written, Path = " + std::string(fresh)};
+}
+
+void Quiet(bool, const std::string&) {}
+
+// Undoes every file, last first; true when nothing of the step is left.
+bool UndoAll(PatientFiles& files, const std::vector<JournalEntry>& entries, const RepairNote& note) {
+  bool all = true;
+  for (auto e = entries.rbegin(); e != entries.rend(); ++e) all = UndoEntry(files, *e, note) && all;
+  return all;
 }
 
 }  // namespace
 
-std::string NewFilePath(std::string_view path) {
-  const PathParts parts = SplitPath(path);
-  return parts.folder + NewFileName(parts.name);
+std::string FreeNewFilePath(const platform::FileSystem& files, std::string_view path,
+                            const std::vector<std::string>& taken) {
+  return FreeDerivedPath(files, path, taken, [](std::string_view name, int n) { return NewFileName(name, n); });
 }
 
-std::unique_ptr<platform::OutputFile> OpenNewFile(PatientFiles& files, std::string_view path_text) {
-  const std::string path(path_text);
-  const PathParts parts = SplitPath(path);
-  SettleLeftoverBackup(files, path, parts.folder + BackupName(parts.name));
-  return files.files().CreateOutput(NewFilePath(path));
+ReplaceResult CheckNewFile(platform::FileSystem& files, std::string_view fresh, std::uint64_t expected,
+                           bool written) {
+  const auto size = files.FileSize(fresh);
+  if (written && size && *size == expected) return {};
+  files.RemoveFile(fresh);
+  return WriteFailed(size.value_or(0), expected, fresh);
 }
 
-ReplaceResult NewFileNotCreated(std::string_view path, std::uint64_t size) {
-  return WriteFailed(0, size, NewFilePath(path));
-}
+ReplaceResult NewFileNotCreated(std::string_view fresh, std::uint64_t size) { return WriteFailed(0, size, fresh); }
 
-ReplaceResult PutNewFileInPlace(PatientFiles& files, std::string_view path_text, std::uint64_t expected,
-                                bool written) {
+bool UndoEntry(PatientFiles& files, const JournalEntry& e, const RepairNote& note) {
   platform::FileSystem& fs = files.files();
-  const std::string path(path_text);
-  const PathParts parts = SplitPath(path);
-  const std::string backup = parts.folder + BackupName(parts.name);
-  const std::string fresh = NewFilePath(path);
-
-  const auto size = fs.FileSize(fresh);
-  if (!written || !size || *size != expected) {
-    fs.RemoveFile(fresh);
-    return WriteFailed(size.value_or(0), expected, fresh);
+  bool clean = true;
+  auto step = [&](bool done, const std::string& what) {
+    note(done, what);
+    clean = clean && done;
+  };
+  if (fs.FileExists(e.backup)) {
+    // Over the new file when it had taken the name already.
+    step(files.Rename(e.backup, e.installed), "Restore Backup, " + e.backup + " -> " + e.installed);
+  } else if (!e.had_installed && !fs.FileExists(e.fresh) && fs.FileExists(e.installed)) {
+    // The new file took the name of a file that was not there before.
+    step(files.Remove(e.installed), "Delete Installed New File, " + e.installed);
   }
+  if (fs.FileExists(e.fresh)) step(files.Remove(e.fresh), "Delete New File, " + e.fresh);
+  return clean;
+}
 
-  const bool had_installed = fs.FileExists(path);
-  if (had_installed && !files.Rename(path, backup)) {
-    fs.RemoveFile(fresh);
-    return {ReplaceOutcome::kSwapFailed, "Rename Error, Installed File Kept, Path = " + path};
+bool FinishEntry(PatientFiles& files, const JournalEntry& e, const RepairNote& note) {
+  platform::FileSystem& fs = files.files();
+  bool clean = true;
+  for (const auto& [path, what] : {std::pair{&e.backup, "Delete Backup, "}, std::pair{&e.fresh, "Delete New File, "}}) {
+    if (!fs.FileExists(*path)) continue;
+    const bool done = files.Remove(*path);
+    note(done, what + *path);
+    clean = clean && done;
   }
-  if (!files.Rename(fresh, path)) {
-    const bool restored = !had_installed || files.Rename(backup, path);
-    fs.RemoveFile(fresh);
+  return clean;
+}
+
+JournalSettlement SettleJournal(PatientFiles& files, ReplaceJournal& journal, const RepairNote& note) {
+  ReplaceRecord record;
+  switch (journal.Read(record)) {
+    case ReplaceJournal::State::kNone:
+      return JournalSettlement::kNone;
+    case ReplaceJournal::State::kDamaged:
+      return JournalSettlement::kDamaged;
+    case ReplaceJournal::State::kRecorded:
+      break;
+  }
+  bool clean = true;
+  if (record.complete) {
+    for (const JournalEntry& e : record.entries) clean = FinishEntry(files, e, note) && clean;
+  } else {
+    clean = UndoAll(files, record.entries, note);
+  }
+  return clean && journal.Remove() ? JournalSettlement::kSettled : JournalSettlement::kUnsettled;
+}
+
+ReplaceResult InstallTogether(PatientFiles& files, ReplaceJournal& journal, const std::vector<StagedFile>& staged,
+                              std::size_t& failed) {
+  platform::FileSystem& fs = files.files();
+  failed = 0;
+  const JournalSettlement earlier = SettleJournal(files, journal, Quiet);
+  if (earlier == JournalSettlement::kUnsettled || earlier == JournalSettlement::kDamaged)
+    return {ReplaceOutcome::kSwapFailed, "Replace Error, An Earlier Replacement Is Not Settled, Installed File Kept, "
+                                         "Journal = " + journal.path()};
+
+  ReplaceRecord record;
+  std::vector<std::string> backups;
+  for (std::size_t i = 0; i < staged.size(); ++i) {
+    const StagedFile& file = staged[i];
+    JournalEntry entry{file.installed, {}, file.fresh, fs.FileExists(file.installed)};
+    // A path the block names twice: the second file replaces the first one's new content.
+    for (std::size_t j = 0; j < i; ++j) entry.had_installed |= EqualsIgnoreCase(staged[j].installed, file.installed);
+    entry.backup = FreeDerivedPath(fs, file.installed, backups,
+                                   [](std::string_view name, int n) { return BackupName(name, n); });
+    if (entry.backup.empty()) {
+      failed = i;
+      return {ReplaceOutcome::kSwapFailed, "Rename Error, No Free Backup Name, Installed File Kept, Path = " +
+                                               file.installed};
+    }
+    backups.push_back(entry.backup);
+    record.entries.push_back(std::move(entry));
+  }
+  if (!journal.Write(record))
+    return {ReplaceOutcome::kSwapFailed, "Journal Write Error, Installed File Kept, Path = " + journal.path()};
+
+  auto undo = [&](std::size_t at, std::string what, const std::string& path) -> ReplaceResult {
+    failed = at;
+    const bool restored = UndoAll(files, record.entries, Quiet) && journal.Remove();
     return {ReplaceOutcome::kSwapFailed,
-            std::string("Replace Error, ") + (restored ? "Installed File Kept" : "Installed File Left As " + backup) +
+            what + (restored ? "Installed File Kept" : "Installed File Left As " + record.entries[at].backup) +
                 ", Path = " + path};
+  };
+  for (std::size_t i = 0; i < record.entries.size(); ++i) {
+    const JournalEntry& e = record.entries[i];
+    if (e.had_installed && !files.Rename(e.installed, e.backup)) return undo(i, "Rename Error, ", e.installed);
+    if (!files.Rename(e.fresh, e.installed)) return undo(i, "Replace Error, ", e.installed);
   }
-  // The new file is in place; a backup that stays is settled at the next write.
-  if (had_installed) files.Remove(backup);
+  record.complete = true;
+  if (!journal.Write(record)) return undo(record.entries.size() - 1, "Journal Write Error, ", journal.path());
+  // Every new file is in place; a backup that stays is deleted at the next start.
+  bool clean = true;
+  for (const JournalEntry& e : record.entries) clean = FinishEntry(files, e, Quiet) && clean;
+  if (clean) journal.Remove();
   return {};
 }
 

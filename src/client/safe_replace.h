@@ -1,7 +1,8 @@
 #pragma once
-// Putting a file in place so that the installed file is never lost: the new
+// Putting files in place so that an installed file is never lost: the new
 // content is written beside it and checked first, and only then are the
-// names swapped. A rename or delete that fails because another process holds
+// names swapped, all files of one step together and recorded in a journal
+// (replace_journal.h) before the first rename. A rename or delete that fails because another process holds
 // the file (virus scanners often hold a fresh file for a second or two) is
 // tried again for about two seconds before it counts as failed.
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/replace_journal.h"
 #include "platform/file_system.h"
 #include "protocol/log_port.h"
 
@@ -51,7 +53,7 @@ class PatientFiles {
 enum class ReplaceOutcome {
   kReplaced,
   kWriteFailed,    // the new content could not be written in full; the installed file is untouched
-  kSwapFailed,     // the names could not be swapped; the installed file keeps its old content
+  kSwapFailed,     // the names could not be swapped; the installed files keep their old content
 };
 
 struct ReplaceResult {
@@ -60,33 +62,59 @@ struct ReplaceResult {
   bool ok() const { return outcome == ReplaceOutcome::kReplaced; }
 };
 
-// Leftovers of replacements that were cut short (a power cut between the
-// renames leaves the installed file missing, its backup holding the old
-// content and the new file the new one), settled in each of `folders`
-// (paths ending in a backslash) without waiting for the next write of that
-// file: a backup whose installed file is missing takes the installed name
-// again (NAME_BackUpFile.EXT -> NAME.EXT: a name with more dots cannot be
-// told from the backup's), one whose installed file is there is deleted, and
-// every new file is deleted (it never took the installed name; the server
-// sends it again). Each change is logged. Returns the number of changes.
-int RepairReplacementLeftovers(PatientFiles& files, protocol::LogPort& log, const std::vector<std::string>& folders);
+// Where the new content of `path` is written before it takes the installed
+// name: NAME_NewFile.EXT in the same folder, or NAME_NewFile2.EXT and so on
+// when that name is on the disk already (a leftover that no journal names
+// is left alone) or in `taken` (the new files of the same block: "a.txt"
+// and "a.b.txt" would share one). Empty when no free name is found.
+std::string FreeNewFilePath(const platform::FileSystem& files, std::string_view path,
+                            const std::vector<std::string>& taken);
 
-// The new content of `path` is written to its new-file name in the same
-// folder (NAME_NewFile.EXT) and takes the installed name only when it is
-// complete. The folder must exist.
-//
-// NewFilePath is that new file's path.
-std::string NewFilePath(std::string_view path);
-// OpenNewFile creates the new file, empty, for writing; nullptr when it
-// cannot be created. A backup left over by an earlier run is settled first:
-// put back when the installed file is missing, deleted when it is there.
-std::unique_ptr<platform::OutputFile> OpenNewFile(PatientFiles& files, std::string_view path);
 // The new file, closed, is checked: every write to it succeeded (`written`)
-// and it holds `size` bytes; then installed -> backup name, new file ->
-// installed, backup deleted. On any failure the new file is deleted and the
-// backup goes back under the installed name.
-ReplaceResult PutNewFileInPlace(PatientFiles& files, std::string_view path, std::uint64_t size, bool written);
+// and it holds `size` bytes. On failure it is deleted.
+ReplaceResult CheckNewFile(platform::FileSystem& files, std::string_view fresh, std::uint64_t size, bool written);
 // The outcome for a new file that could not even be created.
-ReplaceResult NewFileNotCreated(std::string_view path, std::uint64_t size);
+ReplaceResult NewFileNotCreated(std::string_view fresh, std::uint64_t size);
+
+// A complete, checked new file and the installed path it is to take.
+struct StagedFile {
+  std::string installed;
+  std::string fresh;
+};
+
+// The new files take their installed names as one step: all of them or
+// none. A replacement recorded earlier is settled first (an unsettled or
+// unreadable journal fails the step: no backup name is ever reused while
+// the journal may still need it). Each file gets a backup name that is free
+// (BackupName, numbered when taken), the journal names every file, then
+// each installed file goes to its backup and its new file takes its name;
+// the journal is marked complete, the backups deleted and the journal
+// removed. When a rename fails, every file is put back as it was and the new
+// files deleted; `failed` is then the index of the file that failed.
+ReplaceResult InstallTogether(PatientFiles& files, ReplaceJournal& journal, const std::vector<StagedFile>& staged,
+                              std::size_t& failed);
+
+// What is done to the disk while a journaled replacement is finished or
+// undone: one call per change, with its text and whether it succeeded.
+using RepairNote = std::function<void(bool done, const std::string& what)>;
+// Puts one file of a replacement that did not complete back as it was: the
+// backup takes the installed name again (over a new file that had taken
+// it), a file that did not exist before goes again, the new file is
+// deleted. Safe to repeat after a crash in the middle of it. True when
+// nothing of the replacement is left.
+bool UndoEntry(PatientFiles& files, const JournalEntry& entry, const RepairNote& note);
+// Finishes one file of a completed replacement: its backup and any new file
+// left are deleted.
+bool FinishEntry(PatientFiles& files, const JournalEntry& entry, const RepairNote& note);
+
+// Finishes (complete) or undoes (not complete) what the journal records,
+// last file first, and removes the journal when nothing is left of it.
+enum class JournalSettlement {
+  kNone,       // no journal
+  kSettled,    // done and the journal removed
+  kUnsettled,  // a change failed; the journal stays for the next try
+  kDamaged,    // the journal cannot be read; it is left as it is
+};
+JournalSettlement SettleJournal(PatientFiles& files, ReplaceJournal& journal, const RepairNote& note);
 
 }  // namespace morvalen::client

@@ -6,6 +6,7 @@
 #include "client/client_upload.h"
 #include "client/path_parts.h"
 #include "client/run_text.h"
+#include "client/replace_repair.h"
 #include "client/safe_replace.h"
 #include "common/exception_text.h"
 #include "common/managed_programs.h"
@@ -105,12 +106,14 @@ void UpdateClient::tmrCheckTimer() {
   if (!tmrProcess_->Enabled()) tmrProcess_->SetEnabled(true);
 }
 
-// Before the first request: a replacement cut short by a power cut is
-// settled now, whether or not the server has anything new for that file.
+// Before the first request: a replacement cut short by a crash or power cut
+// is finished or undone now from its journal, whether or not the server has
+// anything new for those files.
 void UpdateClient::RepairLeftovers() {
   try {
     PatientFiles files(ports_.files, log_port_, "uClient.RepairLeftovers");
-    RepairReplacementLeftovers(files, log_port_, ManagedFolders(run_.config));
+    ReplaceJournal journal(ports_.files, JournalPath(run_.IsTollink()));
+    RepairAtStart(files, journal, log_port_, ManagedFolders(run_.config));
   } catch (const std::exception& e) {
     ports_.log.LogFileWrite(0, "E1", "uClient.RepairLeftovers", common::ExceptionText(e), "-1");
   }
@@ -193,6 +196,10 @@ int UpdateClient::ReadIniProcess(std::string_view FilePath, std::string_view Fie
                                  std::string_view FieldValue) {
   return ports_.apply.ReadIniProcess(FilePath, FieldGroup, FieldName, FieldValue);
 }
+
+void UpdateClient::BeginBlock() { ports_.apply.BeginBlock(); }
+
+bool UpdateClient::EndBlock(bool whole) { return ports_.apply.EndBlock(whole); }
 
 // ---- run state machine -----------------------------------------------------
 

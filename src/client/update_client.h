@@ -89,6 +89,8 @@ class UpdateClient final : public SocketWindow {
                       std::int64_t FileSize, std::int64_t FileSizeALL, bool OCXReg) override;
   int ReadIniProcess(std::string_view FilePath, std::string_view FieldGroup, std::string_view FieldName,
                      std::string_view FieldValue) override;
+  void BeginBlock() override;
+  bool EndBlock(bool whole) override;
   void EnableProcessTimer() override;
   void SetProgress(ProgressBarId bar, std::int64_t max, std::int64_t position) override;
   void SetProgressPosition(ProgressBarId bar, std::int64_t position) override;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "client/replace_journal.h"
 #include "client/testing/scripted_server.h"
 #include "client/testing/test_run.h"
 #include "platform/posix/testing/loopback_listener.h"
@@ -227,21 +228,29 @@ TEST(UpdateRunTest, RequestThatCannotBeWrittenIsNotLoggedAsSent) {
   EXPECT_TRUE(server.Lines().empty());
 }
 
-// Installed file missing, its backup and the new file beside it: a power cut
-// between the two renames. The next run puts the backup back before its
+// Installed file missing, its backup and the new file beside it, and the
+// journal that names them: a power cut between the two renames. The next
+// run puts the backup back under the name the journal gives before its
 // first request, though the server has nothing new.
 TEST(UpdateRunTest, CutReplacementIsRepairedAtTheStartOfTheNextRun) {
   ScriptedServer server(testing::NothingToUpdate);
   TestRun t(common::ProgramVariant::kTollex, server.port());
   t.drive.files.CreateDirectories("C:\\Morvalen");
-  t.drive.files.WriteFile("C:\\Morvalen\\vardo2_BackUpFile.exe", "old terminal");
-  t.drive.files.WriteFile("C:\\Morvalen\\vardo2_NewFile.exe", "new terminal");
+  t.drive.files.WriteFile("C:\\Morvalen\\vardo2_BackUpFile.config", "old settings");
+  t.drive.files.WriteFile("C:\\Morvalen\\vardo2_NewFile.config", "new settings");
+  ReplaceJournal journal(t.drive.files, JournalPath(false));
+  ASSERT_TRUE(journal.Write({false,
+                             {{"C:\\Morvalen\\vardo2.exe.config", "C:\\Morvalen\\vardo2_BackUpFile.config",
+                               "C:\\Morvalen\\vardo2_NewFile.config", true}}}));
   ASSERT_TRUE(t.RunToEnd());
-  EXPECT_EQ(t.drive.files.ReadFile("C:\\Morvalen\\vardo2.exe").value_or("<missing>"), "old terminal");
-  EXPECT_FALSE(t.drive.files.FileExists("C:\\Morvalen\\vardo2_BackUpFile.exe"));
-  EXPECT_FALSE(t.drive.files.FileExists("C:\\Morvalen\\vardo2_NewFile.exe"));
+  EXPECT_EQ(t.drive.files.ReadFile("C:\\Morvalen\\vardo2.exe.config").value_or("<missing>"), "old settings");
+  EXPECT_FALSE(t.drive.files.FileExists("C:\\Morvalen\\vardo2_BackUpFile.config"));
+  EXPECT_FALSE(t.drive.files.FileExists("C:\\Morvalen\\vardo2_NewFile.config"));
+  EXPECT_FALSE(t.drive.files.FileExists("C:\\Morvalen\\vardo2.config"));
+  EXPECT_FALSE(t.drive.files.FileExists(JournalPath(false)));
   const std::string log = t.LogText();
-  const std::size_t repaired = log.find("Replace Repair - Restore Backup, C:\\Morvalen\\vardo2_BackUpFile.exe");
+  const std::size_t repaired = log.find(
+      "Replace Repair - Restore Backup, C:\\Morvalen\\vardo2_BackUpFile.config -> C:\\Morvalen\\vardo2.exe.config");
   EXPECT_NE(repaired, std::string::npos) << log;
   EXPECT_LT(repaired, log.find("Socket Connected!!")) << "before the first request";
 }

@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using Simulator = testing::SimulatorThread;
+using client::ConnectionOptions;
 using testing::RealRun;
 
 bool Contains(const std::vector<std::string>& lines, std::string_view part) {
@@ -41,7 +42,9 @@ TEST(ApplyAgainstSimulatorTest, UpdateFilesReplaceTheInstalledOnes) {
   for (const auto& e : r.t.drive.files.ListDirectory("C:\\Morvalen", "*"))
     if (!e.is_directory) names.push_back(e.name);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Pad.ocx", "vardo2.exe"})) << "no backup or new file is left";
+  EXPECT_EQ(names, (std::vector<std::string>{"Pad.ocx", "vardo2.exe", "vardo2_BackUpFile.exe"}))
+      << "no backup or new file of this run is left";
+  EXPECT_EQ(r.Read("C:\\Morvalen\\vardo2_BackUpFile.exe"), "left by an older run") << "no journal names it";
   const protocol::TUpdateResultStatus& result = r.t.run->UpdateResultStatus[6];
   EXPECT_TRUE(result.UpdateComplete);
   EXPECT_EQ(result.UpdateRegOCXCount, 1);
@@ -76,7 +79,8 @@ TEST(ApplyAgainstSimulatorTest, ScriptEditsIniFilesAndReplacesAndDeletesFiles) {
   EXPECT_TRUE(r.os.registry.Find(platform::RegistryHive::kCurrentUser,
                                  "Software\\Microsoft\\Windows\\CurrentVersion\\Run")->empty());
   EXPECT_FALSE(r.t.drive.files.FileExists("C:\\Morvalen\\Missing.ini"));
-  EXPECT_EQ(r.Read("C:\\Morvalen\\Help\\notes.txt"), "notes v2");
+  // The refused file item fails the script's block: its other file stays as it was.
+  EXPECT_EQ(r.Read("C:\\Morvalen\\Help\\notes.txt"), "notes v1");
   EXPECT_FALSE(r.t.drive.files.FileExists("C:\\Morvalen\\old.dll"));
   const protocol::TUpdateResultStatus& result = r.t.run->UpdateResultStatus[6];
   EXPECT_TRUE(result.ScriptComplete);
@@ -151,6 +155,60 @@ TEST(ApplyAgainstSimulatorTest, FileCutOffInTheMiddleLeavesNothingBehind) {
   EXPECT_EQ(r.t.run->UpdateResultStatus[6].UpdateFileCount, 0);
   EXPECT_EQ(sim.RecordText().find("CW141"), std::string::npos);
   EXPECT_NE(r.LogText().find("In A Data Block"), std::string::npos) << r.LogText();
+}
+
+// A block that fails after some of its files arrived complete (a cut
+// between two files, a stall, a damaged later file, a total that does not
+// match) leaves every installed file as it was and no new file behind; the
+// next run installs the whole block.
+TEST(ApplyAgainstSimulatorTest, BlockThatFailsChangesNothingAndTheNextRunInstallsItWhole) {
+  const std::string program =
+      "[Program 6]\nupdate_id = 1001\nget_code = 0000\nmain_name = vardo2.exe\n"
+      "file1 = C:\\Morvalen\\vardo2.exe | 0 | text:new terminal\n"
+      "file2 = C:\\Morvalen\\Kelpa.dll | 0 | random:300000\n";
+  const std::string file3 = "file3 = C:\\Morvalen\\Help\\readme.txt | 0 | text:new readme";
+  const struct {
+    const char* name;
+    std::string scenario;
+    const char* logged;
+  } cases[] = {
+      {"cut between two files", program + file3 + "\n[Faults]\nR103 = cut-after-item 1\n", "In A Data Block"},
+      {"stall before the last file", program + file3 + "\n[Faults]\nR103 = cut-after-item 2, stall\n",
+       "Block Stalled - "},
+      {"damaged later file", program + file3 + " | damaged\n", "gzip trailer does not match the data"},
+      {"total that does not match", program + file3 + "\n[Faults]\nR103 = size 300010\n",
+       "Block Not Installed(06), Installed Files Kept, Received Files Deleted = 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Simulator faulty(c.scenario);
+    RealRun r(faulty.port());
+    r.t.run->config.ExecParam2 = "1";  // a start execution ends by itself after a break
+    r.t.drive.files.WriteFile("C:\\Morvalen\\vardo2.exe", "old terminal");
+    r.t.drive.files.WriteFile("C:\\Morvalen\\Kelpa.dll", "old library");
+    ConnectionOptions options;
+    options.block_stall_limit = std::chrono::milliseconds(500);
+    ASSERT_TRUE(r.t.RunToEnd(std::chrono::seconds(20), options));
+    faulty.Stop();
+    EXPECT_EQ(r.Read("C:\\Morvalen\\vardo2.exe"), "old terminal");
+    EXPECT_TRUE(r.Read("C:\\Morvalen\\Kelpa.dll") == "old library");
+    EXPECT_FALSE(r.t.drive.files.FileExists("C:\\Morvalen\\Help\\readme.txt"));
+    EXPECT_EQ(r.Files("C:\\Morvalen"), (std::vector<std::string>{"Kelpa.dll", "vardo2.exe"}));
+    EXPECT_EQ(r.Files("C:\\Morvalen\\Help"), std::vector<std::string>{});
+    EXPECT_EQ(r.t.run->UpdateResultStatus[6].UpdateFileCount, 0);
+    EXPECT_EQ(faulty.RecordText().find("CW141"), std::string::npos);
+    EXPECT_NE(r.LogText().find(c.logged), std::string::npos) << r.LogText();
+
+    Simulator whole(program + file3 + "\n");
+    r.Again(whole.port());
+    ASSERT_TRUE(r.t.RunToEnd());
+    whole.Stop();
+    EXPECT_EQ(r.Read("C:\\Morvalen\\vardo2.exe"), "new terminal");
+    EXPECT_EQ(r.t.drive.files.FileSize("C:\\Morvalen\\Kelpa.dll"), 300000u);
+    EXPECT_EQ(r.Read("C:\\Morvalen\\Help\\readme.txt"), "new readme");
+    EXPECT_EQ(r.Files("C:\\Morvalen"), (std::vector<std::string>{"Kelpa.dll", "vardo2.exe"}));
+    EXPECT_NE(whole.RecordText().find("CW141"), std::string::npos) << whole.RecordText();
+  }
 }
 
 TEST(ApplyAgainstSimulatorTest, ScriptFileThatIsNotPutInPlaceFailsTheScript) {

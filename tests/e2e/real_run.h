@@ -2,7 +2,9 @@
 // A Tollex run whose files, INI edits and uploads are real, below a
 // temporary C:\ drive. Files are put in place through `disk`, which passes
 // everything on until a test arms a fault.
+#include <algorithm>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "client/client_upload.h"
@@ -25,6 +27,22 @@ struct RealRun {
     t.drive.files.CreateDirectories("C:\\Morvalen\\Update\\Log");
   }
   std::string Read(std::string_view path) { return t.drive.files.ReadFile(path).value_or("<missing>"); }
+  // The files of a folder, sorted, without its subfolders.
+  std::vector<std::string> Files(std::string_view folder) {
+    std::vector<std::string> names;
+    for (const auto& e : t.drive.files.ListDirectory(folder, "*"))
+      if (!e.is_directory) names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Ready for another run on the same drive, against the server at `port`.
+  void Again(int port) {
+    protocol::Program_Initialize(*t.run);
+    t.run->ClientInfo.Addr = "127.0.0.1";
+    t.run->ClientInfo.Port = port;
+    t.run->ClientInfo.ConnectTimeOut = 200;
+    t.run->config.ProgramPos = 0;
+  }
   std::string LogText() {
     std::string all;
     for (const auto& e : t.drive.files.ListDirectory("C:\\Morvalen\\Update\\Log\\Tollex", "*.log"))

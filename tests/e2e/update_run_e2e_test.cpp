@@ -73,7 +73,10 @@ TEST(UpdateRunAgainstSimulatorTest, CompleteRunsOfBothVariants) {
     if (c.scenario.find("item1") != std::string::npos) {
       EXPECT_TRUE(result.ScriptComplete) << c.name;
       EXPECT_EQ(result.ScriptIniCount, 1) << c.name;
-      EXPECT_EQ(result.ScriptFileCount, 2) << c.name << ": the file and the deletion; the skipped item is not counted";
+      // The skipped item is a file the server could not give: the block is not
+      // whole, so its file is not put in place; only the deletion counts.
+      EXPECT_EQ(result.ScriptFileCount, 1) << c.name;
+      EXPECT_TRUE(result.ScriptSizeError) << c.name;
       ASSERT_EQ(t.apply.inis.size(), 1u);
       EXPECT_EQ(t.apply.inis[0].value, "9100");
     }

@@ -209,6 +209,7 @@ Fault ReadFault(const std::string& value) {
     else if (word == "block") fault.raw_block = escaped();
     else if (word == "cut") fault.cut = Number(arg, UINT64_MAX / 2, "cut");
     else if (word == "cut-block") fault.cut_block = Number(arg, UINT64_MAX / 2, "cut-block");
+    else if (word == "cut-after-item") fault.cut_after_item = Number(arg, 9999, "cut-after-item");
     else if (word == "stall") fault.stall = true;
     else if (word == "chunk") fault.chunk = static_cast<std::size_t>(Number(arg, 1 << 20, "chunk"));
     else if (word == "silent") fault.silent = true;
@@ -228,8 +229,9 @@ Fault ReadFault(const std::string& value) {
     }
     if (fault.chunk && *fault.chunk == 0) throw BadValue{"chunk wants at least 1"};
   }
-  if (fault.stall && !fault.cut && !fault.cut_block) throw BadValue{"stall goes with cut or cut-block"};
-  if (fault.cut && fault.cut_block) throw BadValue{"cut and cut-block exclude each other"};
+  const int cuts = (fault.cut ? 1 : 0) + (fault.cut_block ? 1 : 0) + (fault.cut_after_item ? 1 : 0);
+  if (fault.stall && cuts == 0) throw BadValue{"stall goes with cut, cut-block or cut-after-item"};
+  if (cuts > 1) throw BadValue{"cut, cut-block and cut-after-item exclude each other"};
   return fault;
 }
 

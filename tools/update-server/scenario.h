@@ -79,7 +79,10 @@
 //                  and data block together), then close the connection
 //   cut-block N    send the response line and the first N bytes of the data
 //                  block, then close the connection
-//   stall          with cut or cut-block: keep the connection open instead,
+//   cut-after-item N  send the response line and the data block up to the
+//                  end of its N-th item (a file of A103, an item of A203),
+//                  then close the connection (0: the response line only)
+//   stall          with cut, cut-block or cut-after-item: keep the connection open instead,
 //                  sending nothing more and answering nothing more
 //   chunk N        write the answer in pieces of N bytes, 5 ms apart
 //   silent         no answer to this request; the connection stays open and
@@ -136,7 +139,7 @@ struct Fault {
   std::optional<std::uint64_t> count, size, items;
   bool corrupt_gzip = false;
   std::optional<std::string> raw_line, raw_block;
-  std::optional<std::uint64_t> cut, cut_block;
+  std::optional<std::uint64_t> cut, cut_block, cut_after_item;
   bool stall = false;
   std::optional<std::size_t> chunk;
   bool silent = false;

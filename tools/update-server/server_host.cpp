@@ -290,7 +290,7 @@ void UpdateServerHost::Serve(int fd, std::uint64_t id) {
     }
     record_.Write(id, "answer", fault != nullptr && fault->server_full ? "ServerFull" : answer.Summary());
     Deliver(connection, id, answer);
-    bool cut = fault != nullptr && (fault->cut || fault->cut_block);
+    bool cut = fault != nullptr && (fault->cut || fault->cut_block || fault->cut_after_item);
     if (cut && fault->stall) {
       stalled = true;
       record_.Write(id, "stalled", "after " + std::to_string(answer.BytesToSend()) + " bytes");

@@ -113,6 +113,10 @@ std::uint64_t Answer::BytesToSend() const {
   if (fault == nullptr) return all;
   if (fault->cut) return std::min(*fault->cut, all);
   if (fault->cut_block) return std::min(all - block_size + *fault->cut_block, all);
+  if (fault->cut_after_item) {
+    const std::uint64_t n = *fault->cut_after_item;
+    return n == 0 ? all - block_size : n <= item_ends.size() ? all - block_size + item_ends[n - 1] : all;
+  }
   return all;
 }
 
@@ -255,6 +259,7 @@ Answer UpdateServer::Respond(const Request& request) const {
         block.Append(Line(Base64(file.path)));
         block.Append(Line(file.register_line));
         AppendFile(block, file, fault.corrupt_gzip);
+        answer.item_ends.push_back(block.size());
       }
     }
   } else if (request.type == "R202") {
@@ -296,6 +301,7 @@ Answer UpdateServer::Respond(const Request& request) const {
             block.Append(Line(item.type_line));
             break;
         }
+        answer.item_ends.push_back(block.size());
       }
     }
   } else {  // R104, R204, R301: confirmations
@@ -333,6 +339,7 @@ Answer UpdateServer::Respond(const Request& request) const {
   if (fault.raw_block) {
     block = AnswerBytes();
     block.Append(*fault.raw_block);
+    answer.item_ends.clear();
   }
   answer.block_size = block.size();
   answer.bytes.Append(std::move(block));

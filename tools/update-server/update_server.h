@@ -78,11 +78,12 @@ struct Answer {
   std::string type, result;  // as sent; empty for a raw or ServerFull line
   AnswerBytes bytes;         // response line and data block
   std::uint64_t block_size = 0;
+  std::vector<std::uint64_t> item_ends;  // where each item of the data block ends in it
   const Fault* fault = nullptr;
 
   // "A102 SW121 +N block bytes [faults]" for the record.
   std::string Summary() const;
-  // How many bytes go out: all, or as many as a cut or cut-block allows.
+  // How many bytes go out: all, or as many as a cut, cut-block or cut-after-item allows.
   std::uint64_t BytesToSend() const;
 };
 

@@ -192,6 +192,43 @@ TEST(UpdateServerTest, FaultsChangeTheContentOfTheAnswer) {
   }
 }
 
+// A cut between two items of a block: what goes out ends exactly where an
+// item of the block ends.
+TEST(UpdateServerTest, CutAfterAnItemEndsWhereThatItemEnds) {
+  auto respond = [](const std::string& faults, const std::string& type) {
+    const UpdateServer server(Parse(std::string(kProgram6) + "[Faults]\n" + faults + "\n"));
+    std::optional<Request> request = ParseRequest(RequestTelegram(type) + "\r");
+    EXPECT_TRUE(request);
+    if (!request) return std::string();
+    const Answer answer = server.Respond(*request);
+    return answer.bytes.Flatten().substr(0, answer.BytesToSend());
+  };
+  const std::string all = respond("", "R103");
+  // The response line, then the first file: path, register and size lines and its gzip bytes.
+  const std::size_t line_end = all.find('\n') + 1;
+  std::size_t at = line_end, csize_line = 0;
+  for (int i = 0; i < 4; ++i) {
+    csize_line = at;
+    at = all.find('\n', at) + 1;
+  }
+  const std::size_t first_file_end = at + std::stoul(all.substr(csize_line, at - csize_line));
+  struct Row {
+    std::string fault;
+    std::size_t expected;
+  };
+  for (const Row& row : std::vector<Row>{
+           {"R103 = cut-after-item 0", line_end},
+           {"R103 = cut-after-item 1", first_file_end},
+           {"R103 = cut-after-item 2", all.size()},
+           {"R103 = cut-after-item 9, stall", all.size()},
+       }) {
+    EXPECT_EQ(respond(row.fault, "R103"), all.substr(0, row.expected)) << row.fault;
+  }
+  // A script block cut after its third item (an INI item, a file, a deletion order).
+  const std::string script = respond("R203 = cut-after-item 3", "R203");
+  EXPECT_TRUE(script.ends_with("1\r\nKERFTClDOlxNb3J2YWxlblxvbGQuZGxs\r\n")) << script;
+}
+
 TEST(UpdateServerTest, RawLineAndBlockReplaceWhatIsSent) {
   UpdateServer server(Parse(std::string(kProgram6) + "[Faults]\nR103 = raw \\x02A103 short, block 1\\r\\n"));
   Split a = Answered(server, RequestTelegram("R103"));

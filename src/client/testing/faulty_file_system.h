@@ -1,8 +1,8 @@
 #pragma once
 // A file system that passes everything to another one, except the faults a
 // test arms: a rename or delete of a path that is "held by another process"
-// a number of times, one that fails for good, and a disk that fills up after
-// a number of bytes.
+// a number of times, one that fails for good, a disk that fills up after
+// a number of bytes, and a process killed after a number of changes.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -29,9 +29,23 @@ class FaultyFileSystem final : public platform::testing::ForwardingFiles {
   void FillDiskAfter(std::uint64_t bytes) { space_ = bytes; }
   // FreeSpace tells this figure (writes are not limited by it).
   void ReportFreeSpace(std::uint64_t bytes) { reported_free_ = bytes; }
+  // The process is killed after this many more changes to the disk (files
+  // written, created, renamed or deleted, folders made): every later change
+  // is lost, as if nothing ran after the kill.
+  void KillAfter(int changes) {
+    changes_left_ = changes;
+    killed_ = false;
+  }
+  bool killed() const { return killed_; }
   int busy_failures = 0;
 
+  std::optional<std::string> WriteFileBeside(std::string_view path, std::string_view bytes) override {
+    if (Dead()) return std::nullopt;
+    return disk_.WriteFileBeside(path, bytes);
+  }
+  bool CreateDirectories(std::string_view path) override { return !Dead() && disk_.CreateDirectories(path); }
   bool WriteFile(std::string_view path, std::string_view bytes) override {
+    if (Dead()) return false;
     if (space_ && bytes.size() > *space_) {
       disk_.WriteFile(path, bytes.substr(0, *space_));
       space_ = 0;
@@ -59,6 +73,7 @@ class FaultyFileSystem final : public platform::testing::ForwardingFiles {
       FaultyFileSystem& disk_;
       std::unique_ptr<platform::OutputFile> file_;
     };
+    if (Dead()) return nullptr;
     std::unique_ptr<platform::OutputFile> file = disk_.CreateOutput(path);
     return file ? std::make_unique<Output>(*this, std::move(file)) : nullptr;
   }
@@ -66,11 +81,13 @@ class FaultyFileSystem final : public platform::testing::ForwardingFiles {
     return reported_free_ ? reported_free_ : disk_.FreeSpace(path);
   }
   bool RemoveFile(std::string_view path) override {
+    if (Dead()) return false;
     if (Faulted(path, false)) return false;
     if (read_only_.count(std::string(path))) return Fail(FailureKind::kBusy);
     return disk_.RemoveFile(path) || Fail(FailureKind::kOther);
   }
   bool RenameFile(std::string_view from, std::string_view to) override {
+    if (Dead()) return false;
     if (Faulted(from, true)) return false;
     return disk_.RenameFile(from, to) || Fail(FailureKind::kOther);
   }
@@ -78,6 +95,11 @@ class FaultyFileSystem final : public platform::testing::ForwardingFiles {
   bool ClearReadOnly(std::string_view path) override { return read_only_.erase(std::string(path)) > 0; }
 
  private:
+  // One more change to the disk: false while the process lives.
+  bool Dead() {
+    if (changes_left_ && (*changes_left_)-- <= 0) killed_ = true;
+    return killed_ && !Fail(FailureKind::kOther);
+  }
   bool Fail(FailureKind kind) {
     last_ = kind;
     return false;
@@ -99,6 +121,8 @@ class FaultyFileSystem final : public platform::testing::ForwardingFiles {
   std::optional<std::uint64_t> space_;
   std::optional<std::uint64_t> reported_free_;
   FailureKind last_ = FailureKind::kOther;
+  std::optional<int> changes_left_;
+  bool killed_ = false;
 };
 
 }  // namespace morvalen::client::testing

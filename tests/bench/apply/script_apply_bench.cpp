@@ -54,12 +54,15 @@ int main() {
       apply.ReadIniProcess(IniPath(i), "Section" + std::to_string(i % 7), "Key" + std::to_string(i % 50),
                            std::to_string(round * 100000 + i));
   };
+  // As the receive loop hands a script's files over: one block, put in place together.
   auto applied_files = [&](int round) {
+    apply.BeginBlock();
     for (int i = 0; i < kFiles; ++i) {
       const std::string content = Content(i, round);
       client::testing::ApplyContent(apply, "Script", content, FilePath(i), static_cast<std::int64_t>(content.size()),
                                     0, true);
     }
+    apply.EndBlock(true);
   };
   auto plain_ini = [&](int round) {
     for (int i = 0; i < kIniItems; ++i)

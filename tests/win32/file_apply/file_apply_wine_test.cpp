@@ -108,7 +108,7 @@ class FileApplyWineTest : public ::testing::Test {
   common::IniAccess ini{os.files, writer};
   protocol::UpdateRun run;
   Lines log;
-  client::FileApply apply{{os.files, os.shell, os.clock, utilities, ini, run, 0, {}}, log};
+  client::FileApply apply{{os.files, os.shell, os.clock, utilities, ini, run, 0, {}, folder.path() + "replacing"}, log};
 };
 
 TEST_F(FileApplyWineTest, FileHeldForASecondIsReplacedAfterRetries) {

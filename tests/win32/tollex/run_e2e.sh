@@ -87,6 +87,55 @@ check "program file kept" cmp -s "$sample" "$drive/Morvalen/vardo2.exe"
 check "logged why" has_logged "Connection Lost - Connection Closed Gracefully. In A Data Block"
 check "logged the end" has_logged "Program Close - Forced Termination"
 
+# A block of three files cut between the first and the second, at logon:
+# every installed file stays as it was and no new file is left; the next
+# run installs the whole block.
+case=block_cut
+{ cat "$work/update.scenario.ini"
+  printf 'file2 = C:\\Morvalen\\Kelpa.dll | 0 | text:new library\nfile3 = C:\\Morvalen\\Help\\readme.txt | 0 | text:new readme\n'
+} >"$work/block.scenario.ini"
+printf '[Faults]\nR103 = cut-after-item 1\n' | cat "$work/block.scenario.ini" - >"$work/block_cut.scenario.ini"
+start_server "$work/block_cut.scenario.ini"
+install "MessageOutput=0\r\nUpdateServiceUsed=1\r\n"
+printf 'old library' >"$drive/Morvalen/Kelpa.dll"
+run_unattended " " 1 " " " "
+check "exit code 0 (was $code)" test "$code" = 0
+check "program file kept" cmp -s "$sample" "$drive/Morvalen/vardo2.exe"
+check "library kept" test "$(cat "$drive/Morvalen/Kelpa.dll")" = "old library"
+check "no file added" test ! -e "$drive/Morvalen/Help/readme.txt"
+check "no new file left" bash -c "! find '$drive/Morvalen' -name '*_NewFile*' | grep -q ."
+check "logged the cut" has_logged "Connection Lost - Connection Closed Gracefully. In A Data Block"
+check "logged the block" has_logged "Block Not Installed(06), Installed Files Kept, Received Files Deleted = 1"
+keep_log
+start_server "$work/block.scenario.ini"
+sed -i "s/^SP=.*\r\$/SP=$(b64 "$port")\r/" "$drive/Morvalen/Update/UpdateConfig.ini"
+run_unattended
+check "next run: exit code 0 (was $code)" test "$code" = 0
+check "next run: program file replaced" cmp -s "$payload/vardo2.exe" "$drive/Morvalen/vardo2.exe"
+check "next run: library replaced" test "$(cat "$drive/Morvalen/Kelpa.dll")" = "new library"
+check "next run: file added" test "$(cat "$drive/Morvalen/Help/readme.txt" 2>/dev/null)" = "new readme"
+check "next run: applied reported" grep -q "CW141" "$artifacts/$case.received.txt"
+
+# A two-dot name left in the middle of its replacement by a power cut, with
+# the journal that names it: the next start puts the old file back under its
+# own name before the first request, though the server has nothing new.
+case=two_dot_repair
+printf '[Server]\ndevice_code = 0000004711\n' >"$work/nothing.scenario.ini"
+start_server "$work/nothing.scenario.ini"
+install "MessageOutput=0\r\nUpdateServiceUsed=1\r\n"
+printf 'old settings' >"$drive/Morvalen/vardo2_BackUpFile.config"
+printf 'new settings' >"$drive/Morvalen/vardo2_NewFile.config"
+printf 'Morvalen replacement journal 1\r\nstate pending\r\nfile\t1\tC:\\Morvalen\\vardo2.exe.config\tC:\\Morvalen\\vardo2_BackUpFile.config\tC:\\Morvalen\\vardo2_NewFile.config\r\nend\r\n' \
+  >"$drive/Morvalen/Update/Tollex.replacing"
+run_unattended
+check "exit code 0 (was $code)" test "$code" = 0
+check "old file back under its own name" test "$(cat "$drive/Morvalen/vardo2.exe.config" 2>/dev/null)" = "old settings"
+check "no name guessed" test ! -e "$drive/Morvalen/vardo2.config"
+check "backup and new file gone" bash -c "! find '$drive/Morvalen' -name 'vardo2_*' | grep -q ."
+check "journal removed" test ! -e "$drive/Morvalen/Update/Tollex.replacing"
+check "logged the repair" has_logged 'Replace Repair - Restore Backup, C:\Morvalen\vardo2_BackUpFile.config -> C:\Morvalen\vardo2.exe.config'
+check "nothing new from the server" bash -c "! grep -q A103 '$artifacts/$case.received.txt'"
+
 # A file whose gzip data does not match its trailer: the old file stays and
 # the report says the download failed; so does the result sent to the server.
 case=damaged

@@ -57,10 +57,13 @@ wine_start() {
 wine_start_once() {
   local errors=$1 output=$2 child
   shift 2
+  # Started in the background so that a signal to this process reaches the
+  # program; its standard input stays the caller's (a background command's
+  # would be /dev/null).
   if [ -n "$output" ]; then
-    "$@" >"$output" 2>"$errors" &
+    "$@" <&0 >"$output" 2>"$errors" &
   else
-    "$@" 2>"$errors" &
+    "$@" <&0 2>"$errors" &
   fi
   child=$!
   trap 'stop_own -TERM $child' TERM

@@ -5,21 +5,10 @@
 
 #include <string>
 
-#include "platform/win32/unique_resource.h"
+#include "platform/win32/mutex_holder.h"
 
 namespace morvalen::platform {
 namespace {
-
-class MutexHolder final : public FileLock {
- public:
-  explicit MutexHolder(win32::UniqueKernelHandle mutex) : mutex_(std::move(mutex)) {}
-  // A mutex is owned by the thread that took it; the holder lives on the
-  // taking thread.
-  ~MutexHolder() override { ::ReleaseMutex(mutex_.get()); }
-
- private:
-  win32::UniqueKernelHandle mutex_;
-};
 
 // The creator's default security would shut out the users of other sessions:
 // everyone may wait on the mutex and release what they took, nothing more.
@@ -41,13 +30,9 @@ HANDLE CreateSharedMutex(const std::wstring& name) {
 }  // namespace
 
 std::unique_ptr<FileLock> Win32MachineLocks::Take(std::string_view name, std::chrono::milliseconds timeout) {
-  win32::UniqueKernelHandle mutex(CreateSharedMutex(L"Global\\Morvalen." + std::wstring(name.begin(), name.end())));
-  if (!mutex) return nullptr;
-  // WAIT_ABANDONED: the last holder ended without releasing; what it guarded
-  // is only ever replaced in one step, so carry on.
-  DWORD wait = ::WaitForSingleObject(mutex.get(), static_cast<DWORD>(timeout.count()));
-  if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) return nullptr;
-  return std::make_unique<MutexHolder>(std::move(mutex));
+  return win32::TakeMutex(
+      win32::UniqueKernelHandle(CreateSharedMutex(L"Global\\Morvalen." + std::wstring(name.begin(), name.end()))),
+      timeout);
 }
 
 }  // namespace morvalen::platform

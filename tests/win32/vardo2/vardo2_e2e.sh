@@ -239,7 +239,7 @@ logged_in_with_faults() {
 # is counted, and the section goes on or ends early; the next still runs).
 retry_during_cancellation() {
   echo "== faults: understated length, unreadable balance, unanswered approval retried while its cancellation runs"
-  logged_in_with_faults '0200 = length 0450\n0700 = garbage\n0500 = silent first 1\n0600 = delay 3000 first 1' ||
+  logged_in_with_faults '0200 = length 0450\n0700 = garbage\n0500 = silent first 1\n0600 = delay 7000 first 1' ||
     return
   drv click '바르도#' 203
   sleep 0.3
@@ -370,13 +370,13 @@ damaged_line_set_aside() {
 # inputs are held, and the approval carries what was clicked.
 clicked_card_during_round() {
   echo "== faults: a card read during the round before an approval"
-  logged_in_with_faults '0500 = lose first 1\n0600 = reject 91 first 1; delay 4000' || return
+  logged_in_with_faults '0500 = lose first 1\n0600 = reject 91 first 1; delay 8000' || return
   swipe "$card=\r" || fail "card reader"
   drv click '바르도#' 220   # therapy 1: 100,000, booked, its answer lost
   message "연결할 수 없습니다" 15000
   eventually_has "refused cancellation kept" "자동취소가 거절 되었습니다" results
   eventually "pay back after the cancellation" 1 drv enabled '바르도#' 220
-  drv click '바르도#' 220   # the pending cancellation first, answered after 4 s
+  drv click '바르도#' 220   # the pending cancellation first, answered after 8 s
   sleep 0.5
   check "card reader held during the round" 0 "$(drv enabled '바르도#' 204)"
   check "therapy list held during the round" 0 "$(drv enabled '바르도#' 210)"

@@ -788,7 +788,7 @@ TEST_F(MainPresenterTest, ACancellationIsNeverSentAfterItsCardAndAmountWereAppro
   presenter_.OnReceiptPromptClosed();
 
   EXPECT_EQ(FileLines(), (std::vector<std::string>{same + " tries=1 aside=approved", other_amount + " tries=1"}));
-  EXPECT_EQ(view_.pending_notice, "확인되지 않은 자동취소 1건: 다음 승인 전에 다시 보냅니다 / 보류된 자동취소 1건: 관리자 확인 필요");
+  EXPECT_EQ(view_.pending_notice, "확인되지 않은 자동취소 1건 / 보류 1건: 관리자 확인 필요");
   EXPECT_NE(LogText().find("[ E    14:03:05 ] automatic cancellation set aside (approved): card 94101234****1234, "
                            "amount 0000100000"),
             std::string::npos)
@@ -824,7 +824,7 @@ TEST_F(MainPresenterTest, OneLinesTroubleNeverHoldsTheOthersAndNothingIsTriedFor
   EXPECT_EQ(cancel.sent, (std::vector<std::string>{unanswered, real}));
   EXPECT_EQ(FileLines(), (std::vector<std::string>{"\x01garbage aside=damaged", other_key + " aside=undecodable",
                                                    unanswered + " tries=1"}));
-  EXPECT_EQ(view.pending_notice, "확인되지 않은 자동취소 1건: 다음 승인 전에 다시 보냅니다 / 보류된 자동취소 2건: 관리자 확인 필요");
+  EXPECT_EQ(view.pending_notice, "확인되지 않은 자동취소 1건 / 보류 2건: 관리자 확인 필요");
 
   // Two more rounds without an answer: the third try sets it aside.
   view.Type(C::kCard1, "9410");

@@ -53,13 +53,12 @@ std::vector<std::string> CancellationResultLines(const CancellationOutcome& outc
 }
 
 std::string PendingNoticeText(size_t pending, size_t set_aside) {
-  std::string text;
-  if (pending > 0) text = Ansi("확인되지 않은 자동취소 ") + std::to_string(pending) + Ansi("건: 다음 승인 전에 다시 보냅니다");
-  if (set_aside > 0) {
-    if (!text.empty()) text += " / ";
-    text += Ansi("보류된 자동취소 ") + std::to_string(set_aside) + Ansi("건: 관리자 확인 필요");
-  }
-  return text;
+  const std::string waiting = Ansi("확인되지 않은 자동취소 ") + std::to_string(pending) + Ansi("건");
+  const std::string aside = std::to_string(set_aside) + Ansi("건: 관리자 확인 필요");
+  if (set_aside == 0) return pending == 0 ? std::string() : waiting + Ansi(": 다음 승인 전에 다시 보냅니다");
+  // Both in the band's one line: the short form.
+  if (pending > 0) return waiting + Ansi(" / 보류 ") + aside;
+  return Ansi("보류된 자동취소 ") + aside;
 }
 
 }  // namespace morvalen::approval

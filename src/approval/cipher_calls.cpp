@@ -45,18 +45,26 @@ std::optional<std::string> EncryptFrame(CipherLibrary& cipher, std::string_view 
   return std::string(text);
 }
 
-std::optional<std::string> DecryptFrame(CipherLibrary& cipher, std::string_view cipher_text) {
+std::optional<DecryptedFrame> DecryptFrameMarked(CipherLibrary& cipher, std::string_view cipher_text) {
   std::optional<std::string> buffer = Call(cipher, &CipherLibrary::KrypelDecrypt, cipher_text);
   if (!buffer) return std::nullopt;
   std::string_view text = *buffer;
+  bool open_ended = false;
   if (size_t nul = text.find('\0'); nul != std::string_view::npos) {
     text = text.substr(0, nul);
   } else {
     // The blanks behind the frame are the buffer's own filling.
     text = text.substr(0, text.find_last_not_of(' ') + 1);
+    open_ended = true;
   }
   if (text.find_first_not_of(' ') == std::string_view::npos) return std::nullopt;  // still blank
-  return std::string(text);
+  return DecryptedFrame{std::string(text), open_ended};
+}
+
+std::optional<std::string> DecryptFrame(CipherLibrary& cipher, std::string_view cipher_text) {
+  std::optional<DecryptedFrame> frame = DecryptFrameMarked(cipher, cipher_text);
+  if (!frame) return std::nullopt;
+  return std::move(frame->text);
 }
 
 }  // namespace morvalen::approval

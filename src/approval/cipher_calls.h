@@ -21,4 +21,12 @@ std::optional<std::string> EncryptFrame(CipherLibrary& cipher, std::string_view 
 // nullopt when nothing was written (wrong key, damaged or foreign text).
 std::optional<std::string> DecryptFrame(CipherLibrary& cipher, std::string_view cipher_text);
 
+struct DecryptedFrame {
+  std::string text;  // as DecryptFrame gives it
+  // The library wrote no NUL: the blanks the text lost at its end cannot be
+  // told from the buffer's own, so fields there are blank, not missing.
+  bool open_ended = false;
+};
+std::optional<DecryptedFrame> DecryptFrameMarked(CipherLibrary& cipher, std::string_view cipher_text);
+
 }  // namespace morvalen::approval

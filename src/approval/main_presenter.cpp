@@ -43,7 +43,7 @@ MainPresenter::MainPresenter(TerminalServices& services, MainView& view)
       sck_main_(services, Exchange::kTransaction, {[this] { OnMainConnected(); }, [this] { OnMainConnectFailed(); },
                            [this](const ReceivedTelegram& r) { OnMainResponse(r); }}),
       cancellations_(services, {[this](const CancellationOutcome& o) { OnCancellationOutcome(o); },
-                                [this] { OnCancellationsFinished(); }}) {}
+                                [this](RoundEnd end) { OnCancellationsFinished(end); }}) {}
 
 void MainPresenter::Style(MainControl control, bool enabled, Background background, bool border) {
   view_.SetEnabled(control, enabled);
@@ -98,10 +98,18 @@ void MainPresenter::ResetAfterResponse() {
 
 void MainPresenter::Idle() {
   phase_ = Phase::kIdle;
+  ReleaseInputs();
   view_.SetEnabled(MainControl::kPay, true);
 }
 
+void MainPresenter::ReleaseInputs() {
+  request_.reset();
+  if (held_) view_.HoldInputs(false);
+  held_ = false;
+}
+
 void MainPresenter::OnTypeChosen(TransactionType type) {
+  if (!InputsFree()) return;
   type_ = type;
   ResetTransaction();
   bool cancellation = type == TransactionType::kCancellation;
@@ -111,11 +119,13 @@ void MainPresenter::OnTypeChosen(TransactionType type) {
 }
 
 void MainPresenter::OnCardReaderClicked() {
+  if (!InputsFree()) return;
   ResetTransaction();
   view_.OpenCardReader();
 }
 
 void MainPresenter::OnCareSelected(int index) {
+  if (!InputsFree()) return;
   if (index < 0 || index >= kCareEntitlementCount) return;
   const CareEntitlement& entry = entitlements_[static_cast<size_t>(index)];
   view_.SetText(MainControl::kTeacher, entry.teacher_name);
@@ -123,6 +133,7 @@ void MainPresenter::OnCareSelected(int index) {
 }
 
 void MainPresenter::OnChangeAmountClicked() {
+  if (!InputsFree()) return;
   view_.SetText(MainControl::kReasonText, "");
   Style(MainControl::kReasonText, false, Background::kButtonFace, false);
   Style(MainControl::kAmount, true, Background::kWhite, true);
@@ -131,6 +142,7 @@ void MainPresenter::OnChangeAmountClicked() {
 }
 
 void MainPresenter::OnReasonSelected(int index) {
+  if (!InputsFree()) return;
   if (index == kOtherReason) {
     Style(MainControl::kReasonText, true, Background::kWhite, true);
     return;
@@ -212,6 +224,11 @@ void MainPresenter::OnPayClicked() {
   std::string card_number;
   for (MainControl card : kCards) card_number += view_.Text(card);
   if (!CheckBeforePay(card_number)) return;
+  // What is sent is what the window shows now, whatever happens to it
+  // during a round of pending cancellations.
+  request_ = SentRequest{type_, CurrentInputs(), view_.Text(MainControl::kCare)};
+  held_ = true;
+  view_.HoldInputs(true);
   phase_ = Phase::kTransaction;
   // A cancellation still pending goes before the next approval.
   if (type_ == TransactionType::kApproval && cancellations_.pending() > 0)
@@ -220,8 +237,8 @@ void MainPresenter::OnPayClicked() {
 }
 
 void MainPresenter::OnMainConnected() {
-  if (phase_ != Phase::kTransaction) return;
-  SentRequest sent{type_, CurrentInputs(), view_.Text(MainControl::kCare)};
+  if (phase_ != Phase::kTransaction || !request_) return;
+  SentRequest sent = *request_;
   std::string body = BuildTransactionBody(services_.files, services_.clock, TelegramSource::kMainWindow, sent.inputs);
   TelegramStatus status = sck_main_.Send(body, kSendPrefix);
   if (status == TelegramStatus::kCipherFailed) {
@@ -245,13 +262,14 @@ void MainPresenter::OnMainResponse(const ReceivedTelegram& received) {
   if (received.status == TelegramStatus::kClosed) return;
   time_main_->Stop();
   const SentRequest& sent = *sent_;
-  if (received.status != TelegramStatus::kOk || !IsWholeTransactionResponse(received.text)) {
+  if (!IsReadableTransactionAnswer(received)) {
     if (sent.type == TransactionType::kApproval)
       return CancelUnknownApproval(text::kApprovalUnreadable, text::kCancellingUnreadable);
     view_.ShowResults(UnreadableResultLines(sent.type));
     return ResetAfterResponse();
   }
   TransactionFields fields = ReadTransactionResponse(received.text);
+  if (sent.type == TransactionType::kApproval && fields.RespCode == kAcceptedCode) NoteAccepted(sent);
   view_.ShowResults(ResultLines(sent.type, fields, ReadBalanceBreakdown(received.text)));
   if (HasReceipt(sent.type, fields)) {
     // The receipt shows what was sent, whatever the window shows by now.
@@ -279,12 +297,17 @@ void MainPresenter::OnResponseTimeout() {
 
 void MainPresenter::CancelUnknownApproval(std::string_view utf8_message, std::string_view utf8_header) {
   phase_ = Phase::kCancelling;
+  // The approval's exchange is over: the cashier may look at and change the
+  // inputs for a retry while its cancellation is under way (Pay stays off).
+  ReleaseInputs();
   // Built now, from the approval's own request: nothing the window shows
   // later can change what is cancelled.
-  const bool built = cancellations_.Add(sent_->inputs);
+  const AddResult added = cancellations_.Add(sent_->inputs);
   ShowPendingNotice();
   services_.messages.Show(Ansi(utf8_message), Ansi(text::kTitle), MessageIcon::kNone);
-  view_.ShowResults({Ansi(built ? utf8_header : text::kCancellationNotBuilt)});
+  if (added == AddResult::kUnstored)
+    services_.messages.Show(Ansi(text::kCancellationUnstored), Ansi(text::kTitle), MessageIcon::kWarning);
+  view_.ShowResults({Ansi(added != AddResult::kNotBuilt ? utf8_header : text::kCancellationNotBuilt)});
   SendCancellations(AfterCancelling::kEnablePay);
 }
 
@@ -300,9 +323,18 @@ void MainPresenter::OnCancellationOutcome(const CancellationOutcome& outcome) {
   ShowPendingNotice();
 }
 
-void MainPresenter::OnCancellationsFinished() {
+void MainPresenter::OnCancellationsFinished(RoundEnd end) {
+  ShowPendingNotice();
   if (phase_ != Phase::kCancelling) return;
   if (after_cancelling_ == AfterCancelling::kStartApproval) {
+    // A cancellation whose outcome is unknown may yet be sent again; an
+    // approval of the same card and amount accepted meanwhile would be the
+    // sale it cancels. The cashier tries again; the inputs stay.
+    if (end != RoundEnd::kSettled) {
+      services_.messages.Show(Ansi(end == RoundEnd::kBusy ? text::kApprovalHeldBusy : text::kApprovalHeld),
+                              Ansi(text::kTitle), MessageIcon::kWarning);
+      return Idle();
+    }
     phase_ = Phase::kTransaction;
     sck_main_.Open();
     return;
@@ -310,7 +342,24 @@ void MainPresenter::OnCancellationsFinished() {
   Idle();
 }
 
-void MainPresenter::ShowPendingNotice() { view_.SetPendingNotice(PendingNoticeText(cancellations_.pending())); }
+// An accepted approval: no pending cancellation of its card and amount, made
+// before it, may ever go out, or it would cancel this sale.
+void MainPresenter::NoteAccepted(const SentRequest& sent) {
+  std::string plain = BuildPlainFrame(
+      BuildTransactionBody(services_.files, services_.clock, TelegramSource::kMainWindow, sent.inputs));
+  TransactionFields fields = ReadTransactionResponse(plain);
+  cancellations_.ApprovalAccepted(TrimBlanks(AnsiLeft(fields.CardData, 16)), fields.Amount);
+  ShowPendingNotice();
+}
+
+void MainPresenter::ShowPendingNotice() {
+  view_.SetPendingNotice(PendingNoticeText(cancellations_.pending(), cancellations_.set_aside()));
+}
+
+void MainPresenter::WarnUnstored() {
+  if (cancellations_.unstored() > 0)
+    services_.messages.Show(Ansi(text::kUnstoredOnClose), Ansi(text::kTitle), MessageIcon::kWarning);
+}
 
 void MainPresenter::OnPortalClicked() {
   std::string address = GetIniValue(services_.files, kServerSection, kPortalKey, kSettingsFile);
@@ -324,6 +373,7 @@ void MainPresenter::OnPortalClicked() {
 }
 
 void MainPresenter::OnLogoutClicked() {
+  WarnUnstored();
   sck_main_.Close();
   cancellations_.Stop();
   time_main_->Stop();
@@ -339,6 +389,7 @@ void MainPresenter::OnMinimized(std::uintptr_t window, std::uintptr_t icon) {
 void MainPresenter::OnTrayDoubleClick() { view_.RestoreFromTray(); }
 
 void MainPresenter::OnClosed() {
+  WarnUnstored();
   sck_main_.Close();
   cancellations_.Stop();
   time_main_->Stop();
@@ -346,11 +397,13 @@ void MainPresenter::OnClosed() {
 }
 
 void MainPresenter::SetCardRead(std::string_view card_number) {
+  if (!InputsFree()) return;
   for (int i = 0; i < 4; ++i) view_.SetText(kCards[i], AnsiMid(card_number, 1 + 4 * i, 4));
   entry_mode_ = "0";
 }
 
 void MainPresenter::ApplyInquiry(const TransactionFields& fields, const CareEntitlements& entries) {
+  if (!InputsFree()) return;
   CardInquiryOutcome outcome = ReadCardInquiryOutcome(fields, entries);
   view_.AddResults(outcome.lines);
   if (outcome.accepted) {

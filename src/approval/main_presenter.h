@@ -9,7 +9,11 @@
 // be read) is cancelled automatically from its own request
 // (auto_cancellation.h); the cancellation's outcome is shown, one the server
 // has not confirmed stays pending and is sent again when the window opens and
-// before each approval, and the window says while one is pending. Pay stays
+// before each approval, and the window says while one is pending or set
+// aside. An approval goes out only after a round in which every pending
+// cancellation got a readable answer; otherwise the cashier is told and the
+// inputs stay. What is sent is what the window showed at the click: the
+// inputs are taken then and held until the exchange is over. Pay stays
 // disabled from the click until the exchange, with any cancellation it
 // needed and the receipt question, is over.
 #include <cstdint>
@@ -68,6 +72,10 @@ class MainView {
   // The line that tells about cancellations awaiting the server's
   // confirmation; an empty text hides it.
   virtual void SetPendingNotice(std::string_view text) = 0;
+  // Holds every input that shapes a request (the card reader, the transaction
+  // types, the therapy list, the amount and its change, the cancellation
+  // fields) unusable while true; false gives each the state last set.
+  virtual void HoldInputs(bool held) = 0;
   virtual void ShowCalendar(const platform::LocalDateTime& today) = 0;
   virtual void HideCalendar() = 0;
   // Modal: returns when the window has closed.
@@ -140,11 +148,15 @@ class MainPresenter final : public CardInquiryTarget {
     TransactionInputs inputs;
     std::string care_area;  // the therapy area shown in cmbCare1
   };
+  // False while a Pay holds the inputs: what would change them is ignored.
+  bool InputsFree() const { return !held_; }
 
   void ResetTransaction();
   void ResetAfterResponse();
   void ClearInputs();
   void Idle();
+  // Ends the hold of the inputs taken at the click.
+  void ReleaseInputs();
   void Style(MainControl control, bool enabled, Background background, bool border);
   bool CheckBeforePay(const std::string& card_number);
   void Refuse(std::string_view utf8_message);
@@ -159,8 +171,11 @@ class MainPresenter final : public CardInquiryTarget {
   void CancelUnknownApproval(std::string_view utf8_message, std::string_view utf8_header);
   void SendCancellations(AfterCancelling after);
   void OnCancellationOutcome(const CancellationOutcome& outcome);
-  void OnCancellationsFinished();
+  void OnCancellationsFinished(RoundEnd end);
+  void NoteAccepted(const SentRequest& sent);
   void ShowPendingNotice();
+  // Warns when a cancellation lives only in memory: closing loses it.
+  void WarnUnstored();
 
   TerminalServices& services_;
   MainView& view_;
@@ -169,7 +184,9 @@ class MainPresenter final : public CardInquiryTarget {
   std::string entry_mode_;  // SendData_Morvalen_101_WCC
   Phase phase_ = Phase::kIdle;
   AfterCancelling after_cancelling_ = AfterCancelling::kEnablePay;
+  std::optional<SentRequest> request_;  // taken at the click, sent as it is
   std::optional<SentRequest> sent_;
+  bool held_ = false;
   std::unique_ptr<WindowTimer> time_main_;
   TelegramConnection sck_main_;
   AutoCancellation cancellations_;  // on sckMain2

@@ -1,9 +1,12 @@
 #include "approval/main_presenter.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "approval/ansi_text.h"
+#include "approval/pending_cancellations.h"
+#include "approval/telegram_log.h"
 #include "approval/telegram_frame.h"
 #include "approval/terminal_texts.h"
 #include "approval/testing/recording_main_view.h"
@@ -63,6 +66,35 @@ class MainPresenterTest : public testing::TerminalFixture {
     sck_main_.Accept();
     EXPECT_EQ(sck_main_.sent.size(), 1u);
     return ReadTransactionResponse(Plain(sck_main_.sent.back()));
+  }
+  // The wire frame of an automatic cancellation of `card` and `amount` as
+  // this terminal builds it.
+  std::string CancellationWire(std::string_view card, std::string_view amount) {
+    TransactionInputs in;
+    in.card_number = card;
+    in.amount = amount;
+    in.care_code = "C01";
+    return Wire(BuildPlainFrame(BuildTransactionBody(drive_.files, clock_, TelegramSource::kAutoCancel, in)));
+  }
+  void WritePending(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    ASSERT_TRUE(drive_.files.WriteFile(kPendingCancelFile, text));
+  }
+  std::vector<std::string> FileLines() {
+    std::vector<std::string> lines;
+    for (const PendingLine& line : PendingCancellations(drive_.files, locks_).Lines())
+      lines.push_back(FormatPendingLine(line));
+    return lines;
+  }
+  bool Shown(std::string_view utf8) {
+    return std::any_of(messages_.shown.begin(), messages_.shown.end(),
+                       [&](const auto& m) { return m.text == utf8; });
+  }
+  // Pay clicked with a pending cancellation: its round starts.
+  void PayIntoRound() {
+    presenter_.OnPayClicked();
+    ASSERT_EQ(sck_main2_.state, testing::FakeSocket::State::kConnecting) << "no round before the approval";
   }
   struct Look {
     bool enabled;
@@ -418,14 +450,14 @@ TEST_F(MainPresenterTest, ARefusedAutomaticCancellationIsShownAndKeptPendingAsSe
   EXPECT_NE(std::find(view_.results.begin(), view_.results.end(), "자동취소가 거절 되었습니다"), view_.results.end());
   EXPECT_NE(std::find(view_.results.begin(), view_.results.end(), "거절코드   : 91"), view_.results.end());
   EXPECT_EQ(drive_.files.ReadFile("C:\\Morvalen\\Vardo_pending_cancel.txt").value_or("<none>"),
-            sck_main2_.sent[0] + "\r\n");
+            sck_main2_.sent[0] + " tries=1\r\n");
   EXPECT_TRUE(view_.controls[C::kPay].enabled);
 }
 
 // A cancellation still pending from an earlier run is sent again, byte for
 // byte, when the main window opens.
 TEST_F(MainPresenterTest, APendingCancellationIsSentAgainWhenTheWindowOpens) {
-  const std::string pending = Wire(Frame(Answer("0600", "00")));
+  const std::string pending = CancellationWire(kCard, "100000");
   ASSERT_TRUE(drive_.files.WriteFile("C:\\Morvalen\\Vardo_pending_cancel.txt", pending + "\r\n"));
   testing::RecordingMainView view;
   MainPresenter next_start{services_, view};
@@ -551,7 +583,7 @@ TEST_F(MainPresenterTest, TheCancellationsOutcomeIsShownAndOnlyAConfirmationLets
     std::vector<std::string> expected{"승인 응답이 없어 자동취소를 보냅니다"};
     expected.insert(expected.end(), c.lines.begin(), c.lines.end());
     EXPECT_EQ(view_.results, expected);
-    std::vector<std::string> kept = PendingCancellations(drive_.files).Load();
+    std::vector<std::string> kept = PendingCancellations(drive_.files, locks_).Load();
     ASSERT_EQ(kept.size(), c.kept ? 1u : 0u);
     if (c.kept && !sck_main2_.sent.empty()) {
       EXPECT_EQ(kept[0], sck_main2_.sent[0]) << "kept as it went on the wire";
@@ -595,7 +627,7 @@ TEST_F(MainPresenterTest, TwoPendingCancellationsAreBothKeptAndEachLeavesWhenCon
   EXPECT_NE(second, first);
   EXPECT_EQ(ReadTransactionResponse(Plain(second)).CareCode, "C02");
   cancel_timer_.Fire();  // no answer to the second
-  EXPECT_EQ(drive_.files.ReadFile(kPendingCancelFile).value_or(""), second + "\r\n");
+  EXPECT_EQ(drive_.files.ReadFile(kPendingCancelFile).value_or(""), second + " tries=1\r\n");
   EXPECT_EQ(view_.pending_notice, kOnePending);
   EXPECT_TRUE(view_.controls[C::kPay].enabled);
 }
@@ -676,6 +708,283 @@ TEST_F(MainPresenterTest, CalendarPickWritesEightDigits) {
   presenter_.OnCalendarPicked(2026, 3, 7);
   EXPECT_EQ(view_.Text(C::kOrgAuthDate), "20260307");
   EXPECT_FALSE(view_.calendar);
+}
+
+// The telegram names the approval a cancellation cancels only by card and
+// amount. While a pending cancellation's outcome is unknown it may yet go out
+// again, so no approval follows it: the cashier is told, the inputs stay and
+// Pay comes back; the next round that gets an answer lets the approval go.
+TEST_F(MainPresenterTest, NoApprovalGoesOutWhileACancellationsOutcomeIsUnknown) {
+  using Step = std::function<void(MainPresenterTest&)>;
+  struct Case {
+    const char* name;
+    Step lose;
+  };
+  const Case cases[] = {
+      {"no answer in time",
+       [](MainPresenterTest& t) {
+         t.sck_main2_.Accept();
+         t.cancel_timer_.Fire();
+       }},
+      {"server unreachable", [](MainPresenterTest& t) { t.sck_main2_.Refuse(); }},
+      {"connect never completes", [](MainPresenterTest& t) { t.cancel_timer_.Fire(); }},
+      {"answer undecryptable",
+       [](MainPresenterTest& t) {
+         t.sck_main2_.Accept();
+         t.sck_main2_.Deliver("0040" + std::string(40, '!'));
+         t.cancel_quiet_.Fire();
+       }},
+      {"response code blank",
+       [](MainPresenterTest& t) {
+         t.sck_main2_.Accept();
+         t.sck_main2_.Deliver(Wire(Frame(Answer("0600", "  "))));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WritePending({CancellationWire(kCard, "100000")});
+    sck_main_.sent.clear();
+    sck_main_.connects = 0;
+    messages_.shown.clear();
+    ReadCard();  // the same card and amount as the pending cancellation
+    PayIntoRound();
+    EXPECT_EQ(cancel_timer_.interval, kResponseTimeout) << "connecting included";
+    c.lose(*this);
+    EXPECT_EQ(sck_main_.connects, 0) << "the approval went out";
+    EXPECT_TRUE(Shown(text::kApprovalHeld));
+    EXPECT_TRUE(view_.controls[C::kPay].enabled);
+    EXPECT_FALSE(view_.inputs_held);
+    EXPECT_EQ(view_.Text(C::kAmount), "100,000") << "the inputs stay";
+    EXPECT_EQ(view_.Text(C::kCard1) + view_.Text(C::kCard2) + view_.Text(C::kCard3) + view_.Text(C::kCard4), kCard);
+
+    PayIntoRound();  // the answer comes this time: the approval follows
+    sck_main2_.Accept();
+    sck_main2_.Deliver(Wire(Frame(Answer("0600", "22"))));
+    ASSERT_EQ(sck_main_.state, testing::FakeSocket::State::kConnecting);
+    sck_main_.Accept();
+    ASSERT_EQ(sck_main_.sent.size(), 1u);
+    EXPECT_EQ(ReadTransactionResponse(Plain(sck_main_.sent[0])).MsgType, "0500");
+    EXPECT_TRUE(PendingCancellations(drive_.files, locks_).Lines().empty());
+    sck_main_.Deliver(Wire(Frame(Answer("0500", "51"))));
+  }
+}
+
+// Once an approval of a card and amount is accepted, a cancellation of the
+// same card and amount made before it would cancel that sale: it is set
+// aside, never sent again, and a person is told. Others stay pending.
+TEST_F(MainPresenterTest, ACancellationIsNeverSentAfterItsCardAndAmountWereApproved) {
+  const std::string same = CancellationWire(kCard, "100000");
+  const std::string other_amount = CancellationWire(kCard, "120000");
+  WritePending({same, other_amount});
+  ReadCard();
+  PayIntoRound();
+  for (int i = 0; i < 2; ++i) {  // both refused: readable, so the approval may go
+    sck_main2_.Accept();
+    sck_main2_.Deliver(Wire(Frame(Answer("0600", "91"))));
+  }
+  ASSERT_EQ(sck_main2_.sent.size(), 2u);
+  sck_main_.Accept();
+  sck_main_.Deliver(Wire(Frame(Answer("0500", "00"))));
+  presenter_.OnReceiptPromptClosed();
+
+  EXPECT_EQ(FileLines(), (std::vector<std::string>{same + " tries=1 aside=approved", other_amount + " tries=1"}));
+  EXPECT_EQ(view_.pending_notice, "확인되지 않은 자동취소 1건 / 보류 1건: 관리자 확인 필요");
+  EXPECT_NE(LogText().find("[ E    14:03:05 ] automatic cancellation set aside (approved): card 94101234****1234, "
+                           "amount 0000100000"),
+            std::string::npos)
+      << LogText();
+
+  ReadCard();
+  PayIntoRound();
+  sck_main2_.Accept();
+  ASSERT_EQ(sck_main2_.sent.size(), 3u);
+  EXPECT_EQ(sck_main2_.sent[2], other_amount) << "only the other one goes out";
+  sck_main2_.Deliver(Wire(Frame(Answer("0600", "00"))));
+  EXPECT_EQ(sck_main_.state, testing::FakeSocket::State::kConnecting);
+}
+
+// Each line of a round is tried on its own: a damaged line or one encrypted
+// under another key is set aside at once and never sent; an unanswered one
+// holds neither the others nor, after its third try, the approvals.
+TEST_F(MainPresenterTest, OneLinesTroubleNeverHoldsTheOthersAndNothingIsTriedForEver) {
+  const std::string unanswered = CancellationWire(kCard, "120000");
+  const std::string real = CancellationWire(kCard, "080000");
+  const std::string other_key = BuildWireFrame("c29tZXRoaW5nIGVsc2U=*00000000");
+  WritePending({"\x01garbage", other_key, unanswered, real});
+  testing::RecordingMainView view;
+  MainPresenter next_start{services_, view};
+  next_start.Open(true);
+  testing::FakeSocket& cancel = *sockets_.sockets.back();
+  testing::FakeTimer& timer = *timers_.timers[timers_.timers.size() - 2];
+  cancel.Accept();
+  timer.Fire();  // no answer to the first
+  ASSERT_EQ(cancel.state, testing::FakeSocket::State::kConnecting) << "the round stopped at it";
+  cancel.Accept();
+  cancel.Deliver(Wire(Frame(Answer("0600", "00"))));
+  EXPECT_EQ(cancel.sent, (std::vector<std::string>{unanswered, real}));
+  EXPECT_EQ(FileLines(), (std::vector<std::string>{"\x01garbage aside=damaged", other_key + " aside=undecodable",
+                                                   unanswered + " tries=1"}));
+  EXPECT_EQ(view.pending_notice, "확인되지 않은 자동취소 1건 / 보류 2건: 관리자 확인 필요");
+
+  // Two more rounds without an answer: the third try sets it aside.
+  view.Type(C::kCard1, "9410");
+  for (C card : {C::kCard2, C::kCard3, C::kCard4}) view.Type(card, "1234");
+  view.Type(C::kAmount, "1000");
+  for (int round = 2; round <= 3; ++round) {
+    next_start.OnPayClicked();
+    cancel.Accept();
+    timer.Fire();
+  }
+  EXPECT_EQ(cancel.sent.size(), 4u);
+  EXPECT_EQ(FileLines().back(), unanswered + " tries=3 aside=unsettled");
+  EXPECT_EQ(view.results.back(), "세 번 보내도 확인되지 않아 보류합니다: 관리자 확인 필요");
+  EXPECT_NE(LogText().find("[ E    14:03:05 ] automatic cancellation set aside (unsettled): card 94101234****1234, "
+                           "amount 0000120000, made 20261216 140305, tries 3"),
+            std::string::npos);
+  EXPECT_NE(LogText().find("[ E    14:03:05 ] automatic cancellation set aside (undecodable)"), std::string::npos);
+  EXPECT_EQ(view.pending_notice, "보류된 자동취소 3건: 관리자 확인 필요");
+  next_start.OnPayClicked();  // nothing left to send: the approval goes at once
+  EXPECT_EQ(cancel.sent.size(), 4u);
+  EXPECT_EQ(sockets_.sockets[sockets_.sockets.size() - 2]->state, testing::FakeSocket::State::kConnecting);
+}
+
+// The approval held behind a round is the one the cashier clicked: a card
+// read, a type or a therapy chosen during the round changes nothing, and the
+// inputs are held until the exchange is over.
+TEST_F(MainPresenterTest, TheApprovalSentAfterARoundIsWhatWasClicked) {
+  WritePending({CancellationWire("9410555566667777", "030000")});
+  ReadCard();  // C01, 100,000
+  PayIntoRound();
+  EXPECT_TRUE(view_.inputs_held);
+  CareEntitlements next{};
+  next[0] = {"C04", "050000", Ansi("놀이치료"), "T000000004", Ansi("한선생")};
+  presenter_.OnCardReaderClicked();
+  presenter_.SetCardRead("9410987654321098");
+  presenter_.ApplyInquiry(ReadTransactionResponse(Frame(Answer("0200", "00"))), next);
+  presenter_.OnCareSelected(0);
+  presenter_.OnChangeAmountClicked();
+  presenter_.OnTypeChosen(TransactionType::kBalanceInquiry);
+  view_.Type(C::kAmount, "50,000");  // a control the view failed to hold
+  EXPECT_EQ(view_.card_readers, 0);
+  sck_main2_.Accept();
+  sck_main2_.Deliver(Wire(Frame(Answer("0600", "00"))));
+  sck_main_.Accept();
+  ASSERT_EQ(sck_main_.sent.size(), 1u);
+  TransactionFields sent = ReadTransactionResponse(Plain(sck_main_.sent[0]));
+  EXPECT_EQ(sent.MsgType, "0500");
+  EXPECT_EQ(sent.CardData.substr(0, 16), kCard);
+  EXPECT_EQ(sent.Amount, "0000100000");
+  EXPECT_EQ(sent.CareCode, "C01");
+  EXPECT_TRUE(view_.inputs_held);
+  sck_main_.Deliver(Wire(Frame(Answer("0500", "51"))));
+  EXPECT_FALSE(view_.inputs_held);
+}
+
+// Cipher libraries differ in how a decrypted text ends; an answer that ends
+// in blank fields is whole all the same. A response code that is not two
+// printable characters leaves the outcome unknown: an approval is cancelled,
+// a balance inquiry only says so.
+TEST_F(MainPresenterTest, ReadabilityIsJudgedByWhatDecryptedAndByAPrintableCode) {
+  TransactionFields blank_tail = Answer("0500", "00");
+  blank_tail.MessageText = "";
+  struct Case {
+    const char* name;
+    testing::FakeCipher::Ending ending;
+    TransactionType type;
+    std::string code;
+    bool receipt, cancelled;
+  };
+  const Case cases[] = {
+      {"no NUL behind the text", testing::FakeCipher::Ending::kNone, TransactionType::kApproval, "00", true, false},
+      {"blanks, then a NUL", testing::FakeCipher::Ending::kBlanksThenNul, TransactionType::kApproval, "00", true, false},
+      {"blank code", testing::FakeCipher::Ending::kNone, TransactionType::kApproval, "  ", false, true},
+      {"control code", testing::FakeCipher::Ending::kNul, TransactionType::kApproval, "\x01\x02", false, true},
+      {"blank code, balance", testing::FakeCipher::Ending::kNul, TransactionType::kBalanceInquiry, "  ", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drive_.files.RemoveFile(kPendingCancelFile);
+    view_.receipts.clear();
+    sck_main_.sent.clear();
+    sck_main2_.connects = 0;
+    cipher_.ending = c.ending;
+    presenter_.OnTypeChosen(c.type);
+    ReadCard();
+    Pay();
+    TransactionFields answer = blank_tail;
+    answer.RespCode = c.code;
+    sck_main_.Deliver(Wire(Frame(answer)));
+    Timer(1).Fire();
+    EXPECT_EQ(view_.receipts.size(), c.receipt ? 1u : 0u);
+    if (c.receipt) presenter_.OnReceiptPromptClosed();
+    EXPECT_EQ(sck_main2_.connects, c.cancelled ? 1 : 0);
+    if (c.cancelled) {
+      sck_main2_.Accept();
+      sck_main2_.Deliver(Wire(Frame(Answer("0600", "00"))));
+    }
+    if (c.type == TransactionType::kBalanceInquiry) {
+      EXPECT_EQ(view_.results.at(0), "잔액조회의 결과를 확인할 수 없습니다");
+    }
+    EXPECT_TRUE(view_.controls[C::kPay].enabled);
+  }
+}
+
+// A pending cancellation sent again, maybe on another day, is in that day's
+// log like every request: a "[ Send " line with its frame, card masked.
+TEST_F(MainPresenterTest, ACancellationSentAgainIsLoggedAsARequest) {
+  const std::string pending = CancellationWire(kCard, "100000");
+  WritePending({pending});
+  testing::RecordingMainView view;
+  MainPresenter next_start{services_, view};
+  next_start.Open(true);
+  sockets_.sockets.back()->Accept();
+  std::string masked = MaskTelegramForLog(Plain(pending), Exchange::kTransaction, Direction::kRequest);
+  EXPECT_NE(masked.find("94101234****1234"), std::string::npos);
+  EXPECT_NE(LogText().find("[ Send 14:03:05 ] " + masked + "\r\n"), std::string::npos) << LogText();
+  EXPECT_EQ(LogText().find(kCard), std::string::npos) << "the card in the clear";
+}
+
+// A cancellation the file cannot take is kept in memory and sent; the cashier
+// is told, the file is written as soon as it can be, and closing the window
+// meanwhile warns that it would be lost.
+TEST_F(MainPresenterTest, ACancellationTheFileCannotTakeIsSaidRetriedAndWarnedOnClose) {
+  ASSERT_TRUE(drive_.files.CreateDirectories(kPendingCancelFile));  // the file cannot be written
+  ReadCard();
+  Pay();
+  time_main_.Fire();
+  EXPECT_TRUE(Shown(text::kCancellationUnstored));
+  sck_main2_.Accept();
+  ASSERT_EQ(sck_main2_.sent.size(), 1u);
+  sck_main2_.Deliver(Wire(Frame(Answer("0600", "91"))));
+  EXPECT_EQ(view_.pending_notice, kOnePending);
+  messages_.shown.clear();
+  presenter_.OnClosed();
+  EXPECT_TRUE(Shown(text::kUnstoredOnClose));
+
+  ASSERT_TRUE(std::filesystem::remove(drive_.files.HostPath(kPendingCancelFile)));
+  messages_.shown.clear();
+  ReadCard();
+  PayIntoRound();  // the round writes it first
+  EXPECT_EQ(FileLines(), std::vector<std::string>{sck_main2_.sent[0] + " tries=1"});
+  presenter_.OnClosed();
+  EXPECT_FALSE(Shown(text::kUnstoredOnClose));
+}
+
+// Two terminals on one PC share the file: while one sends its lines, the
+// other sends none and holds its approval.
+TEST_F(MainPresenterTest, WhileAnotherTerminalSendsTheLinesNoneIsSentAndTheApprovalWaits) {
+  WritePending({CancellationWire(kCard, "100000")});
+  platform::MemoryMachineLocks other_terminal(locks_.held());
+  std::unique_ptr<platform::FileLock> round = other_terminal.Take(kPendingCancelLock, std::chrono::milliseconds(0));
+  ASSERT_TRUE(round);
+  ReadCard();
+  presenter_.OnPayClicked();
+  EXPECT_EQ(sck_main2_.connects, 0);
+  EXPECT_EQ(sck_main_.connects, 0);
+  EXPECT_TRUE(Shown(text::kApprovalHeldBusy));
+  EXPECT_TRUE(view_.controls[C::kPay].enabled);
+  round.reset();
+  PayIntoRound();
 }
 
 }  // namespace

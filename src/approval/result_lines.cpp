@@ -31,7 +31,9 @@ std::vector<std::string> UnreadableResultLines(TransactionType type) {
 std::vector<std::string> CancellationResultLines(const CancellationOutcome& outcome) {
   using Kind = CancellationOutcome::Kind;
   const TransactionFields& answer = outcome.answer;
-  const std::string kept = Ansi("승인이 남아 있을 수 있어 확인될 때까지 다시 보냅니다");
+  // After its last try it is no longer sent again: a person settles it.
+  const std::string kept = outcome.set_aside ? Ansi("세 번 보내도 확인되지 않아 보류합니다: 관리자 확인 필요")
+                                             : Ansi("승인이 남아 있을 수 있어 확인될 때까지 다시 보냅니다");
   switch (outcome.kind) {
     case Kind::kCancelled:
       return {Ansi("자동취소가 정상처리 되었습니다"), Ansi("취소금액   : ") + FormatWon(answer.Amount)};
@@ -50,9 +52,13 @@ std::vector<std::string> CancellationResultLines(const CancellationOutcome& outc
   return {Ansi("자동취소 결과를 확인할 수 없습니다"), Ansi("사유       : ") + Ansi(why), kept};
 }
 
-std::string PendingNoticeText(size_t pending) {
-  if (pending == 0) return {};
-  return Ansi("확인되지 않은 자동취소 ") + std::to_string(pending) + Ansi("건: 다음 승인 전에 다시 보냅니다");
+std::string PendingNoticeText(size_t pending, size_t set_aside) {
+  const std::string waiting = Ansi("확인되지 않은 자동취소 ") + std::to_string(pending) + Ansi("건");
+  const std::string aside = std::to_string(set_aside) + Ansi("건: 관리자 확인 필요");
+  if (set_aside == 0) return pending == 0 ? std::string() : waiting + Ansi(": 다음 승인 전에 다시 보냅니다");
+  // Both in the band's one line: the short form.
+  if (pending > 0) return waiting + Ansi(" / 보류 ") + aside;
+  return Ansi("보류된 자동취소 ") + aside;
 }
 
 }  // namespace morvalen::approval

@@ -22,8 +22,8 @@ struct CancellationOutcome;
 // Lines for what became of an automatic cancellation.
 std::vector<std::string> CancellationResultLines(const CancellationOutcome& outcome);
 // The main window's line about cancellations awaiting the server's
-// confirmation; empty when there are none.
-std::string PendingNoticeText(size_t pending);
+// confirmation and those set aside for a person; empty when there are none.
+std::string PendingNoticeText(size_t pending, size_t set_aside = 0);
 
 std::string TrimBlanks(std::string_view text);
 

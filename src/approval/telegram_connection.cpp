@@ -90,6 +90,7 @@ void TelegramConnection::Finish() {
                 Direction::kResponse);
     received.status = plain ? TelegramStatus::kOk : TelegramStatus::kUndecryptable;
     if (plain) received.text = std::move(*plain);
+    received.open_ended = plain && response_.open_ended();
   }
   // The handler may reopen, close or end the owner of this connection.
   auto handler = handlers_.response;

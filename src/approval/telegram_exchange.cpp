@@ -5,6 +5,7 @@
 #include "approval/cipher_calls.h"
 #include "approval/telegram_frame.h"
 #include "approval/telegram_log.h"
+#include "approval/transaction_telegram.h"
 
 namespace morvalen::approval {
 namespace {
@@ -50,7 +51,12 @@ bool ResponseAssembler::Feed(std::string_view bytes) {
 
 std::optional<std::string> ResponseAssembler::Plain() {
   if (!opened_) {
-    plain_ = OpenArrived(frame_, [this](std::string_view text) { return DecryptFrame(*cipher_, text); });
+    plain_ = OpenArrived(frame_, [this](std::string_view text) -> std::optional<std::string> {
+      std::optional<DecryptedFrame> frame = DecryptFrameMarked(*cipher_, text);
+      if (!frame) return std::nullopt;
+      open_ended_ = frame->open_ended;
+      return std::move(frame->text);
+    });
     opened_ = true;
   }
   return plain_;
@@ -81,7 +87,13 @@ ReceivedTelegram ReceiveTelegram(TerminalPorts& ports, platform::TcpSocket& sock
   LogTelegram(ports.files, ports.clock, kResponsePrefix, plain.value_or(std::string()), exchange,
               Direction::kResponse);
   if (!plain) return {TelegramStatus::kUndecryptable, {}};
-  return {TelegramStatus::kOk, std::move(*plain)};
+  return {TelegramStatus::kOk, std::move(*plain), response.open_ended()};
+}
+
+bool IsReadableTransactionAnswer(const ReceivedTelegram& received) {
+  if (received.status != TelegramStatus::kOk) return false;
+  if (!received.open_ended && !IsWholeTransactionResponse(received.text)) return false;
+  return IsPrintableResponseCode(ReadTransactionField(received.text, &TransactionFields::RespCode));
 }
 
 }  // namespace morvalen::approval

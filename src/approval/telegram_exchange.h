@@ -36,7 +36,16 @@ struct ReceivedTelegram {
   // The decrypted plain frame (length field at bytes 0..3, body from byte 4);
   // empty unless status is kOk, so every field read from it comes out blank.
   std::string text;
+  // The cipher library marked no end of the text: the blanks behind it are
+  // the frame's own (DecryptedFrame).
+  bool open_ended = false;
 };
+
+// True when a transaction answer can be read: it decrypted, it holds the
+// whole 450-byte layout (one that ends open holds it, its tail being blank),
+// and its response code is two printable characters. Any other answer leaves
+// the outcome of its request unknown.
+bool IsReadableTransactionAnswer(const ReceivedTelegram& received);
 
 // How long a response may pause before what has arrived is taken as all of it.
 inline constexpr std::chrono::milliseconds kResponseQuietGap{400};
@@ -56,12 +65,15 @@ class ResponseAssembler {
   // The decrypted plain frame of what has arrived; nullopt when it does not
   // decrypt.
   std::optional<std::string> Plain();
+  // Whether the last frame Plain gave ends open (DecryptedFrame).
+  bool open_ended() const { return open_ended_; }
 
  private:
   CipherLibrary* cipher_;
   WireFrameAssembler frame_;
   bool opened_ = false;  // plain_ is the decryption of what has arrived
   std::optional<std::string> plain_;
+  bool open_ended_ = false;
 };
 
 // Collects one response (ResponseAssembler), taking what has arrived when the

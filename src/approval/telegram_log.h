@@ -28,6 +28,8 @@ inline constexpr std::string_view kResponsePrefix = "[ Resp ";
 inline constexpr std::string_view kFailPrefix = "[ Fail ";
 // What became of an automatic cancellation.
 inline constexpr std::string_view kCancelPrefix = "[ Canc ";
+// Something a person must settle: an automatic cancellation set aside.
+inline constexpr std::string_view kAttentionPrefix = "[ E    ";
 
 // Appends text and CR LF to folder + "\" + fileName, creating the folder when
 // missing. False when the folder or the file cannot be written.

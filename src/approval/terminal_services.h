@@ -6,6 +6,7 @@
 #include "approval/window_ports.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/machine_lock.h"
 #include "platform/shell_start.h"
 #include "platform/tray_icon.h"
 
@@ -21,6 +22,7 @@ struct TerminalServices {
   Printer& printer;
   platform::ShellStart& shell;
   platform::TrayIcon& tray;
+  platform::MachineLocks& locks;
 };
 
 }  // namespace morvalen::approval

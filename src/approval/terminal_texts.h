@@ -32,6 +32,14 @@ inline constexpr std::string_view kCancellingUnanswered = "승인 응답이 없�
 inline constexpr std::string_view kCancellingUnreadable = "승인 응답을 해독할 수 없어 자동취소를 보냅니다";
 inline constexpr std::string_view kCancellationNotBuilt =
     "자동취소 전문을 만들지 못했습니다. 승인 여부를 확인해주세요";
+inline constexpr std::string_view kApprovalHeld =
+    "이전 자동취소의 결과를 확인하지 못해 승인을 보내지 않았습니다. 잠시 후 다시 결제해주세요";
+inline constexpr std::string_view kApprovalHeldBusy =
+    "이 PC의 다른 단말기가 자동취소를 보내는 중이라 승인을 보내지 않았습니다. 잠시 후 다시 결제해주세요";
+inline constexpr std::string_view kCancellationUnstored =
+    "자동취소를 파일에 저장하지 못했습니다. 프로그램을 닫지 말고 관리자에게 알려주세요";
+inline constexpr std::string_view kUnstoredOnClose =
+    "저장하지 못한 자동취소가 있습니다. 승인이 취소되지 않았을 수 있으니 관리자에게 알려주세요";
 inline constexpr std::string_view kPrintErrorTitle = "Print Error!";
 inline constexpr std::string_view kTrayTip = "바르도";
 }  // namespace text

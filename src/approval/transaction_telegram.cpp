@@ -142,6 +142,10 @@ std::string BuildTransactionBody(const platform::FileSystem& files, const platfo
   return FormatTransactionBody(f);
 }
 
+bool IsPrintableResponseCode(std::string_view code) {
+  return code.size() == 2 && code[0] > ' ' && code[0] < 0x7F && code[1] > ' ' && code[1] < 0x7F;
+}
+
 bool IsWholeTransactionResponse(std::string_view text) {
   return text.size() >= 4 + static_cast<size_t>(kTransactionBodyWidth);
 }

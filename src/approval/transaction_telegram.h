@@ -31,6 +31,9 @@ TransactionFields ReadTransactionResponse(std::string_view text);
 // True when a decrypted answer holds the whole 450-byte layout. A shorter
 // one was cut short: what it says about the card cannot be relied on.
 bool IsWholeTransactionResponse(std::string_view text);
+// True when a response code is two printable characters: anything else (a
+// blank, a control byte, a code cut off) says nothing about the outcome.
+bool IsPrintableResponseCode(std::string_view code);
 // One field of a plain frame, as ReadTransactionResponse reads it
 // (`field` names it: &TransactionFields::Amount).
 std::string ReadTransactionField(std::string_view text, std::string TransactionFields::*field);

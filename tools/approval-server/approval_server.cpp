@@ -55,9 +55,17 @@ ApprovalServer::Reply ApprovalServer::Respond(std::string_view request) {
   std::string type = AnsiMid(request, 5, 4);
   const int number = ++requests_[type];
   Reply reply;
-  auto fault = scenario_.faults.find(type);
-  if (fault != scenario_.faults.end() && (fault->second.first == 0 || number <= fault->second.first))
-    reply.fault = fault->second;
+  auto faults = scenario_.faults.find(type);
+  if (faults != scenario_.faults.end()) {
+    int before = 0;  // requests taken by the faults ahead
+    for (const Fault& fault : faults->second) {
+      if (fault.first == 0 || number <= before + fault.first) {
+        reply.fault = fault;
+        break;
+      }
+      before += fault.first;
+    }
+  }
   std::string forced = reply.fault.kind == Fault::Kind::kReject ? reply.fault.code : std::string();
   reply.frame = type == "0100" ? Login(request, forced) : Transaction(request, forced);
   return reply;

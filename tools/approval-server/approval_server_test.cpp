@@ -131,7 +131,7 @@ TEST(ApprovalServerTest, BalancesFollowApprovalsAndCancellations) {
 
 TEST(ApprovalServerTest, UnknownCardsAndForcedRejectionsCarryTheirCodeAndText) {
   Scenario scenario = TestScenario();
-  scenario.faults["0500"] = {Fault::Kind::kReject, 0, "51"};
+  scenario.faults["0500"] = {{Fault::Kind::kReject, 0, "51"}};
   ApprovalServer server(std::move(scenario));
   TransactionFields rejected = ReadTransactionResponse(server.Handle(Request("0500", "1000")));
   EXPECT_EQ(rejected.RespCode, "51");
@@ -161,20 +161,22 @@ TEST(ScenarioTest, FaultsAreReadAndNonsenseIsRefused) {
       {"length 0450", Fault::Kind::kLength, 0, "0450", 0},
       {"length ABCD", Fault::Kind::kLength, 0, "ABCD", 0},
       {"silent first 1", Fault::Kind::kSilent, 0, "", 1},
+      {"lose first 2", Fault::Kind::kLose, 0, "", 2},
       {"reject 91  first 2", Fault::Kind::kReject, 0, "91", 2},
   };
   for (const Case& c : cases) {
     std::string error;
     auto s = ParseScenario(std::string("[Faults]\n0500 = ") + c.text + "\n", error);
     ASSERT_TRUE(s) << c.text << ": " << error;
-    const Fault& f = s->faults["0500"];
+    ASSERT_EQ(s->faults["0500"].size(), 1u) << c.text;
+    const Fault& f = s->faults["0500"][0];
     EXPECT_EQ(f.kind, c.kind) << c.text;
     EXPECT_EQ(f.value, c.value) << c.text;
     EXPECT_EQ(f.code, c.code) << c.text;
     EXPECT_EQ(f.first, c.first) << c.text;
   }
   for (const char* nonsense : {"explode", "delay", "delay soon", "cut", "cut -5", "length 045", "garbage 3",
-                               "silent first", "silent first 0", "silent first x", "reject 5", "first 1"}) {
+                               "silent first", "silent first 0", "lose 3", "silent first x", "reject 5", "first 1"}) {
     std::string error;
     EXPECT_FALSE(ParseScenario(std::string("[Faults]\n0500 = ") + nonsense + "\n", error)) << nonsense;
     EXPECT_NE(error.find(nonsense), std::string::npos) << "the message names what it refused: " << error;
@@ -187,8 +189,8 @@ TEST(ScenarioTest, FaultsAreReadAndNonsenseIsRefused) {
 // are answered as usual and each type counts its own.
 TEST(ApprovalServerTest, AFaultOfTheFirstRequestsEndsAfterThem) {
   Scenario scenario = TestScenario();
-  scenario.faults["0500"] = {Fault::Kind::kReject, 0, "51", 2};
-  scenario.faults["0600"] = {Fault::Kind::kSilent, 0, "", 1};
+  scenario.faults["0500"] = {{Fault::Kind::kReject, 0, "51", 2}};
+  scenario.faults["0600"] = {{Fault::Kind::kSilent, 0, "", 1}};
   ApprovalServer server(std::move(scenario));
   EXPECT_EQ(server.Respond(Request("0700", "0")).fault.kind, Fault::Kind::kSplit) << "every balance inquiry";
   EXPECT_EQ(ReadTransactionResponse(server.Handle(Request("0500", "1000"))).RespCode, "51");
@@ -198,6 +200,22 @@ TEST(ApprovalServerTest, AFaultOfTheFirstRequestsEndsAfterThem) {
   EXPECT_EQ(third.fault.kind, Fault::Kind::kNone);
   EXPECT_EQ(ReadTransactionResponse(third.frame).RespCode, "00");
   EXPECT_EQ(server.Respond(Request("0600", "1000", "", "2")).fault.kind, Fault::Kind::kNone);
+}
+
+// Faults of one type separated by ";" follow each other: each "first N" one
+// takes its N requests, then the next one takes over.
+TEST(ApprovalServerTest, FaultsInSequenceTakeTheirRequestsInTurn) {
+  std::string error;
+  std::optional<Scenario> scenario =
+      ParseScenario("[Faults]\n0600 = lose first 1; reject 91 first 2; delay 4000\n", error);
+  ASSERT_TRUE(scenario) << error;
+  scenario->cards = TestScenario().cards;
+  ApprovalServer server(std::move(*scenario));
+  std::vector<Fault::Kind> kinds;
+  for (int i = 0; i < 5; ++i) kinds.push_back(server.Respond(Request("0600", "1000", "", "2")).fault.kind);
+  EXPECT_EQ(kinds, (std::vector<Fault::Kind>{Fault::Kind::kLose, Fault::Kind::kReject, Fault::Kind::kReject,
+                                             Fault::Kind::kDelay, Fault::Kind::kDelay}));
+  EXPECT_FALSE(ParseScenario("[Faults]\n0600 = lose first 1; explode\n", error));
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ std::optional<Fault> ReadFault(const std::string& text) {
     fault.kind = Fault::Kind::kGarbage;
   } else if (kind == "silent" && arg.empty()) {
     fault.kind = Fault::Kind::kSilent;
+  } else if (kind == "lose" && arg.empty()) {
+    fault.kind = Fault::Kind::kLose;
   } else if (kind == "corrupt" && arg.empty()) {
     fault.kind = Fault::Kind::kCorrupt;
   } else if (kind == "reject" && arg.size() == 2) {
@@ -103,12 +105,14 @@ std::optional<Scenario> ParseScenario(std::string_view utf8_text, std::string& e
     for (const char* type : {"0100", "0200", "0500", "0600", "0700"}) {
       std::string text = Value(ini, "Faults", type);
       if (text.empty()) continue;
-      std::optional<Fault> fault = ReadFault(text);
-      if (!fault) {
-        error = "unknown fault for " + std::string(type) + ": " + text;
-        return std::nullopt;
+      for (const std::string& part : Split(text, ';')) {
+        std::optional<Fault> fault = ReadFault(part);
+        if (!fault) {
+          error = "unknown fault for " + std::string(type) + ": " + text;
+          return std::nullopt;
+        }
+        s.faults[type].push_back(*fault);
       }
-      s.faults[type] = *fault;
     }
   } catch (const std::exception& e) {
     error = std::string("not a number where one belongs: ") + e.what();

@@ -22,6 +22,9 @@
 //   0500 = silent                  handle the request (an approval is booked)
 //                                  but never answer; the connection stays
 //                                  open until the terminal closes it
+//   0500 = lose                    handle the request (an approval is booked,
+//                                  a cancellation takes effect) and close the
+//                                  connection without a word: the answer is lost
 //   0500 = corrupt                 an answer of the right length whose cipher
 //                                  text does not verify (one character changed)
 //   0700 = cut 300                 only the first 300 bytes of the answer, then close
@@ -30,6 +33,10 @@
 //   A fault followed by "first N" applies to the first N requests of its type
 //   only; later ones are answered as usual:
 //   0500 = silent first 1          no answer for the first approval only
+//   Faults separated by ";" follow each other: each "first N" one takes its
+//   N requests, the next takes the following ones:
+//   0600 = reject 91 first 1; delay 4000    refuse the first cancellation,
+//                                  answer every later one after 4 seconds
 #include <map>
 #include <optional>
 #include <string>
@@ -48,18 +55,21 @@ struct CardHolder {
 };
 
 struct Fault {
-  enum class Kind { kNone, kDelay, kSplit, kGarbage, kReject, kSilent, kCorrupt, kCut, kLength };
+  enum class Kind { kNone, kDelay, kSplit, kGarbage, kReject, kSilent, kLose, kCorrupt, kCut, kLength };
   Kind kind = Kind::kNone;
   int value = 0;           // milliseconds, pieces, bytes
   std::string code;        // response code of kReject, length characters of kLength
   int first = 0;           // applies to the first this many requests; 0: to every one
 };
 
+// The faults of one message type, in the order they take their requests.
+using FaultSequence = std::vector<Fault>;
+
 struct Scenario {
   std::string business_number, auth_number;
   std::string store_name, store_number, telephone, address;
   std::map<std::string, CardHolder> cards;  // by card number
-  std::map<std::string, Fault> faults;      // by message type
+  std::map<std::string, FaultSequence> faults;  // by message type
 };
 
 // nullopt with a message in `error` when the text cannot be used.

@@ -194,6 +194,7 @@ void ApprovalServerHost::HoldUntilClosed(int fd) {
 void ApprovalServerHost::Answer(int fd, const ApprovalServer::Reply& reply) {
   const Fault& f = reply.fault;
   if (f.kind == Fault::Kind::kSilent) return HoldUntilClosed(fd);
+  if (f.kind == Fault::Kind::kLose) return;  // handled, then the connection closes unanswered
   if (f.kind == Fault::Kind::kGarbage) return SendAll(fd, Garbage());
   std::optional<krypel::Nonce> nonce = RandomNonce();
   std::optional<std::string> cipher_text =

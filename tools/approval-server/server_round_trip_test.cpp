@@ -80,7 +80,7 @@ TEST_F(ServerRoundTripTest, ApprovalTravelsEncryptedAndIsRecorded) {
 
 TEST_F(ServerRoundTripTest, AnAnswerInPiecesIsReassembled) {
   Scenario s = WithCard();
-  s.faults["0700"] = {Fault::Kind::kSplit, 4, {}};
+  s.faults["0700"] = {{Fault::Kind::kSplit, 4, {}}};
   Start(std::move(s));
   approval::ReceivedTelegram got = Exchange(Body("0700"));
   ASSERT_EQ(got.status, approval::TelegramStatus::kOk);
@@ -89,8 +89,8 @@ TEST_F(ServerRoundTripTest, AnAnswerInPiecesIsReassembled) {
 
 TEST_F(ServerRoundTripTest, GarbageAndSilenceEndInARejectionLikeOutcome) {
   Scenario s = WithCard();
-  s.faults["0700"] = {Fault::Kind::kGarbage, 0, {}};
-  s.faults["0500"] = {Fault::Kind::kDelay, 1500, {}};
+  s.faults["0700"] = {{Fault::Kind::kGarbage, 0, {}}};
+  s.faults["0500"] = {{Fault::Kind::kDelay, 1500, {}}};
   Start(std::move(s));
   approval::ReceivedTelegram garbage = Exchange(Body("0700"));
   EXPECT_EQ(garbage.status, approval::TelegramStatus::kUndecryptable);
@@ -123,7 +123,7 @@ TEST_F(ServerRoundTripTest, WireFaultsReachTheTerminalAsTheyAreMeant) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Scenario s = WithCard();
-    s.faults["0500"] = c.fault;
+    s.faults["0500"] = {c.fault};
     Start(std::move(s));
     wait_ = milliseconds(600);
     approval::ReceivedTelegram first = Exchange(Body("0500"));
@@ -160,6 +160,26 @@ TEST(ServerDeadlineTest, ATricklingClientIsDroppedAtTheOverallDeadline) {
   EXPECT_TRUE(dropped);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   serve.join();
+}
+
+// A lost answer: the request takes effect, but the connection closes without
+// a word. The approval is booked all the same, as a later balance shows, and
+// the lost cancellation of it takes effect too.
+TEST_F(ServerRoundTripTest, ALostAnswerLeavesTheRequestBooked) {
+  Scenario s = WithCard();
+  s.faults["0500"] = {{Fault::Kind::kLose, 0, {}, 1}};
+  s.faults["0600"] = {{Fault::Kind::kLose, 0, {}, 1}};
+  Start(std::move(s));
+  EXPECT_EQ(Exchange(Body("0500")).status, approval::TelegramStatus::kClosed);
+  EXPECT_EQ(approval::ReadTransactionResponse(Exchange(Body("0700")).text).MonthUsed, "12000    ");
+  approval::TransactionInputs in;
+  in.card_number = "9410123456781234";
+  in.amount = "12,000";
+  const std::string cancel =
+      approval::BuildTransactionBody(drive_.files, clock_, approval::TelegramSource::kAutoCancel, in);
+  EXPECT_EQ(Exchange(cancel).status, approval::TelegramStatus::kClosed);
+  EXPECT_EQ(approval::ReadTransactionResponse(Exchange(Body("0700")).text).MonthUsed, "0        ");
+  EXPECT_EQ(approval::ReadTransactionResponse(Exchange(cancel).text).RespCode, "22") << "nothing left to cancel";
 }
 
 }  // namespace

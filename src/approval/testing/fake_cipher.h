@@ -3,7 +3,9 @@
 // plain text, "*" and a checksum of the plain text in eight hexadecimal
 // digits, followed by the terminator "#": readable in a failing test, and like
 // the real library's it verifies, so a cipher text cut short or changed does
-// not decrypt. failing() makes every call fail.
+// not decrypt. failing makes every call fail; `ending` says how a decrypted
+// text ends in the buffer (libraries differ).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -40,11 +42,20 @@ class FakeCipher final : public CipherLibrary {
     auto plain = Open(std::string_view(input, static_cast<size_t>(length)));
     if (!plain || plain->size() > kCipherBufferSize) return -4;
     std::memcpy(output, plain->data(), plain->size());
-    if (plain->size() < kCipherBufferSize) output[plain->size()] = '\0';
+    const size_t buffer = static_cast<size_t>(kCipherBufferSize);
+    size_t end = plain->size();
+    if (ending == Ending::kBlanksThenNul) end = std::max(end, buffer / 2);
+    if (ending != Ending::kNone && end < buffer) output[end] = '\0';
     return 0;
   }
 
+  enum class Ending {
+    kNul,            // a NUL right behind the text
+    kNone,           // nothing: the buffer's blanks follow
+    kBlanksThenNul,  // the buffer's blanks up to its middle, then a NUL
+  };
   bool failing = false;
+  Ending ending = Ending::kNul;
 
  private:
   static std::string Checksum(std::string_view text) {

@@ -48,6 +48,7 @@ class RecordingMainView final : public MainView {
     AddResults(lines);
   }
   void SetPendingNotice(std::string_view text) override { pending_notice = platform::AnsiToUtf8(text); }
+  void HoldInputs(bool held) override { inputs_held = held; }
   void ShowCalendar(const platform::LocalDateTime&) override { calendar = true; }
   void HideCalendar() override { calendar = false; }
   void OpenCardReader() override {
@@ -70,7 +71,7 @@ class RecordingMainView final : public MainView {
   std::vector<ReceiptData> receipts;
   std::function<void()> on_card_reader;
   int card_readers = 0;
-  bool calendar = false, hidden = false, logged_out = false;
+  bool calendar = false, hidden = false, logged_out = false, inputs_held = false;
 };
 
 }  // namespace morvalen::approval::testing

@@ -9,6 +9,7 @@
 #include "approval/terminal_settings.h"
 #include "approval/testing/fake_cipher.h"
 #include "approval/testing/fake_window_ports.h"
+#include "platform/posix/memory_machine_locks.h"
 #include "platform/posix/memory_tray_icon.h"
 #include "platform/posix/recording_shell_start.h"
 #include "platform/testing/fake_clock.h"
@@ -53,7 +54,9 @@ class TerminalFixture : public ::testing::Test {
   RecordingPrinter printer_;
   platform::RecordingShellStart shell_;
   platform::MemoryTrayIcon tray_;
-  TerminalServices services_{drive_.files, clock_, cipher_, sockets_, timers_, messages_, printer_, shell_, tray_};
+  platform::MemoryMachineLocks locks_;
+  TerminalServices services_{drive_.files, clock_, cipher_, sockets_, timers_, messages_, printer_, shell_, tray_,
+                             locks_};
 };
 
 }  // namespace morvalen::approval::testing

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <vector>
@@ -95,7 +96,18 @@ class MainWindow final : public MainView {
     }
     return WindowAnsiText(h);
   }
-  void SetEnabled(MainControl c, bool enabled) override { ::EnableWindow(Handle(c), enabled); }
+  void SetEnabled(MainControl c, bool enabled) override {
+    HWND h = Handle(c);
+    wanted_[h] = enabled;
+    if (!held_ || !IsHeld(h)) ::EnableWindow(h, enabled);
+  }
+  void HoldInputs(bool held) override {
+    held_ = held;
+    for (HWND h : HeldControls()) {
+      auto wanted = wanted_.find(h);
+      ::EnableWindow(h, !held && (wanted == wanted_.end() || wanted->second));
+    }
+  }
   void SetLook(MainControl c, Background background, bool border) override {
     // Only what changes is redone: a new frame costs a control's whole
     // repaint, and a response resets a dozen looks at once.
@@ -164,6 +176,22 @@ class MainWindow final : public MainView {
   friend LRESULT CALLBACK ui::win32::WindowProcedure<MainWindow>(HWND, UINT, WPARAM, LPARAM);
 
   HWND Handle(MainControl c) { return controls_.at(c); }
+  // Every input that shapes a request: the card reader button, the
+  // transaction types and the request's fields.
+  std::vector<HWND> HeldControls() {
+    std::vector<HWND> held;
+    for (int id : {kOption1, kOption2, kOption3, kCommand1}) held.push_back(::GetDlgItem(window_, id));
+    for (MainControl c : {MainControl::kCard1, MainControl::kCard2, MainControl::kCard3, MainControl::kCard4,
+                          MainControl::kCare, MainControl::kTeacher, MainControl::kAmount, MainControl::kChangeAmount,
+                          MainControl::kReason, MainControl::kReasonText, MainControl::kOrgApprovalNo,
+                          MainControl::kOrgAuthDate})
+      held.push_back(Handle(c));
+    return held;
+  }
+  bool IsHeld(HWND h) {
+    std::vector<HWND> held = HeldControls();
+    return std::find(held.begin(), held.end(), h) != held.end();
+  }
 
   // The system list box, drawn once per change rather than once per line:
   // under Wine each line given to a visible list box redoes its frame and
@@ -380,6 +408,8 @@ class MainWindow final : public MainView {
   std::optional<ReceiptData> pending_receipt_;
   std::map<MainControl, HWND> controls_;
   std::map<HWND, COLORREF> backgrounds_;
+  std::map<HWND, bool> wanted_;  // the enabled state last set, kept while the inputs are held
+  bool held_ = false;
   std::map<COLORREF, platform::win32::UniqueBrush> brushes_;
   bool done_ = false;
   MainWindowEnd end_ = MainWindowEnd::kClosed;

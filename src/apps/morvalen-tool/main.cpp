@@ -20,6 +20,7 @@ constexpr ToolCommand kCommands[] = {
     {"telegram", "telegram [FILE]", RunTelegram},
     {"probe", "probe [--approval]", RunProbe},
     {"report", "report [--days N] [--log-root DIR] [--html FILE]", RunReport},
+    {"pending", "pending [--drop N [--by NAME]]", RunPending},
 };
 
 // Whatever goes wrong inside a command ends in a message and exit status 1,

@@ -43,5 +43,6 @@ int RunRequest(ToolContext& context, Args args);
 int RunTelegram(ToolContext& context, Args args);
 int RunProbe(ToolContext& context, Args args);
 int RunReport(ToolContext& context, Args args);
+int RunPending(ToolContext& context, Args args);
 
 }  // namespace morvalen::tool

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/file_reader.h"
+#include "platform/library_loader.h"
+#include "platform/machine_lock.h"
 #include "platform/platform.h"
 #include "platform/tcp_socket.h"
 
@@ -25,6 +27,10 @@ class ToolPlatform {
   virtual platform::Platform Get() = 0;
   virtual platform::SocketFactory& Sockets() = 0;
   virtual platform::FileReader& Reader() = 0;
+  // The PC's own libraries (the card terminal's cipher library) and the
+  // machine-wide locks its programs share.
+  virtual platform::LibraryLoader& Libraries() = 0;
+  virtual platform::MachineLocks& Locks() = 0;
   // `folder` as given on the command line (UTF-8): natively a host folder,
   // on Windows a Windows path.
   virtual CopiedLogs Copied(const std::string& folder) = 0;

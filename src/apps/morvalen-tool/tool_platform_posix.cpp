@@ -1,5 +1,7 @@
 #include "apps/morvalen-tool/tool_platform.h"
+#include "platform/posix/memory_machine_locks.h"
 #include "platform/posix/posix_file_reader.h"
+#include "platform/posix/posix_library_loader.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/posix_tcp_socket.h"
 
@@ -12,6 +14,8 @@ class PosixToolPlatform final : public ToolPlatform {
   platform::Platform Get() override { return platform_.Get(); }
   platform::SocketFactory& Sockets() override { return sockets_; }
   platform::FileReader& Reader() override { return reader_; }
+  platform::LibraryLoader& Libraries() override { return libraries_; }
+  platform::MachineLocks& Locks() override { return locks_; }
   // The host folder becomes C:\ of a file system of its own.
   CopiedLogs Copied(const std::string& folder) override {
     copied_files_ = std::make_unique<platform::PosixFileSystem>(std::filesystem::path(folder));
@@ -23,6 +27,8 @@ class PosixToolPlatform final : public ToolPlatform {
   platform::PosixPlatform platform_;
   platform::PosixFileReader reader_{platform_.files};
   platform::PosixSocketFactory sockets_;
+  platform::PosixLibraryLoader libraries_;
+  platform::MemoryMachineLocks locks_;
   std::unique_ptr<platform::PosixFileSystem> copied_files_;
   std::unique_ptr<platform::PosixFileReader> copied_reader_;
 };

@@ -10,6 +10,8 @@
 #include "platform/text_codec.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_file_reader.h"
+#include "platform/win32/win32_library_loader.h"
+#include "platform/win32/win32_machine_locks.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_tcp_socket.h"
 
@@ -21,6 +23,8 @@ class Win32ToolPlatform final : public ToolPlatform {
   platform::Platform Get() override { return platform_.Get(); }
   platform::SocketFactory& Sockets() override { return sockets_; }
   platform::FileReader& Reader() override { return reader_; }
+  platform::LibraryLoader& Libraries() override { return libraries_; }
+  platform::MachineLocks& Locks() override { return locks_; }
   CopiedLogs Copied(const std::string& folder) override {
     return {platform_.files, reader_, platform::Utf8ToAnsi(folder)};
   }
@@ -29,6 +33,8 @@ class Win32ToolPlatform final : public ToolPlatform {
   platform::Win32Platform platform_;
   platform::Win32FileReader reader_;
   platform::Win32SocketFactory sockets_;
+  platform::Win32LibraryLoader libraries_;
+  platform::Win32MachineLocks locks_;
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_library_loader.h"
+#include "platform/win32/win32_machine_locks.h"
 #include "platform/win32/win32_shell_start.h"
 #include "platform/win32/win32_tray_icon.h"
 
@@ -46,12 +47,13 @@ int Run() {
   std::unique_ptr<Printer> printer = MakePrinter();
   platform::Win32ShellStart shell;
   platform::Win32TrayIcon tray;
+  platform::Win32MachineLocks locks;
   approval::win32::Win32SingleInstance instance;
   if (instance.AlreadyRunning()) {
     messages.Show(Ansi(text::kAlreadyRunning), Ansi(text::kTitle), MessageIcon::kWarning);
     return 0;
   }
-  TerminalServices services{files, clock, cipher, sockets, timers, messages, *printer, shell, tray};
+  TerminalServices services{files, clock, cipher, sockets, timers, messages, *printer, shell, tray, locks};
   while (approval::win32::RunLoginWindow(services)) {
     if (approval::win32::RunMainWindow(services, true) == approval::win32::MainWindowEnd::kClosed) break;
   }

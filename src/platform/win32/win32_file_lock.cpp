@@ -5,21 +5,10 @@
 #include <cstdint>
 #include <cwchar>
 
-#include "platform/win32/unique_resource.h"
+#include "platform/win32/mutex_holder.h"
 
 namespace morvalen::platform {
 namespace {
-
-class MutexHolder final : public FileLock {
- public:
-  explicit MutexHolder(win32::UniqueKernelHandle mutex) : mutex_(std::move(mutex)) {}
-  // A mutex is owned by the thread that took it; the holder lives within the
-  // taking thread's operation.
-  ~MutexHolder() override { ::ReleaseMutex(mutex_.get()); }
-
- private:
-  win32::UniqueKernelHandle mutex_;
-};
 
 // Mutex names may not contain backslashes and are limited in length: the
 // name carries a 64-bit hash of the upper-cased path instead of the path.
@@ -40,13 +29,8 @@ std::wstring MutexName(std::wstring path) {
 }  // namespace
 
 std::unique_ptr<FileLock> LockPathMutex(const std::wstring& full_path, std::chrono::milliseconds timeout) {
-  win32::UniqueKernelHandle mutex(::CreateMutexW(nullptr, FALSE, MutexName(full_path).c_str()));
-  if (!mutex) return nullptr;
-  // WAIT_ABANDONED: the last holder ended without releasing; the file itself
-  // is whole (it is only ever replaced in one step), so carry on.
-  DWORD wait = ::WaitForSingleObject(mutex.get(), static_cast<DWORD>(timeout.count()));
-  if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) return nullptr;
-  return std::make_unique<MutexHolder>(std::move(mutex));
+  return win32::TakeMutex(win32::UniqueKernelHandle(::CreateMutexW(nullptr, FALSE, MutexName(full_path).c_str())),
+                          timeout);
 }
 
 }  // namespace morvalen::platform

@@ -213,6 +213,9 @@ drv close vardo2.Login
 end_terminal
 stop_server
 if grep -qF "$card" "$drive"/Morvalen/Log/*.log; then fail "card number in the clear in the log"; else echo "ok: log masks the card"; fi
+# Cancel kind "2" (frame offset 194): an automatic cancellation.
+check "no automatic cancellation on an ordinary day" 0 "$(recorded 0600 | cut -c195 | grep -c 2 || true)"
+check "nothing pending after an ordinary day" 0 "$([ -e "$pending_file" ] && grep -c . "$pending_file" || echo 0)"
 
 if [ "$ordinary_day_only" = 1 ]; then
   [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
@@ -235,7 +238,7 @@ logged_in_with_faults() {
 # is counted, and the section goes on or ends early; the next still runs).
 retry_during_cancellation() {
   echo "== faults: understated length, unreadable balance, unanswered approval retried while its cancellation runs"
-  logged_in_with_faults '0200 = length 0450\n0700 = garbage\n0500 = silent first 1\n0600 = delay 3000 first 1' ||
+  logged_in_with_faults '0200 = length 0450\n0700 = garbage\n0500 = silent first 1\n0600 = delay 7000 first 1' ||
     return
   drv click '바르도#' 203
   sleep 0.3
@@ -307,6 +310,86 @@ refused_then_next_start() {
   shot 16-main-pending-confirmed '바르도#'
 }
 
+# The sequence that once cancelled a later sale: approval A booked, its
+# answer lost; its cancellation done, its answer lost; sent again ("22"),
+# that answer lost too. The approval waits until the cancellation has an
+# answer, and the later sale stands.
+lost_answers_hold_the_approval() {
+  echo "== faults: answers lost; no approval while a cancellation's outcome is unknown"
+  logged_in_with_faults '0500 = lose first 1\n0600 = lose first 2' || return
+  swipe "$card=\r" || fail "card reader"
+  drv click '바르도#' 220   # therapy 1: 100,000, booked, its answer lost
+  message "연결할 수 없습니다" 15000
+  eventually_has "the cancellation's outcome unknown" "자동취소 결과를 확인할 수 없습니다" results
+  eventually "pay back after the cancellation" 1 drv enabled '바르도#' 220
+  check "the inputs stay for the retry" 1234 "$(drv text '바르도#' 209)"
+  drv click '바르도#' 220   # the pending cancellation first: "22", its answer lost
+  message "승인을 보내지 않았습니다" 15000 18-approval-held
+  check "no approval behind a cancellation without an answer" 1 "$(recorded 0500 | wc -l)"
+  eventually "pay back after the held approval" 1 drv enabled '바르도#' 220
+  drv click '바르도#' 220   # "22" answered this time: the approval follows
+  drv wait vardo2.Receipt 15000 || fail "receipt prompt of the later sale did not open"
+  drv click vardo2.Receipt 402
+  drv gone vardo2.Receipt 10000 || fail "receipt prompt stayed open"
+  check "the cancellation went out three times" 3 "$(recorded 0600 | wc -l)"
+  check "the later sale is for the same card and amount" 0000100000 "$(recorded 0500 | sed -n 2p | cut -c126-135)"
+  drv click '바르도#' 203
+  sleep 0.3
+  swipe "$card=\r" || fail "card reader"
+  drv click '바르도#' 220
+  eventually_has "the simulator holds the later sale" "치료지원 월사용금액 : 120,000" results
+  check "no cancellation after the later sale" 3 "$(recorded 0600 | wc -l)"
+  shot 19-main-later-sale-stands '바르도#'
+}
+
+# A line that can never be answered ahead of a real one: the real one is
+# confirmed, the other set aside at once, marked, and never sent.
+damaged_line_set_aside() {
+  echo "== faults: a damaged pending line ahead of a real one"
+  logged_in_with_faults '0500 = corrupt first 1\n0600 = reject 91 first 1' || return
+  swipe "$card=\r" || fail "card reader"
+  drv click '바르도#' 220
+  message "자동취소를 보냅니다" 10000
+  eventually_has "refused cancellation kept" "자동취소가 거절 되었습니다" results
+  end_terminal
+  { printf '0016DAMAGEDDAMAGED12\r\n'; cat "$pending_file"; } >"$work/pending" && cp "$work/pending" "$pending_file"
+  start_terminal || { fail "login window did not open again"; return; }
+  login 246810
+  drv wait '바르도#' 10000 || { fail "main window did not open again"; return; }
+  eventually_has "the real one confirmed" "자동취소가 정상처리 되었습니다" results
+  eventually_has "the title band counts the line set aside" "보류된 자동취소 1건" pending_notice
+  check "the damaged line stays, marked" "0016DAMAGEDDAMAGED12 aside=undecodable" "$(tr -d '\r' <"$pending_file")"
+  check "the damaged line never reached the server" 0 "$(grep -c UNDECRYPTABLE "$record" || true)"
+  has "the day's log has an E line for it" "automatic cancellation set aside (undecodable)" "$(log_text | grep -a '^\[ E ')"
+  shot 20-main-line-set-aside '바르도#'
+  rm -f "$pending_file"
+}
+
+# A card read, a therapy chosen during the round before an approval: the
+# inputs are held, and the approval carries what was clicked.
+clicked_card_during_round() {
+  echo "== faults: a card read during the round before an approval"
+  logged_in_with_faults '0500 = lose first 1\n0600 = reject 91 first 1; delay 8000' || return
+  swipe "$card=\r" || fail "card reader"
+  drv click '바르도#' 220   # therapy 1: 100,000, booked, its answer lost
+  message "연결할 수 없습니다" 15000
+  eventually_has "refused cancellation kept" "자동취소가 거절 되었습니다" results
+  eventually "pay back after the cancellation" 1 drv enabled '바르도#' 220
+  drv click '바르도#' 220   # the pending cancellation first, answered after 8 s
+  sleep 0.5
+  check "card reader held during the round" 0 "$(drv enabled '바르도#' 204)"
+  check "therapy list held during the round" 0 "$(drv enabled '바르도#' 210)"
+  swipe "9410987654321098=\r" 2>/dev/null && fail "a card was read during the round" || echo "ok: no card read during the round"
+  drv wait vardo2.Receipt 15000 || fail "receipt prompt did not open"
+  drv click vardo2.Receipt 402
+  drv gone vardo2.Receipt 10000 || fail "receipt prompt stayed open"
+  approval=$(recorded 0500 | sed -n 2p)
+  check "the approval carries the clicked card" "$card" "${approval:72:16}"
+  check "the approval carries the clicked amount" 0000100000 "${approval:125:10}"
+  check "the approval carries the clicked therapy" C01 "${approval:204:3}"
+  check "inputs usable again" 1 "$(drv enabled '바르도#' 204)"
+}
+
 section() {  # NAME: runs the section; the terminal and simulator it started are stopped afterwards
   "$1" || fail "section $1 ended early"
   end_terminal
@@ -314,6 +397,10 @@ section() {  # NAME: runs the section; the terminal and simulator it started are
 }
 section retry_during_cancellation
 section refused_then_next_start
+rm -f "$pending_file"
+section lost_answers_hold_the_approval
+section damaged_line_set_aside
+section clicked_card_during_round
 
 if [ -s "$artifacts/receipt.bmp" ]; then convert "$artifacts/receipt.bmp" "$artifacts/17-receipt.png"; fi
 echo "artifacts in $artifacts"

@@ -187,20 +187,24 @@ TEST(UpdateRunAgainstSimulatorTest, OverlongServerAddressEndsAsAFailedConnection
 // block, or leaves a request unanswered: at logon the run ends by itself,
 // saying why, and nothing of a cut file is applied.
 TEST(UpdateRunAgainstSimulatorTest, RunsTheServerLeavesInTheMiddleEndByThemselves) {
+  // The waits are short only where the case is about waiting: a cut or a
+  // broken block ends the run by itself, and on a busy machine a short wait
+  // there would end it first, for the wrong reason.
   const struct {
     const char* fault;
     const char* said;
     bool block_read;  // the announced items (none) were read in full
+    std::chrono::milliseconds wait;
   } cases[] = {
-      {"R103 = cut-block 5000", "Connection Lost - ", false},
-      {"R103 = cut-block 5000, stall", "Block Stalled - No Data For 300 ms", false},
-      {"R102 = silent", "No Answer - Request R102, Waited 300 ms", false},
-      {"R103 = count 0", "Broken Block - ", true},
+      {"R103 = cut-block 5000", "Connection Lost - ", false, 10s},
+      {"R103 = cut-block 5000, stall", "Block Stalled - No Data For 300 ms", false, 300ms},
+      {"R102 = silent", "No Answer - Request R102, Waited 300 ms", false, 300ms},
+      {"R103 = count 0", "Broken Block - ", true, 10s},
   };
-  client::ConnectionOptions short_waits;
-  short_waits.answer_limit = 300ms;
-  short_waits.block_stall_limit = 300ms;
   for (const auto& c : cases) {
+    client::ConnectionOptions waits;
+    waits.answer_limit = c.wait;
+    waits.block_stall_limit = c.wait;
     for (Variant variant : {Variant::kTollex, Variant::kTollink}) {
       SCOPED_TRACE(std::string(c.fault) + (variant == Variant::kTollink ? ", Tollink" : ", Tollex"));
       const std::string program = Program(variant);
@@ -208,7 +212,7 @@ TEST(UpdateRunAgainstSimulatorTest, RunsTheServerLeavesInTheMiddleEndByThemselve
                     "file1 = C:\\Morvalen\\big.bin | 0 | random:200000\n[Faults]\n" + c.fault + "\n");
       client::testing::TestRun t(variant, sim.port());
       t.run->config.ExecParam2 = "1";
-      ASSERT_TRUE(t.RunToEnd(10s, short_waits));
+      ASSERT_TRUE(t.RunToEnd(30s, waits));
       EXPECT_EQ(t.presenter.closed, 1);
       EXPECT_TRUE(t.presenter.HasLog(c.said));
       EXPECT_NE(t.LogText().find("UpdateServer Connect Fail - Start Execute"), std::string::npos);

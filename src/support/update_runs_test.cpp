@@ -73,18 +73,20 @@ TEST(UpdateRuns, OutcomeFollowsWhatEachProgramReported) {
   }
 }
 
-// Logs of earlier versions hold the telegrams' control bytes raw; the log
-// writer now names them ("<STX>"). A PC keeps both kinds for days.
+// The log holds a telegram's STX and ETX raw; logs of a few builds named
+// them ("<STX>"). A PC keeps both kinds for days.
 TEST_F(UpdateRunsTest, TelegramsReadTheSameWithTheirControlBytesNamedOrRaw) {
   log.Run("Tollex");
   Exchanges(log, "CW146", "CW241", "CW311");
   log.Recv(ResponseTelegram("A301", "SW311"));
-  const std::string named = log.drive.files.ReadFile(log.File()).value_or("");
-  ASSERT_NE(named.find("Send(150): <STX>R104"), std::string::npos);
-  for (const bool raw : {false, true}) {
-    SCOPED_TRACE(raw ? "raw" : "named");
-    if (raw) {
-      ASSERT_TRUE(log.drive.files.WriteFile(log.File(), common::UnescapeControlBytes(named)));
+  const std::string raw = log.drive.files.ReadFile(log.File()).value_or("");
+  ASSERT_NE(raw.find("Send(150): \x02R104"), std::string::npos);
+  std::string named;
+  for (const char c : raw) named += c == '\x02' ? "<STX>" : c == '\x03' ? "<ETX>" : std::string(1, c);
+  for (const bool is_raw : {true, false}) {
+    SCOPED_TRACE(is_raw ? "raw" : "named");
+    if (!is_raw) {
+      ASSERT_TRUE(log.drive.files.WriteFile(log.File(), named));
     }
     std::vector<UpdateRun> runs = log.Runs();
     ASSERT_EQ(runs.size(), 1u);

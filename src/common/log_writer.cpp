@@ -166,17 +166,20 @@ std::string EchoedServerText(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   std::size_t at = 0;
-  for (; at < text.size(); ) {
+  while (at < text.size()) {
     const auto byte = static_cast<unsigned char>(text[at]);
     const bool pair = IsLeadByte(byte) && at + 1 < text.size() && IsTrailByte(static_cast<unsigned char>(text[at + 1]));
-    std::string piece;
-    if (byte < 0x80 || pair) {
-      piece = text.substr(at, pair ? 2 : 1);
+    const bool shown = byte < 0x80 || pair;  // else written as "<xNN>"
+    const std::size_t length = shown ? (pair ? 2 : 1) : 5;
+    if (out.size() + length > kEchoedTextLimit) break;
+    if (shown) {
+      out.append(text.substr(at, length));
     } else {
-      piece = {'<', 'x', kHex[byte >> 4], kHex[byte & 15], '>'};
+      out += "<x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+      out += '>';
     }
-    if (out.size() + piece.size() > kEchoedTextLimit) break;
-    out += piece;
     at += pair ? 2 : 1;
   }
   if (at < text.size()) out += "...(" + GroupThousands(static_cast<long long>(text.size())) + " bytes)";

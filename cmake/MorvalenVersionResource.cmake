@@ -1,8 +1,9 @@
-# morvalen_add_version_resource(<target> "<description>")
+# morvalen_add_version_resource(<target> "<description>" [VERSION a.b.c.d])
 #
 # Gives a Windows program or library the suite's version resource: file and
 # product version are the project VERSION of the top CMakeLists.txt, which is
-# what a program reads back as its own version. Does nothing natively.
+# what a program reads back as its own version, or the VERSION given (a
+# later build of a test program). Does nothing natively.
 if(WIN32)
   enable_language(RC)
 endif()
@@ -10,6 +11,16 @@ endif()
 function(morvalen_add_version_resource target description)
   if(NOT WIN32)
     return()
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "VERSION" "")
+  if(arg_VERSION)
+    # The template reads these; set here, they hold for this target only.
+    set(PROJECT_VERSION ${arg_VERSION})
+    string(REPLACE "." ";" parts ${arg_VERSION})
+    list(GET parts 0 PROJECT_VERSION_MAJOR)
+    list(GET parts 1 PROJECT_VERSION_MINOR)
+    list(GET parts 2 PROJECT_VERSION_PATCH)
+    list(GET parts 3 PROJECT_VERSION_TWEAK)
   endif()
   get_target_property(type ${target} TYPE)
   get_target_property(name ${target} OUTPUT_NAME)

@@ -57,7 +57,7 @@ if [ $setup = 1 ]; then
     cmake --build --preset windows -j "$(nproc)"
   else
     cmake --build build/native --target update-server -j "$(nproc)"
-    cmake --build build/windows --target tollex tollink managed_sample ui_driver morvalen-tool -j "$(nproc)"
+    cmake --build build/windows --target tollex tollink managed_sample managed_sample_next ui_driver morvalen-tool -j "$(nproc)"
   fi
 fi
 bash scripts/wine-prefix.sh
@@ -68,6 +68,7 @@ bin=$root/build/windows
 tollex_exe=$bin/src/apps/tollex/Tollex.exe
 tollink_exe=$bin/src/apps/tollink/Tollink.exe
 sample_exe=$bin/tests/win32/tollex/managed_sample.exe
+next_sample_exe=$bin/tests/win32/tollex/managed_sample_next.exe  # the same program, one version later
 driver_exe=$bin/tests/win32/ui_driver/ui_driver.exe
 tool_exe=$bin/src/apps/morvalen-tool/morvalen-tool.exe
 server_bin=$root/build/native/tools/update-server/update-server
@@ -101,8 +102,7 @@ fi
 
 echo "== update-server simulator"
 cp "$root/scripts/run-scenario.ini" "$out/scenario.ini"
-cp "$sample_exe" "$out/payload/vardo2.exe"
-printf 'new build' >>"$out/payload/vardo2.exe"  # the served copy differs from the installed one
+cp "$next_sample_exe" "$out/payload/vardo2.exe"
 if [ $logon = 1 ]; then
   # The launcher's program: Tollex itself, the build just made.
   cp "$tollex_exe" "$out/payload/Tollex.exe"

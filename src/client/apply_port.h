@@ -72,6 +72,9 @@ class UploadChannel {
   virtual bool WriteRaw(std::string_view bytes) = 0;
   // The line as the upload logs it: "Send(" + length "000" + "): " + text.
   virtual void LogSent(std::string_view text) = 0;
+  // The same for a line of the wire (STX ... ETX), whose STX and ETX the log
+  // file holds raw (common::FrameMessage).
+  virtual void LogSentFrame(std::string_view frame) { LogSent(frame); }
 };
 
 class FileUploader {

@@ -92,6 +92,7 @@ class SocketUploadChannel final : public UploadChannel {
                                 "Send(" + ThreeDigits(static_cast<std::int64_t>(text.size())) + "): " + std::string(text),
                                 true);
   }
+  void LogSentFrame(std::string_view frame) override { socket_.LogFrame(0, kFuncWriteFile, "Send", frame); }
 
  private:
   TdmClientSocket& socket_;
@@ -102,7 +103,7 @@ int AnnouncementOnlyUploader::IdTCPClientWriteFile(std::string_view GetFileCode,
   channel.ClearOutput();
   std::string line = std::string(1, protocol::kSTX) + "F104" + std::string(GetFileCode) + protocol::kETX;
   if (!channel.WriteLine(line)) return 0;
-  channel.LogSent(line);
+  channel.LogSentFrame(line);
   return 1;
 }
 
@@ -142,6 +143,20 @@ int TdmClientSocket::IdTCPClientLogWrite(std::int64_t SocketHandle, std::string_
                                          protocol::LogResult ResultCode, std::string_view LogMsg, bool LogWrite) {
   try {
     window_.LogWriteDisplay(SocketHandle, LogType, FuncName, ResultCode, LogMsg, LogWrite);
+    return 1;
+  } catch (const std::exception& e) {
+    file_log_.LogFileWrite(SocketHandle, "E1", "dSocket.IdTCPClientLogWrite", common::ExceptionText(e),
+                           protocol::kLogFail);
+    return 0;
+  }
+}
+
+int TdmClientSocket::LogFrame(std::int64_t SocketHandle, std::string_view FuncName, std::string_view direction,
+                              std::string_view frame) {
+  const std::string prefix =
+      std::string(direction) + "(" + ThreeDigits(static_cast<std::int64_t>(frame.size())) + "): ";
+  try {
+    window_.LogFrameDisplay(SocketHandle, "L2", FuncName, protocol::kLogOk, {prefix, frame});
     return 1;
   } catch (const std::exception& e) {
     file_log_.LogFileWrite(SocketHandle, "E1", "dSocket.IdTCPClientLogWrite", common::ExceptionText(e),
@@ -315,8 +330,7 @@ int TdmClientSocket::IdTCPClientWriteBuffer() {
     }
     std::string text;
     const bool success = protocol::CreateResultMsg(file_log_, 0, code, text);
-    IdTCPClientLogWrite(0, "L2", kFuncWriteBuffer, protocol::kLogOk,
-                        "Send(" + ThreeDigits(static_cast<std::int64_t>(telegram.size())) + "): " + telegram, true);
+    LogFrame(0, kFuncWriteBuffer, "Send", telegram);
     IdTCPClientLogWrite(0, "L3", kFuncWriteBuffer, protocol::kLogOk, "Result Code = " + code + ", " + text, true);
     if (protocol::IsProgramSlot(run_.config.CurProgramCode)) {
       protocol::TUpdateResultStatus& slot = run_.UpdateResultStatus[run_.config.CurProgramCode];

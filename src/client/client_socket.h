@@ -40,6 +40,10 @@ class SocketWindow {
   virtual int ProcStepDisplay(int Index, std::string_view ProcStr) = 0;
   virtual int LogWriteDisplay(std::int64_t SocketHandle, std::string_view LogType, std::string_view FuncName,
                               protocol::LogResult ResultCode, std::string_view LogMsg, bool LogWrite) = 0;
+  // As LogWriteDisplay with the log file written, for a line of the wire:
+  // its STX and ETX reach the file raw (common::FrameMessage).
+  virtual int LogFrameDisplay(std::int64_t SocketHandle, std::string_view LogType, std::string_view FuncName,
+                              protocol::LogResult ResultCode, const common::FrameMessage& LogMsg) = 0;
   virtual int ReadStreamProcess(std::string_view ReadStream) = 0;
   virtual std::unique_ptr<IncomingFile> CreateNewFile(std::string_view ProcType, std::string_view FilePath,
                                                       std::int64_t FileSize) = 0;
@@ -121,6 +125,10 @@ class TdmClientSocket {
   int IdTCPClientBufferClear();
   int IdTCPClientLogWrite(std::int64_t SocketHandle, std::string_view LogType, std::string_view FuncName,
                           protocol::LogResult ResultCode, std::string_view LogMsg, bool LogWrite);
+  // A line of the wire, sent or received, as "Send(150): " or "Recv(206): " +
+  // the line, type "L2", result "1", into the window and the file.
+  int LogFrame(std::int64_t SocketHandle, std::string_view FuncName, std::string_view direction,
+               std::string_view frame);
   // The retry timer's event.
   void tmrReConnectTimer();
 

@@ -216,7 +216,8 @@ int ClientUpload::IdTCPClientWriteFile(std::string_view GetFileCode, std::string
     channel.ClearOutput();
     const std::string announcement =
         std::string(1, protocol::kSTX) + "F104" + std::string(GetFileCode) + std::string(1, protocol::kETX);
-    Send(channel, announcement, announcement);
+    if (!channel.WriteLine(announcement)) throw ConnectionLost();
+    channel.LogSentFrame(announcement);
     bool complete = true;
     for (const bool folder_part : {false, true}) {
       const std::int64_t number = SelectorHalf(GetFileCode, folder_part ? 2 : 0);

@@ -103,7 +103,8 @@ bool FileApply::PathRefused(std::string_view function, std::string_view step, st
   if (problem == protocol::ServerPathProblem::kNone) return false;
   log_->LogFileWrite(0, "E1", function,
                      std::string(step) + "Invalid Path(" + Code() + "), " +
-                         std::string(protocol::ServerPathProblemText(problem)) + ", Path = " + std::string(path),
+                         std::string(protocol::ServerPathProblemText(problem)) +
+                         ", Path = " + common::EchoedServerText(path),
                      protocol::kLogFail);
   return true;
 }
@@ -148,8 +149,8 @@ int FileApply::ReadFileProcess(std::string_view ProcType, IncomingFile* ReadStre
     return WriteFile(ProcType, ReadStream, FilePath, FileSize, OCXReg);
   } catch (const std::exception& error) {
     log_->LogFileWrite(0, "E1", kFuncReadFile,
-                       common::ExceptionText(error) + ", " + std::string(ProcType) + ", " + std::string(FilePath) +
-                           ", " + std::to_string(FileSize),
+                       common::ExceptionText(error) + ", " + std::string(ProcType) + ", " +
+                           common::EchoedServerText(FilePath) + ", " + std::to_string(FileSize),
                        protocol::kLogFail);
     return 0;
   }

@@ -190,13 +190,19 @@ TEST_F(FileApplyTest, SizeMismatchLeavesTheInstalledFileAlone) {
 
 TEST_F(FileApplyTest, PathsWindowsWouldMisreadAreRefusedBeforeAnythingIsWritten) {
   for (const std::string& path : std::vector<std::string>{"Morvalen\\x.dll", "C:\\Morvalen\\..\\..\\x.dll", "C:\\Morvalen\\a<b.dll",
-                                 "C:\\Morvalen\\CON.txt", "C:\\Morvalen\\" + std::string(300, 'a')}) {
+                                 "C:\\Morvalen\\CON.txt", "C:\\Morvalen\\" + std::string(300, 'a'),
+                                 "C:\\Morvalen\\\xff" + std::string(5000, 'a')}) {
     log.lines.clear();
     EXPECT_EQ(Write(path, "x"), 0) << path;
     EXPECT_EQ(apply().ReadFileProcess("Script", nullptr, "(DEL)" + path, 0, 0, true), 0) << path;
     EXPECT_EQ(apply().ReadIniProcess(path, "S", "K", "V"), 0) << path;
     ASSERT_EQ(log.lines.size(), 3u) << path;
-    for (const Line& l : log.lines) EXPECT_EQ(l.type, "E1") << l;
+    for (const Line& l : log.lines) {
+      EXPECT_EQ(l.type, "E1") << l;
+      // The path as the server sent it, cut to a line a person reads, stray bytes shown.
+      EXPECT_LE(l.message.size(), common::kEchoedTextLimit + 150) << l;
+      EXPECT_EQ(l.message.find('\xff'), std::string::npos) << l;
+    }
     EXPECT_NE(log.lines[0].message.find("Invalid Path(06)"), std::string::npos) << log.lines[0];
   }
   EXPECT_EQ(Listing("C:\\Morvalen"), std::vector<std::string>{});

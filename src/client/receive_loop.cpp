@@ -128,7 +128,8 @@ std::string TdmClientSocket::ReadBlockLine() {
 std::int64_t TdmClientSocket::ReadSizeLine() {
   std::string line = ReadBlockLine();
   std::optional<std::int64_t> size = protocol::AlignedNumber(common::Trim(line));
-  if (!size || *size < 0) throw RunBroken(RunBreak::kBrokenBlock, "'" + line + "' Is Not A Valid Size");
+  if (!size || *size < 0)
+    throw RunBroken(RunBreak::kBrokenBlock, "'" + common::EchoedServerText(line) + "' Is Not A Valid Size");
   return *size;
 }
 
@@ -189,7 +190,7 @@ void TdmClientSocket::IdThreadComponentRun() {
   status.RECV_FLAG = true;
   status.RECV_CODE = line.size() > 1 ? line.substr(1, 4) : std::string();
   try {
-    ReceiveLog("L2", protocol::kLogOk, "Recv(" + ThreeDigits(static_cast<std::int64_t>(line.size())) + "): " + line);
+    LogFrame(kReceiveHandle, kFuncRun, "Recv", line);
     if (status.RECV_CODE == "A103") {
       UpdateTransfer(line);
     } else if (status.RECV_CODE == "A203") {
@@ -204,7 +205,8 @@ void TdmClientSocket::IdThreadComponentRun() {
   } catch (const RunBroken& broken) {
     BreakRun(broken.why(), broken.what());
   } catch (const std::exception& e) {
-    if (connected_) ReceiveLog("E1", protocol::kLogFail, common::ExceptionText(e) + ", " + line);
+    if (connected_)
+      ReceiveLog("E1", protocol::kLogFail, common::ExceptionText(e) + ", " + common::EchoedServerText(line));
     BreakRun(RunBreak::kBrokenBlock, common::ExceptionText(e, ""));
   }
 }

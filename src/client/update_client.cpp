@@ -132,12 +132,7 @@ int UpdateClient::LogWriteDisplay(std::int64_t SocketHandle, std::string_view Lo
   try {
     const std::string message = protocol::DisplayMessage(LogMsg);
     OnMain([&] {
-      if (LogType != "L5") {
-        platform::LocalDateTime now = ports_.clock.LocalNow();
-        ports_.presenter.AppendLogLine(std::string(SocketHandle != 0 ? "[SERVER] " : "[CLIENT] ") +
-                                       TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" +
-                                       TwoDigits(now.second) + "  " + message);
-      }
+      ShowLogLine(SocketHandle, LogType, message);
       if (LogWrite) ports_.log.LogFileWrite(SocketHandle, LogType, FuncName, message, ResultCode.text());
     });
     return 1;
@@ -145,6 +140,31 @@ int UpdateClient::LogWriteDisplay(std::int64_t SocketHandle, std::string_view Lo
     ports_.log.LogFileWrite(SocketHandle, "E1", "uClient.LogWriteDisplay", common::ExceptionText(e), "-1");
     return 0;
   }
+}
+
+int UpdateClient::LogFrameDisplay(std::int64_t SocketHandle, std::string_view LogType, std::string_view FuncName,
+                                  protocol::LogResult ResultCode, const common::FrameMessage& LogMsg) {
+  try {
+    const std::string prefix = protocol::DisplayMessage(LogMsg.prefix);
+    const std::string frame = protocol::DisplayMessage(LogMsg.frame);
+    OnMain([&] {
+      ShowLogLine(SocketHandle, LogType, prefix + frame);
+      ports_.log.LogFileWrite(SocketHandle, LogType, FuncName, common::FrameMessage{prefix, frame},
+                              ResultCode.text());
+    });
+    return 1;
+  } catch (const std::exception& e) {
+    ports_.log.LogFileWrite(SocketHandle, "E1", "uClient.LogWriteDisplay", common::ExceptionText(e), "-1");
+    return 0;
+  }
+}
+
+void UpdateClient::ShowLogLine(std::int64_t SocketHandle, std::string_view LogType, std::string_view message) {
+  if (LogType == "L5") return;
+  platform::LocalDateTime now = ports_.clock.LocalNow();
+  ports_.presenter.AppendLogLine(std::string(SocketHandle != 0 ? "[SERVER] " : "[CLIENT] ") + TwoDigits(now.hour) +
+                                 ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second) + "  " +
+                                 std::string(message));
 }
 
 void UpdateClient::EnableProcessTimer() {

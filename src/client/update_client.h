@@ -82,6 +82,8 @@ class UpdateClient final : public SocketWindow {
   int ProcStepDisplay(int Index, std::string_view ProcStr) override;
   int LogWriteDisplay(std::int64_t SocketHandle, std::string_view LogType, std::string_view FuncName,
                       protocol::LogResult ResultCode, std::string_view LogMsg, bool LogWrite) override;
+  int LogFrameDisplay(std::int64_t SocketHandle, std::string_view LogType, std::string_view FuncName,
+                      protocol::LogResult ResultCode, const common::FrameMessage& LogMsg) override;
   int ReadStreamProcess(std::string_view ReadStream) override;
   std::unique_ptr<IncomingFile> CreateNewFile(std::string_view ProcType, std::string_view FilePath,
                                               std::int64_t FileSize) override;
@@ -108,6 +110,8 @@ class UpdateClient final : public SocketWindow {
 
  private:
   void OnMain(const std::function<void()>& change);
+  // The line of the log panel (not for "L5"); main thread.
+  void ShowLogLine(std::int64_t SocketHandle, std::string_view LogType, std::string_view message);
   void StepLog(int step, std::string_view type, protocol::LogResult result, std::string_view suffix);
   std::string ProgramDisplayName() const;
   void ConnectFailure();

@@ -129,19 +129,31 @@ TEST(UpdateRunTest, LogOfARunLineForLine) {
   t.log.SetLogStyle();
   ASSERT_TRUE(t.RunToEnd());
   const std::vector<std::string> lines = Lines(t.LogText());
-  int decompressed = 0, sent = 0;
+  int decompressed = 0, sent = 0, frames = 0;
   for (const std::string& line : lines) {
+    // A line of the wire as it always stood: raw STX and ETX, and the count
+    // in "Recv(206): " is the count of the bytes that follow.
+    for (const std::string_view prefix : {"Send(", "Recv("}) {
+      const std::size_t at = line.find(prefix);
+      if (at == std::string::npos || line.find(" ]", at) == std::string::npos) continue;
+      const std::size_t begin = at + 11, end = line.rfind(" ] ");
+      EXPECT_EQ(std::to_string(end - begin), line.substr(at + 5, 3)) << line;
+      EXPECT_EQ(line[begin], '\x02') << line;
+      EXPECT_EQ(line[end - 1], '\x03') << line;
+      ++frames;
+    }
     if (line.find("DeCompress File=") != std::string::npos) {
       ++decompressed;
       EXPECT_NE(line.find("] [ 1          ] [ L5 ] [ dCompress.IdDeCompressStream"), std::string::npos) << line;
     }
-    if (line.find("Send(150): <STX>R") != std::string::npos) ++sent;
-    if (line.find("Recv(206): <STX>A") != std::string::npos) {
+    if (line.find("Send(150): \x02R") != std::string::npos) ++sent;
+    if (line.find("Recv(206): \x02" "A") != std::string::npos) {
       EXPECT_EQ(sent, 1) << "each answer after its request: " << line;
       sent = 0;
     }
   }
   EXPECT_EQ(decompressed, 3);
+  EXPECT_GE(frames, 12);
   EXPECT_EQ(t.LogText().find("hsResolving"), std::string::npos) << "a numeric address is not resolved";
   ASSERT_GE(lines.size(), 3u);
   const auto end = lines.end();
@@ -378,6 +390,10 @@ std::string FileBlock(std::string_view count, std::string_view size, const std::
 // connection does: at logon it closes by itself, and the log says why.
 TEST(UpdateRunTest, RunsThatBreakOffEndByThemselvesAndSayWhy) {
   const std::string big_file = testing::UpdateFile("C:\\Morvalen\\vardo2.exe", std::string(100000, 'q'));
+  // A size line of 400 digits after a stray byte: the line says so on one readable line.
+  const std::string long_size = "\xff" + std::string(400, '9');
+  const std::string long_size_said = "Broken Block - '<xFF>" + std::string(common::kEchoedTextLimit - 5, '9') +
+                                     "...(401 bytes)' Is Not A Valid Size";
   const struct {
     const char* name;
     ScriptedServer::Script script;
@@ -423,6 +439,13 @@ TEST(UpdateRunTest, RunsThatBreakOffEndByThemselvesAndSayWhy) {
          return UpdateOffered(r);
        },
        "Broken Block - 'abc' Is Not A Valid Size", "다운로드 데이터 오류", {"R102", "R103"}},
+      {"size line far too long",
+       [&](const std::string& r) -> ScriptedServer::Reply {
+         if (r.substr(1, 4) == "R103")
+           return {FileBlock("1", "3", testing::Encoded("C:\\x") + "\r\n0\r\n" + long_size + "\r\n")};
+         return UpdateOffered(r);
+       },
+       long_size_said.c_str(), "다운로드 데이터 오류", {"R102", "R103"}},
       {"more files than the count says",
        [](const std::string& r) -> ScriptedServer::Reply {
          if (r.substr(1, 4) == "R103")

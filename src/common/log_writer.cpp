@@ -10,6 +10,9 @@
 namespace morvalen::common {
 namespace {
 
+// The bytes that open and close a line of the wire.
+constexpr char kFrameStart = '\x02', kFrameEnd = '\x03';
+
 std::string TwoDigits(int v) {
   char text[8];
   std::snprintf(text, sizeof text, "%02d", v % 100);
@@ -137,8 +140,59 @@ std::string EscapeControlBytes(std::string_view text) {
   return out;
 }
 
+std::string FrameLogText(const FrameMessage& message) {
+  std::string_view inside = message.frame;
+  const bool opens = !inside.empty() && inside.front() == kFrameStart;
+  if (opens) inside.remove_prefix(1);
+  const bool closes = !inside.empty() && inside.back() == kFrameEnd;
+  if (closes) inside.remove_suffix(1);
+  std::string text = EscapeControlBytes(message.prefix);
+  if (opens) text += kFrameStart;
+  text += EscapeControlBytes(inside);
+  if (closes) text += kFrameEnd;
+  return text;
+}
+
+namespace {
+
+bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+bool IsTrailByte(unsigned char byte) {
+  return (byte >= 0x41 && byte <= 0x5A) || (byte >= 0x61 && byte <= 0x7A) || (byte >= 0x81 && byte <= 0xFE);
+}
+
+}  // namespace
+
+std::string EchoedServerText(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const bool pair = IsLeadByte(byte) && at + 1 < text.size() && IsTrailByte(static_cast<unsigned char>(text[at + 1]));
+    const bool shown = byte < 0x80 || pair;  // else written as "<xNN>"
+    const std::size_t length = shown ? (pair ? 2 : 1) : 5;
+    if (out.size() + length > kEchoedTextLimit) break;
+    if (shown) {
+      out.append(text.substr(at, length));
+    } else {
+      out += "<x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+      out += '>';
+    }
+    at += pair ? 2 : 1;
+  }
+  if (at < text.size()) out += "...(" + GroupThousands(static_cast<long long>(text.size())) + " bytes)";
+  return out;
+}
+
 std::string LogWriter::FormatLine(std::int64_t handle, std::string_view log_type, std::string_view func_name,
                                   std::string_view log_msg, std::string_view result_code) {
+  return FormatWrittenLine(handle, log_type, func_name, EscapeControlBytes(log_msg), result_code);
+}
+
+std::string LogWriter::FormatWrittenLine(std::int64_t handle, std::string_view log_type, std::string_view func_name,
+                                         std::string_view written_msg, std::string_view result_code) {
   platform::LocalDateTime now = clock_.LocalNow();
   char time[16];
   std::snprintf(time, sizeof time, "%02d:%02d:%02d.%03d", now.hour, now.minute, now.second, now.millisecond);
@@ -149,7 +203,7 @@ std::string LogWriter::FormatLine(std::int64_t handle, std::string_view log_type
          GetLogStyleString(5, EscapeControlBytes(func_name), style_.FuncNameLen) +
          GetLogStyleString(6, result_code, style_.ResultCodeLen) +
          GetLogStyleString(7, style_.LogDelimiter, style_.DelimiterLen) +
-         GetLogStyleString(8, EscapeControlBytes(log_msg), style_.LogMsgLen);
+         GetLogStyleString(8, written_msg, style_.LogMsgLen);
 }
 
 void LogWriter::StartRun() {
@@ -165,17 +219,26 @@ void LogWriter::StartRun() {
 }
 
 int LogWriter::WriteLine(std::int64_t handle, std::string_view log_type, std::string_view func_name,
-                         std::string_view log_msg, std::string_view result_code) {
+                         std::string_view written_msg, std::string_view result_code) {
   std::lock_guard lock(mutex_);
   if (!CheckLogLevel(log_type, LogWriteFlag)) return 0;
   if (first_write_) StartRun();
-  return AppendLogLine(file_, FormatLine(handle, log_type, func_name, log_msg, result_code));
+  return AppendLogLine(file_, FormatWrittenLine(handle, log_type, func_name, written_msg, result_code));
 }
 
 int LogWriter::LogFileWrite(std::int64_t handle, std::string_view log_type, std::string_view func_name,
                             std::string_view log_msg, std::string_view result_code) {
   try {
-    return WriteLine(handle, log_type, func_name, log_msg, result_code);
+    return WriteLine(handle, log_type, func_name, EscapeControlBytes(log_msg), result_code);
+  } catch (...) {
+    return 0;
+  }
+}
+
+int LogWriter::LogFileWrite(std::int64_t handle, std::string_view log_type, std::string_view func_name,
+                            const FrameMessage& log_msg, std::string_view result_code) {
+  try {
+    return WriteLine(handle, log_type, func_name, FrameLogText(log_msg), result_code);
   } catch (...) {
     return 0;
   }
@@ -189,7 +252,7 @@ int LogWriter::LogWriteParams(std::int64_t handle, std::string_view log_type, st
     const size_t count = std::min(names.size(), values.size());
     for (size_t i = 0; i < count; ++i)
       message += names[i] + "[ " + values[i] + (i + 1 < count ? " ], " : " ] ");
-    return WriteLine(handle, log_type, func_name, message, result_code);
+    return WriteLine(handle, log_type, func_name, EscapeControlBytes(message), result_code);
   } catch (...) {
     return 0;
   }

@@ -49,9 +49,32 @@ std::string StartHeader(std::string_view program_name);
 inline constexpr std::uint64_t kLogRotateSize = 3000ull * 1048576ull;
 
 // The text with every control byte (below 32, and 127) written as its name
-// in angle brackets ("<CR>", "<LF>", "<STX>"), so that no text, whoever sent
+// in angle brackets ("<CR>", "<LF>", "<NUL>"), so that no text, whoever sent
 // it, can split a line or steer a terminal showing the log.
 std::string EscapeControlBytes(std::string_view text);
+
+// A log message that shows one line of the wire after its prefix
+// ("Recv(206): " + the line). The line's own STX (its first byte) and ETX
+// (its last) are written raw, as the programs have always written them:
+// readers of the log take the number in the prefix as the count of the bytes
+// that follow. Every other control byte of the line is written by name.
+struct FrameMessage {
+  std::string_view prefix;
+  std::string_view frame;
+};
+// The message as the log file holds it.
+std::string FrameLogText(const FrameMessage& message);
+
+// Server text repeated in an error line (a misread path, a size line) is cut
+// to this many bytes: above the longest path Windows takes (260), so every
+// real path and number is shown whole, while a line of 64 KiB from a broken
+// server still leaves one line a person reads.
+inline constexpr std::size_t kEchoedTextLimit = 300;
+// The text cut to kEchoedTextLimit bytes at a character's start (followed by
+// "...(N bytes)" when cut), every byte that is no part of a code-page-949
+// character written as "<xNN>" in hexadecimal. Control bytes stay for the log
+// writer to name.
+std::string EchoedServerText(std::string_view text);
 // The bytes EscapeControlBytes wrote: each control byte's name in angle
 // brackets becomes the byte again; every other text stays. Readers of a log
 // use it to take a logged telegram back to its bytes.
@@ -75,6 +98,9 @@ class LogWriter {
   // Never throws.
   int LogFileWrite(std::int64_t handle, std::string_view log_type, std::string_view func_name,
                    std::string_view log_msg, std::string_view result_code);
+  // As LogFileWrite, the message a line of the wire (FrameLogText).
+  int LogFileWrite(std::int64_t handle, std::string_view log_type, std::string_view func_name,
+                   const FrameMessage& log_msg, std::string_view result_code);
   // As LogFileWrite with the message "name[ value ], ..." built from the pairs.
   int LogWriteParams(std::int64_t handle, std::string_view log_type, std::string_view func_name,
                      std::string_view result_code, std::span<const std::string> names,
@@ -97,11 +123,14 @@ class LogWriter {
   static constexpr std::string_view kLogProgramName = "Tollex";
 
  private:
+  // `written_msg`: the message as the file holds it, its control bytes named.
   int WriteLine(std::int64_t handle, std::string_view log_type, std::string_view func_name,
-                std::string_view log_msg, std::string_view result_code);
+                std::string_view written_msg, std::string_view result_code);
   void StartRun();
   std::string FormatLine(std::int64_t handle, std::string_view log_type, std::string_view func_name,
                          std::string_view log_msg, std::string_view result_code);
+  std::string FormatWrittenLine(std::int64_t handle, std::string_view log_type, std::string_view func_name,
+                                std::string_view written_msg, std::string_view result_code);
   void LogCaught(std::string_view func_name, const std::exception& error);
   void RotateIfStillTooLarge(std::string_view file_name);
 

@@ -48,14 +48,58 @@ TEST_F(LogWriterTest, LevelFiveLineMatchesTheLayoutByteForByte) {
 TEST_F(LogWriterTest, ControlBytesAreWrittenByName) {
   Configure(1);
   EXPECT_EQ(log.LogFileWrite(0, "E1", "uClient.ReadFileProcess", "Path = C:\\x\r\ny.txt\x1b[2J\x7f", "-1"), 1);
-  EXPECT_EQ(log.LogFileWrite(1, "L1", "dSocket.IdThreadComponentRun", "Recv(006): \x02" "A102\x03", "1"), 1);
+  EXPECT_EQ(log.LogFileWrite(1, "L1", "dSocket.IdThreadComponentRun", "Name = \x02" "A102\x03", "1"), 1);
   EXPECT_EQ(Contents(), kHeader + "[ 14:03:05.123 ] [ E1 ] [ -1    ] [ ## ] [ Path = C:\\x<CR><LF>y.txt<ESC>[2J<DEL> ] \r\n" +
-                            "[ 14:03:05.123 ] [ L1 ] [ 1     ] [ ## ] [ Recv(006): <STX>A102<ETX> ] \r\n");
+                            "[ 14:03:05.123 ] [ L1 ] [ 1     ] [ ## ] [ Name = <STX>A102<ETX> ] \r\n");
   EXPECT_EQ(EscapeControlBytes(std::string("\0\t\x1f \xb0\xa1", 6)), "<NUL><HT><US> \xb0\xa1") << "CP949 bytes stay";
   // Readers of the log take the names back to the bytes; other text in brackets stays.
   const std::string bytes = "\x02R104 <x> <CR \r\n\x7f<STX";
   EXPECT_EQ(UnescapeControlBytes(EscapeControlBytes(bytes)), bytes);
   EXPECT_EQ(UnescapeControlBytes("<ETX><3> <LFX>"), "\x03<3> <LFX>");
+}
+
+// A line of the wire keeps the STX and ETX that open and close it, as the
+// log always held them; what else it holds is named, so it stays one line.
+TEST_F(LogWriterTest, FrameLinesKeepTheirOwnStxAndEtxRaw) {
+  struct Case {
+    const char* why;
+    std::string frame, written;
+  } cases[] = {
+      {"a whole frame", "\x02" "A102  1\x03", "\x02" "A102  1\x03"},
+      {"bytes inside are named", std::string("\x02" "A1\r\n\0\x02\x03\x1f\x7f" "2\x03", 12),
+       "\x02" "A1<CR><LF><NUL><STX><ETX><US><DEL>2\x03"},
+      {"a line cut short keeps its STX", "\x02" "A1", "\x02" "A1"},
+      {"no STX: nothing is a frame mark but the last ETX", "ServerFull\x03\x03", "ServerFull<ETX>\x03"},
+      {"a lone STX", "\x02", "\x02"},
+      {"empty", "", ""},
+  };
+  Configure(1);
+  for (const Case& c : cases) {
+    EXPECT_EQ(FrameLogText({"Recv(012): ", c.frame}), "Recv(012): " + c.written) << c.why;
+  }
+  EXPECT_EQ(FrameLogText({"Send\r(1): ", "\x02x\x03"}), "Send<CR>(1): \x02x\x03") << "the prefix is text";
+  ASSERT_EQ(log.LogFileWrite(1, "L1", "f", FrameMessage{"Recv(006): ", "\x02" "A102\x03"}, "1"), 1);
+  EXPECT_EQ(Contents(), kHeader + "[ 14:03:05.123 ] [ L1 ] [ 1     ] [ ## ] [ Recv(006): \x02" "A102\x03 ] \r\n");
+}
+
+// Server text repeated in an error line: cut, its stray bytes shown, whole
+// Korean characters kept.
+TEST(EchoedServerTextTest, CutsAndShowsBytesThatAreNoCharacter) {
+  const std::string hangul = "\xb0\xa1";  // one character, two bytes
+  struct Case {
+    const char* why;
+    std::string text, echoed;
+  } cases[] = {
+      {"a path stays", "C:\\Morvalen\\" + hangul + ".txt", "C:\\Morvalen\\" + hangul + ".txt"},
+      {"stray bytes", "a\x80\xff" "b", "a<x80><xFF>b"},
+      {"a lead byte without its trail", "x\xb0", "x<xB0>"},
+      {"a lead byte before a byte that is no trail", "\xb0 ]", "<xB0> ]"},
+      {"control bytes stay for the writer", "a\r\n", "a\r\n"},
+      {"a long size line", std::string(1000, '9'), std::string(kEchoedTextLimit, '9') + "...(1,000 bytes)"},
+      {"no character split at the cut", std::string(kEchoedTextLimit - 1, 'a') + hangul,
+       std::string(kEchoedTextLimit - 1, 'a') + "...(301 bytes)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EchoedServerText(c.text), c.echoed) << c.why;
 }
 
 TEST_F(LogWriterTest, LevelDecidesWhichFieldsAppear) {

@@ -25,6 +25,7 @@ td.time { white-space: nowrap; font-family: monospace; }
 .outcome { font-weight: bold; white-space: nowrap; }
 tr.updated .outcome, .ok { color: #2e7d32; } tr.nothing .outcome { color: #607d8b; }
 tr.failed .outcome, .bad { color: #c62828; } tr.unfinished .outcome, .warn { color: #e65100; }
+tr.serviceoff .outcome { color: #3949ab; }
 ul { margin: 0; padding-left: 18px; }
 .errors li { color: #c62828; font-family: monospace; font-size: 12px; }
 pre { font-size: 12px; background: #fafafa; border: 1px solid #ddd; padding: 8px; overflow-x: auto; }
@@ -56,6 +57,7 @@ const char* OutcomeClass(RunOutcome outcome) {
     case RunOutcome::kNothingToDo: return "nothing";
     case RunOutcome::kFailed: return "failed";
     case RunOutcome::kUnfinished: return "unfinished";
+    case RunOutcome::kServiceOff: return "serviceoff";
   }
   return "";
 }
@@ -66,6 +68,7 @@ const char* OutcomeColour(RunOutcome outcome) {
     case RunOutcome::kNothingToDo: return "#90a4ae";
     case RunOutcome::kFailed: return "#c62828";
     case RunOutcome::kUnfinished: return "#ef6c00";
+    case RunOutcome::kServiceOff: return "#5c6bc0";
   }
   return "#000";
 }
@@ -224,6 +227,7 @@ std::string Legend() {
          item(OutcomeColour(RunOutcome::kNothingToDo), "nothing to do") +
          item(OutcomeColour(RunOutcome::kFailed), "failed") +
          item(OutcomeColour(RunOutcome::kUnfinished), "unfinished (log ends early)") +
+         item(OutcomeColour(RunOutcome::kServiceOff), "service off") +
          item("#f9a825", "vardo2: refusals") + item("#c62828", "vardo2: requests without answer") + "</p>\n";
 }
 
@@ -318,8 +322,9 @@ std::string RunRow(const platform::FileSystem& files, const UpdateRun& run, std:
       html += "<li>E1 " + ClockTimeMs(error.time_ms) + " " +
               Escape((error.function.empty() ? "" : LogText(error.function) + ": ") + LogText(error.text)) + "</li>";
     }
-    if (run.errors.size() > kErrorLinesListed)
-      html += "<li>\u2026 " + std::to_string(run.errors.size() - kErrorLinesListed) + " more E1 lines</li>";
+    const std::int64_t listed = static_cast<std::int64_t>(std::min(run.errors.size(), kErrorLinesListed));
+    if (run.ErrorCount() > listed)
+      html += "<li>\u2026 " + std::to_string(run.ErrorCount() - listed) + " more E1 lines</li>";
     html += "</ul>";
   }
   if (run.unreadable_lines > 0)

@@ -13,7 +13,7 @@
 namespace morvalen::support {
 
 // E1 lines listed in a run's row at most (all are among its log lines).
-inline constexpr std::size_t kErrorLinesListed = 50;
+inline constexpr std::size_t kErrorLinesListed = kErrorLinesKept;
 // Lines of one run shown on the page at most: the first and the last half.
 inline constexpr std::size_t kRunLinesShown = 1000;
 // Bytes of one run read for the page at most: the first and the last half.

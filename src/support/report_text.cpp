@@ -63,6 +63,7 @@ std::string OutcomeName(RunOutcome outcome) {
     case RunOutcome::kNothingToDo: return "nothing to do";
     case RunOutcome::kFailed: return "failed";
     case RunOutcome::kUnfinished: return "unfinished";
+    case RunOutcome::kServiceOff: return "service off";
   }
   return {};
 }
@@ -114,6 +115,8 @@ std::string ProgramSummary(const ProgramResult& program, std::string_view arrow)
 
 std::string RunReason(const UpdateRun& run) {
   if (run.outcome == RunOutcome::kUnfinished) return "the log ends before the run's end";
+  if (run.outcome == RunOutcome::kServiceOff)
+    return "the update service is switched off (UpdateServiceUsed=2): ended at its start, logon start removed";
   return LogText(run.reason);
 }
 

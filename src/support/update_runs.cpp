@@ -13,6 +13,10 @@ namespace {
 constexpr std::string_view kStepPrefix = "Update Process[";
 constexpr std::string_view kSendPrefix = "Send(";
 constexpr std::string_view kRecvPrefix = "Recv(";
+// The window's start line, and the removal of the logon start that comes
+// before it only when the update service is switched off.
+constexpr std::string_view kProgramStartPrefix = "Program Start - ";
+constexpr std::string_view kLogonStartRemoved = "UnRegister StartProgram - ";
 constexpr int kDownloadUpdateStep = 7, kDownloadScriptStep = 11, kLastStep = 13;
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
@@ -128,6 +132,8 @@ void DecideOutcome(UpdateRun& run) {
     run.reason = run.final_code + " " + ResultCodeText(run.final_code);
   } else if (failed != run.programs.end()) {
     run.outcome = RunOutcome::kFailed;  // the program's result says why
+  } else if (!run.reached_end && run.service_off && run.errors.empty()) {
+    run.outcome = RunOutcome::kServiceOff;
   } else if (!run.reached_end) {
     run.outcome = run.errors.empty() ? RunOutcome::kUnfinished : RunOutcome::kFailed;
     if (!run.errors.empty()) run.reason = run.errors.front().text;
@@ -176,7 +182,7 @@ bool UpdateRunFinder::Line(std::string_view line, const LinePlace& place) {
     case UpdateLogLine::Kind::kOther:
       if (message_open_) {
         MessageContinuation more = ReadContinuation(line);
-        if (message_is_error_ && !more.text.empty()) runs_.back().errors.back().text += " " + std::string(more.text);
+        if (message_is_error_ && !more.text.empty()) AddErrorText(more.text);
         message_open_ = !more.closed;
       } else {
         unreadable = true;
@@ -193,6 +199,16 @@ std::vector<UpdateRun> UpdateRunFinder::Finish() {
   return std::move(runs_);
 }
 
+// The kept error line's text goes on (a second line of an older log's
+// message joins it after a blank), up to kKeptTextLimit bytes.
+void UpdateRunFinder::AddErrorText(std::string_view message) {
+  std::string& text = runs_.back().errors.back().text;
+  if (text.size() >= kKeptTextLimit) return;
+  std::string more = ErrorText(message.substr(0, kKeptTextLimit - text.size() + kKeptTextLimit / 2));
+  if (!text.empty()) more.insert(0, " ");
+  text += more.substr(0, kKeptTextLimit - text.size());
+}
+
 void UpdateRunFinder::StartRun(std::string_view program) {
   UpdateRun run;
   run.program = std::string(program);
@@ -201,6 +217,7 @@ void UpdateRunFinder::StartRun(std::string_view program) {
   span_file_number_ = -1;
   open_ = true;
   telegrams_seen_ = last_step_seen_ = false;
+  program_start_seen_ = logon_start_removed_early_ = false;
   steps_.clear();
 }
 
@@ -213,8 +230,13 @@ void UpdateRunFinder::Entry(const UpdateLogLine& entry) {
   }
   if (run.version.empty() && !entry.version.empty()) run.version = std::string(entry.version);
   if (entry.type[0] == 'E' && entry.type == "E1") {
-    run.errors.push_back({entry.time_ms, std::string(entry.function), ErrorText(entry.message)});
-    message_is_error_ = true;
+    if (run.errors.size() < kErrorLinesKept) {
+      run.errors.push_back({entry.time_ms, std::string(entry.function), {}});
+      AddErrorText(entry.message);
+      message_is_error_ = true;
+    } else {
+      ++run.errors_not_kept;
+    }
   }
   // Most lines are none of these: their first character tells at once.
   const std::string_view message = entry.message;
@@ -225,6 +247,10 @@ void UpdateRunFinder::Entry(const UpdateLogLine& entry) {
     Request(LoggedTelegram(message));
   } else if (message[0] == kRecvPrefix[0] && message.starts_with(kRecvPrefix)) {
     Response(LoggedTelegram(message));
+  } else if (message.starts_with(kProgramStartPrefix)) {
+    program_start_seen_ = true;
+  } else if (message.starts_with(kLogonStartRemoved) && !program_start_seen_) {
+    logon_start_removed_early_ = true;
   }
 }
 
@@ -309,6 +335,7 @@ void UpdateRunFinder::CloseRun() {
     from_steps(program.script, e.script_downloaded, e.script_failed, e.script_line);
   }
   if (!telegrams_seen_ && last_step_seen_) run.reached_end = true;
+  run.service_off = logon_start_removed_early_ && !program_start_seen_;
   DecideOutcome(run);
   open_ = false;
   message_open_ = false;

@@ -29,6 +29,7 @@ enum class RunOutcome {
   kNothingToDo,  // ended; nothing was due
   kFailed,       // a program or the run failed, or it stopped after an error
   kUnfinished,   // the log stops before the run's end, without an error
+  kServiceOff,   // ended at its start: the update service is switched off
 };
 
 // What happened to an update or a script of one program.
@@ -47,6 +48,13 @@ struct ProgramResult {
   PartResult::Kind Overall() const;
 };
 
+// A run keeps its first "E1" lines, as many as a report shows, and counts
+// the others: a log of millions of them costs no more memory than one of 50.
+inline constexpr std::size_t kErrorLinesKept = 50;
+// A kept line's text is cut after this many bytes: a report row shows a
+// line, not a megabyte of a message that never closed.
+inline constexpr std::size_t kKeptTextLimit = 2000;
+
 // One logged line kept for the report (ANSI, on one line).
 struct KeptLine {
   int time_ms = -1;
@@ -62,13 +70,19 @@ struct UpdateRun {
   std::vector<ProgramResult> programs;  // in the order the run handled them
   std::string final_code;               // the result code of its final request, when logged
   bool reached_end = false;             // the server confirmed the end (or, below level 2, the last step ran)
+  // It removed the logon start before the start line of its window, and
+  // never logged that line: with the update service switched off, a start
+  // ends there.
+  bool service_off = false;
   RunOutcome outcome = RunOutcome::kUnfinished;
   // Why the run failed when no program's result says it (ANSI): the final
   // request's code and text, or the first error line of a run that stopped.
   std::string reason;
-  std::vector<KeptLine> errors;         // its "E1" lines
+  std::vector<KeptLine> errors;         // its first "E1" lines, kErrorLinesKept at most
+  std::int64_t errors_not_kept = 0;     // its further "E1" lines
   int unreadable_lines = 0;
   std::vector<LogSpan> spans;           // where its lines are
+  std::int64_t ErrorCount() const { return static_cast<std::int64_t>(errors.size()) + errors_not_kept; }
 };
 
 // Reads the lines of one day (the day's files one after the other) and cuts
@@ -91,6 +105,7 @@ class UpdateRunFinder {
   void Request(std::string_view telegram);
   void Response(std::string_view telegram);
   void Step(std::string_view message);
+  void AddErrorText(std::string_view message);
   ProgramResult& Program(int code);
   void CloseRun();
   void AddSpan(const LinePlace& place);
@@ -102,6 +117,7 @@ class UpdateRunFinder {
   std::vector<UpdateRun> runs_;
   bool open_ = false;
   bool telegrams_seen_ = false, last_step_seen_ = false;
+  bool program_start_seen_ = false, logon_start_removed_early_ = false;
   // Step-line evidence for programs whose result telegram is not logged.
   struct StepEvidence {
     int code = 0;

@@ -73,18 +73,20 @@ TEST(UpdateRuns, OutcomeFollowsWhatEachProgramReported) {
   }
 }
 
-// Logs of earlier versions hold the telegrams' control bytes raw; the log
-// writer now names them ("<STX>"). A PC keeps both kinds for days.
+// The log holds a telegram's STX and ETX raw; logs of a few builds named
+// them ("<STX>"). A PC keeps both kinds for days.
 TEST_F(UpdateRunsTest, TelegramsReadTheSameWithTheirControlBytesNamedOrRaw) {
   log.Run("Tollex");
   Exchanges(log, "CW146", "CW241", "CW311");
   log.Recv(ResponseTelegram("A301", "SW311"));
-  const std::string named = log.drive.files.ReadFile(log.File()).value_or("");
-  ASSERT_NE(named.find("Send(150): <STX>R104"), std::string::npos);
-  for (const bool raw : {false, true}) {
-    SCOPED_TRACE(raw ? "raw" : "named");
-    if (raw) {
-      ASSERT_TRUE(log.drive.files.WriteFile(log.File(), common::UnescapeControlBytes(named)));
+  const std::string raw = log.drive.files.ReadFile(log.File()).value_or("");
+  ASSERT_NE(raw.find("Send(150): \x02R104"), std::string::npos);
+  std::string named;
+  for (const char c : raw) named += c == '\x02' ? "<STX>" : c == '\x03' ? "<ETX>" : std::string(1, c);
+  for (const bool is_raw : {true, false}) {
+    SCOPED_TRACE(is_raw ? "raw" : "named");
+    if (!is_raw) {
+      ASSERT_TRUE(log.drive.files.WriteFile(log.File(), named));
     }
     std::vector<UpdateRun> runs = log.Runs();
     ASSERT_EQ(runs.size(), 1u);
@@ -169,6 +171,49 @@ TEST_F(UpdateRunsTest, RunThatStopsAfterAnErrorLineFailedForItsReason) {
   EXPECT_EQ(runs[0].unreadable_lines, 0) << "the message's second line belongs to it";
   EXPECT_EQ(runs[1].outcome, RunOutcome::kFailed);
   EXPECT_EQ(runs[1].reason, "Receive stopped: the connection was lost in the update block of program 06");
+}
+
+// A run keeps the E1 lines a report shows and counts the others, so that a
+// log of millions of them costs no more than one of a few.
+TEST_F(UpdateRunsTest, RunKeepsTheErrorLinesShownAndCountsTheRest) {
+  log.Run("Tollex");
+  log.Line("E1", "first: " + std::string(3 * kKeptTextLimit, 'x'), "-1");
+  for (int k = 1; k < 70; ++k) log.Line("E1", "error " + std::to_string(k), "-1");
+  std::vector<UpdateRun> runs = log.Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  ASSERT_EQ(runs[0].errors.size(), kErrorLinesKept);
+  EXPECT_EQ(runs[0].ErrorCount(), 70);
+  EXPECT_EQ(runs[0].errors.back().text, "error " + std::to_string(kErrorLinesKept - 1));
+  EXPECT_EQ(runs[0].errors.front().text.size(), kKeptTextLimit);
+  EXPECT_EQ(runs[0].outcome, RunOutcome::kFailed);
+  EXPECT_EQ(runs[0].reason.substr(0, 9), "first: xx");
+}
+
+// With the update service switched off, a start removes the logon start and
+// ends in its window's creation, before its start line.
+TEST_F(UpdateRunsTest, StartWithTheServiceSwitchedOffIsShownAsSuch) {
+  const std::string removed = "UnRegister StartProgram - MorvalenUpdateService, "
+                              "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  const std::string started = "Program Start - Tollex";
+  struct Case {
+    const char* why;
+    std::vector<std::string> lines;
+    RunOutcome outcome;
+  } cases[] = {
+      {"service off", {removed}, RunOutcome::kServiceOff},
+      {"service off, two registry paths", {removed, removed}, RunOutcome::kServiceOff},
+      {"first use answered No: the run goes on", {removed, started}, RunOutcome::kUnfinished},
+      {"logon start removed after the start line", {started, removed}, RunOutcome::kUnfinished},
+  };
+  for (const Case& c : cases) {
+    log.Run("Tollink");
+    for (const std::string& line : c.lines) {
+      log.Line("L1", line, "1", line == started ? "uClient.FormCreate" : "pDefine.RegisterStartProgram");
+    }
+  }
+  std::vector<UpdateRun> runs = log.Runs();
+  ASSERT_EQ(runs.size(), std::size(cases));
+  for (std::size_t k = 0; k < runs.size(); ++k) EXPECT_EQ(runs[k].outcome, cases[k].outcome) << cases[k].why;
 }
 
 TEST_F(UpdateRunsTest, LinesThatCannotBeReadAreCountedAndStopNothing) {

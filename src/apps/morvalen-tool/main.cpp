@@ -71,10 +71,7 @@ int Main(std::vector<std::string> args) {
 
 }  // namespace
 
-void PrintLine(std::FILE* stream, std::string_view utf8) {
-  std::fwrite(utf8.data(), 1, utf8.size(), stream);
-  std::fputc('\n', stream);
-}
+void PrintLine(std::FILE* stream, std::string_view utf8) { WriteText(stream, std::string(utf8) + "\n"); }
 
 }  // namespace morvalen::tool
 

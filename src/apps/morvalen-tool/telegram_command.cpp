@@ -7,12 +7,13 @@
 #include "apps/morvalen-tool/tool_command.h"
 #include "apps/morvalen-tool/tool_log_port.h"
 #include "apps/morvalen-tool/tool_platform.h"
+#include "common/log_writer.h"
 #include "protocol/response_splitter.h"
 
 namespace morvalen::tool {
 namespace {
 
-// A response line is 206 bytes, a few more with <STX> and <ETX> written out
+// A response line is 206 bytes, a few more with control bytes written out
 // and its line end; a longer first line is no response line. Nothing beyond
 // the first line (or this bound) is read.
 constexpr std::size_t kMaxLine = 4096;
@@ -62,22 +63,10 @@ std::optional<std::string> ReadInput(ToolContext& context, Args args) {
   return line;
 }
 
-// The line with <STX> and <ETX> written out turned back into their bytes.
-std::string ResponseLine(const std::string& input) {
-  std::string line;
-  for (std::size_t i = 0; i < input.size();) {
-    if (input.compare(i, 5, "<STX>") == 0) {
-      line += '\x02';
-      i += 5;
-    } else if (input.compare(i, 5, "<ETX>") == 0) {
-      line += '\x03';
-      i += 5;
-    } else {
-      line += input[i++];
-    }
-  }
-  return line;
-}
+// The line as its bytes: a log holds the line's STX and ETX raw, and its
+// other control bytes by name ("<NUL>"); older logs and pasted lines name
+// STX and ETX too.
+std::string ResponseLine(const std::string& input) { return common::UnescapeControlBytes(input); }
 
 }  // namespace
 

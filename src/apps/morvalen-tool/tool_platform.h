@@ -1,9 +1,12 @@
 #pragma once
 // The platform the tool runs on: the Win32 adapters on Windows; natively the
 // posix adapters with C:\ mapped to the folder given by --root (default ".").
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/file_reader.h"
 #include "platform/library_loader.h"
@@ -37,6 +40,10 @@ class ToolPlatform {
 };
 
 std::unique_ptr<ToolPlatform> MakeToolPlatform(const std::optional<std::string>& root);
+
+// UTF-8 text to `stream`: a console gets it in a form it shows (on Windows,
+// as wide text); a file or a pipe gets the UTF-8 bytes.
+void WriteText(std::FILE* stream, std::string_view utf8);
 
 // Standard input read byte for byte (no line-end or end-of-file translation).
 void UseBinaryStandardInput();

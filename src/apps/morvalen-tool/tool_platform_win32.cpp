@@ -8,6 +8,7 @@
 
 #include "apps/morvalen-tool/tool_platform.h"
 #include "platform/text_codec.h"
+#include "platform/win32/console_text.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_file_reader.h"
 #include "platform/win32/win32_library_loader.h"
@@ -51,6 +52,10 @@ std::vector<std::string> Utf8Arguments(int, char**) {
   for (int i = 0; i < count; ++i) args.push_back(platform::win32::WideToUtf8(wide[i]));
   ::LocalFree(wide);
   return args;
+}
+
+void WriteText(std::FILE* stream, std::string_view utf8) {
+  if (!platform::win32::WriteConsoleText(stream, utf8)) std::fwrite(utf8.data(), 1, utf8.size(), stream);
 }
 
 void UseBinaryStandardInput() { ::_setmode(::_fileno(stdin), _O_BINARY); }

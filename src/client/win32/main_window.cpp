@@ -202,10 +202,24 @@ bool Win32MainWindow::CreateLogMemo() {
                            ES_AUTOHSCROLL,
                        kMLog, Place(2, 2, 445, 172), style_.LogFont());
   if (!c.mLog) return false;
-  ::SendMessageW(c.mLog, EM_SETLIMITTEXT, 0, 0);  // the log is never trimmed
-  ::SetWindowTextW(c.mLog, early_log_.c_str());
-  early_log_ = std::wstring();
+  ::SendMessageW(c.mLog, EM_SETLIMITTEXT, 0, 0);  // trimmed by lines (TrimLogMemo), not by a limit
+  std::wstring text;
+  for (const std::wstring& line : early_log_) text += (text.empty() ? L"" : L"\r\n") + line;
+  ::SetWindowTextW(c.mLog, text.c_str());
+  memo_lines_ = early_log_.size();
+  early_log_ = {};
   return true;
+}
+
+void Win32MainWindow::TrimLogMemo() {
+  if (memo_lines_ <= kLogMemoLines + kLogMemoLines / 10) return;
+  const std::size_t dropped = memo_lines_ - kLogMemoLines;
+  const LRESULT end = ::SendMessageW(controls_.mLog, EM_LINEINDEX, static_cast<WPARAM>(dropped), 0);
+  if (end <= 0) return;
+  ::SendMessageW(controls_.mLog, EM_SETSEL, 0, end);
+  ::SendMessageW(controls_.mLog, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+  memo_lines_ -= dropped;
+  ScrollLogToEnd();
 }
 
 // Moves the caret after the last line and scrolls it into view.
@@ -297,14 +311,16 @@ void Win32MainWindow::SetFilePathText(std::string_view text) {
 void Win32MainWindow::AppendLogLine(std::string_view line) {
   HWND memo = controls_.mLog;
   if (!memo) {
-    if (!early_log_.empty()) early_log_ += L"\r\n";
-    early_log_ += AnsiToWide(line);
+    early_log_.push_back(AnsiToWide(line));
+    if (early_log_.size() > kLogMemoLines) early_log_.pop_front();
     return;
   }
   const int length = ::GetWindowTextLengthW(memo);
   const std::wstring text = (length > 0 ? L"\r\n" : L"") + AnsiToWide(line);
   ::SendMessageW(memo, EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
   ::SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+  ++memo_lines_;
+  TrimLogMemo();
 }
 
 void Win32MainWindow::SetLogPanel(bool visible, PanelPlace place) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,11 @@
 #include "ui/win32/window_class.h"
 
 namespace morvalen::client::win32 {
+
+// The log memo keeps the newest this many lines: a run of a script with a
+// million deletion items logs a million lines, and a technician reads the
+// last ones; the daily log keeps them all.
+inline constexpr std::size_t kLogMemoLines = 5000;
 
 class Win32MainWindow final : public MainWindowView {
  public:
@@ -76,6 +82,8 @@ class Win32MainWindow final : public MainWindowView {
   void CreateDownloadRows();
   bool CreateLogMemo();
   void ScrollLogToEnd();
+  // Drops the memo's oldest lines once it holds a tenth more than kLogMemoLines.
+  void TrimLogMemo();
   HWND AddLabel(const wchar_t* text, DWORD style, int id, RECT place);
   void AddHint(HWND control, const std::wstring& hint);
   void OnCommand(int id, int code, HWND control);
@@ -88,7 +96,8 @@ class Win32MainWindow final : public MainWindowView {
   ui::win32::DarkStyle style_;
   Controls controls_;
   ui::win32::Hints hints_;
-  std::wstring early_log_;  // the log's lines until mLog is made
+  std::deque<std::wstring> early_log_;  // the newest lines until mLog is made
+  std::size_t memo_lines_ = 0;          // lines in mLog
   std::int64_t max_[2] = {0, 0}, position_[2] = {0, 0};
   bool start_hidden_ = false;
   bool minimised_ = false;  // hidden with the minimised state

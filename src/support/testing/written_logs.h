@@ -76,8 +76,11 @@ class WrittenLog {
     std::snprintf(number, sizeof number, "%02d", step);
     Line("L1", "Update Process[" + std::string(number) + "] - " + std::string(text));
   }
-  void Send(const std::string& telegram) { Line("L2", "Send(150): " + telegram, "1", "dSocket.IdTCPClientWriteBuffer"); }
-  void Recv(const std::string& telegram) { Line("L2", "Recv(206): " + telegram, "1", "dSocket.IdThreadComponentRun"); }
+  void Send(const std::string& telegram) { Frame("Send(150): ", telegram, "dSocket.IdTCPClientWriteBuffer"); }
+  void Recv(const std::string& telegram) { Frame("Recv(206): ", telegram, "dSocket.IdThreadComponentRun"); }
+  void Frame(std::string_view prefix, std::string_view telegram, std::string_view function) {
+    writer_->LogFileWrite(0, "L2", function, common::FrameMessage{prefix, telegram}, "1");
+  }
   // Bytes written straight into the day's file, as a crash or another program leaves them.
   void Raw(std::string_view bytes) { drive.files.AppendFile(File(), bytes); }
 

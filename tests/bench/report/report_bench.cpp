@@ -35,7 +35,7 @@ constexpr int kDays = 90;
 constexpr const char* kUpdateFolder = "C:\\Morvalen\\Update\\Log\\Tollex\\";
 constexpr const char* kTerminalFolder = "C:\\Morvalen\\Log\\";
 // Bumped whenever the generated logs change, so that old ones are written anew.
-constexpr const char* kLogsVersion = "report-bench-logs 2";
+constexpr const char* kLogsVersion = "report-bench-logs 3";
 
 double CpuSeconds() {
   rusage usage{};
@@ -89,6 +89,11 @@ class DayWriter {
     clock_.Advance(std::chrono::milliseconds(7));
     log_->LogFileWrite(0, type, function, message, result);
   }
+  // A line of the wire, its STX and ETX raw as the programs write them.
+  void Frame(const char* function, const char* prefix, const std::string& telegram) {
+    clock_.Advance(std::chrono::milliseconds(7));
+    log_->LogFileWrite(0, "L2", function, common::FrameMessage{prefix, telegram}, "1");
+  }
   void Connect() {
     Line("L5", "dSocket.IdTCPClientStatus", "Socket Status: hsResolving, Status Text: Resolving hostname update.example.");
     Line("L1", "dSocket.IdTCPClientStatus", "Socket Connecting...(0)");
@@ -100,9 +105,9 @@ class DayWriter {
     Line("L1", "uClient.UpdateProcess", "Update Process[04] - Update Program Count(3)");
   }
   void Exchange(const char* request, int program, const char* code, const char* answer, const char* answer_code) {
-    Line("L2", "dSocket.IdTCPClientWriteBuffer", "Send(150): " + Telegram(protocol::kSTX, request, program, code, 150));
+    Frame("dSocket.IdTCPClientWriteBuffer", "Send(150): ", Telegram(protocol::kSTX, request, program, code, 150));
     Line("L3", "dSocket.IdTCPClientWriteBuffer", std::string("Result Code = ") + code + ", \xBE\xF7\xB5\xA5\xC0\xCC\xC6\xAE");
-    Line("L2", "dSocket.IdThreadComponentRun", "Recv(206): " + Telegram(protocol::kSTX, answer, program, answer_code, 206));
+    Frame("dSocket.IdThreadComponentRun", "Recv(206): ", Telegram(protocol::kSTX, answer, program, answer_code, 206));
     Line("L3", "uClient.ReadStreamProcess", std::string("Result Code = ") + answer_code + ", \xBE\xF7\xB5\xA5\xC0\xCC\xC6\xAE");
   }
   void Program(int program, bool update) {

@@ -47,5 +47,38 @@ TEST(LogMemoTest, LinesBeforeThePanelOpensAreAllShownWithTheNewestInView) {
   EXPECT_EQ(::GetDlgItem(panel, kMLog), memo) << "made once";
 }
 
+// The memo's text line by line.
+std::wstring MemoLine(HWND memo, LRESULT line) {
+  const LRESULT start = ::SendMessageW(memo, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+  const LRESULT length = ::SendMessageW(memo, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  *reinterpret_cast<WORD*>(text.data()) = static_cast<WORD>(text.size());
+  text.resize(static_cast<std::size_t>(::SendMessageW(memo, EM_GETLINE, static_cast<WPARAM>(line),
+                                                       reinterpret_cast<LPARAM>(text.data()))));
+  return text;
+}
+
+// A run that logs a million lines while the panel is shut, or while it is
+// open, leaves the newest few thousand in the memo, not all of them.
+TEST(LogMemoTest, MemoKeepsTheNewestLines) {
+  auto view = Win32MainWindow::Create(::GetModuleHandleW(nullptr), false);
+  ASSERT_NE(view, nullptr);
+  const int before_open = static_cast<int>(kLogMemoLines) + 7;
+  for (int i = 1; i <= before_open; ++i) view->AppendLogLine("line " + std::to_string(i));
+  view->SetLogPanel(true, {155, 176});
+  HWND memo = ::GetDlgItem(::GetDlgItem(view->Window(), kPnlLog), kMLog);
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(::SendMessageW(memo, EM_GETLINECOUNT, 0, 0), static_cast<LRESULT>(kLogMemoLines));
+  EXPECT_EQ(MemoLine(memo, 0), L"line 8");
+
+  const int total = before_open + static_cast<int>(kLogMemoLines) / 5;
+  for (int i = before_open + 1; i <= total; ++i) view->AppendLogLine("line " + std::to_string(i));
+  const LRESULT lines = ::SendMessageW(memo, EM_GETLINECOUNT, 0, 0);
+  EXPECT_GE(lines, static_cast<LRESULT>(kLogMemoLines));
+  EXPECT_LE(lines, static_cast<LRESULT>(kLogMemoLines + kLogMemoLines / 10));
+  EXPECT_EQ(MemoLine(memo, lines - 1), L"line " + std::to_wstring(total));
+  EXPECT_EQ(MemoLine(memo, 0), L"line " + std::to_wstring(total - lines + 1)) << "no line lost in between";
+}
+
 }  // namespace
 }  // namespace morvalen::client::win32

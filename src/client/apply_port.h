@@ -5,6 +5,7 @@
 // programs plug in the real operations, tests a recording stand-in.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace morvalen::client {
@@ -64,6 +65,8 @@ class UploadChannel {
   virtual bool WriteRaw(std::string_view bytes) = 0;
   // The line as the upload logs it: "Send(" + length "000" + "): " + text.
   virtual void LogSent(std::string_view text) = 0;
+  // Why the last write failed, as the upload logs it.
+  virtual std::string FailureText() const { return "Connection Closed Gracefully."; }
 };
 
 class FileUploader {

@@ -14,6 +14,9 @@ using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
 constexpr size_t kReadChunk = 4096;
+// A telegram is a few hundred bytes: a connection that takes none of them
+// for this long is no good.
+constexpr milliseconds kSendStallLimit{10000};
 
 // Reads until the response is whole, the server closes or, once something
 // has arrived, pauses; kOk when there is something to decrypt.
@@ -71,7 +74,7 @@ TelegramStatus SendTelegram(TerminalPorts& ports, platform::TcpSocket& socket, E
     LogNotSent(ports.files, ports.clock, "no cipher text");
     return TelegramStatus::kCipherFailed;
   }
-  if (!socket.Send(*wire)) {
+  if (socket.Send(*wire, kSendStallLimit) != platform::SendStatus::kSent) {
     LogNotSent(ports.files, ports.clock, "connection failed");
     return TelegramStatus::kSendFailed;
   }

@@ -5,6 +5,7 @@
 // programs plug in the real operations, tests a recording stand-in.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace morvalen::client {
@@ -75,6 +76,8 @@ class UploadChannel {
   // The same for a line of the wire (STX ... ETX), whose STX and ETX the log
   // file holds raw (common::FrameMessage).
   virtual void LogSentFrame(std::string_view frame) { LogSent(frame); }
+  // Why the last write failed, as the upload logs it.
+  virtual std::string FailureText() const { return "Connection Closed Gracefully."; }
 };
 
 class FileUploader {

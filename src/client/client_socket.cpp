@@ -84,9 +84,8 @@ class SocketUploadChannel final : public UploadChannel {
   explicit SocketUploadChannel(TdmClientSocket& socket) : socket_(socket) {}
   void ClearOutput() override {}
   bool WriteLine(std::string_view line) override { return socket_.WriteLine(line); }
-  bool WriteRaw(std::string_view bytes) override {
-    return socket_.socket_ != nullptr && socket_.socket_->Send(bytes);
-  }
+  bool WriteRaw(std::string_view bytes) override { return socket_.SendBytes(bytes); }
+  std::string FailureText() const override { return socket_.send_failure_; }
   void LogSent(std::string_view text) override {
     socket_.IdTCPClientLogWrite(0, "L2", kFuncWriteFile, protocol::kLogOk,
                                 "Send(" + ThreeDigits(static_cast<std::int64_t>(text.size())) + "): " + std::string(text),
@@ -173,13 +172,13 @@ int TdmClientSocket::IdTCPClientConnect() {
     if (connected_) Disconnect();
     info.ReConnectCount = run_.IsTollink() ? 20 : 5;
     info.Connected = false;
-    tmrReConnect_->SetInterval(std::chrono::milliseconds(info.ConnectTimeOut + 500));
+    tmrReConnect_->SetInterval(std::chrono::milliseconds(std::max<std::int64_t>(info.ConnectTimeOut, 0) + 500));
     JoinReceiveThread();  // the thread of an earlier connection, ended with it
     socket_ = sockets_.CreateSocket();
     reader_.Attach(nullptr);
     if (!IsNumericAddress(info.Addr)) IdTCPClientStatus(Status::kResolving, "Resolving hostname " + info.Addr + ".");
     IdTCPClientStatus(Status::kConnecting, "Connecting to " + info.Addr + ".");
-    if (socket_->Connect(info.Addr, info.Port, std::chrono::milliseconds(info.ConnectTimeOut))) {
+    if (socket_->Connect(info.Addr, info.Port, platform::ConnectWait(info.ConnectTimeOut))) {
       reader_.Attach(socket_.get());
       connected_ = true;
       IdTCPClientStatus(Status::kConnected, "Connected.");
@@ -282,10 +281,23 @@ int TdmClientSocket::IdTCPClientBufferClear() {
 }
 
 bool TdmClientSocket::WriteLine(std::string_view line) {
-  if (socket_ == nullptr) return false;
   std::string bytes(line);
   bytes += "\r\n";
-  return socket_->Send(bytes);
+  return SendBytes(bytes);
+}
+
+bool TdmClientSocket::SendBytes(std::string_view bytes) {
+  const std::chrono::milliseconds limit = WaitLimits().block_stall;
+  const platform::SendStatus sent =
+      socket_ != nullptr ? socket_->Send(bytes, limit) : platform::SendStatus::kFailed;
+  switch (sent) {
+    case platform::SendStatus::kSent: return true;
+    case platform::SendStatus::kStalled: send_failure_ = "No Bytes Sent For " + Milliseconds(limit); break;
+    case platform::SendStatus::kFailed:
+      send_failure_ = std::string(platform::kSocketErrorClass) + ", Socket Error # 10054 Connection reset by peer.";
+      break;
+  }
+  return false;
 }
 
 int TdmClientSocket::IdTCPClientWriteFile(std::string_view GetFileCode) {
@@ -311,46 +323,53 @@ int TdmClientSocket::IdTCPClientWriteBuffer() {
     const std::string send_code = Field(run_.RequestBuffer, "MSG_TYPE");
     const std::string code = common::Trim(Field(run_.RequestBuffer, "RESULT_CODE"));
     status.SEND_CODE = send_code;
+    send_failure_.clear();
     if (!run_.IsTollink() && send_code == "R104") {
       const std::string selector = common::Trim(Field(run_.RequestBuffer, "SCRIPT_ID"));
       if (selector != "0000") IdTCPClientWriteFile(selector);
     }
-    status.SEND_FLAG = true;
-    AwaitAnswer();
-    if (!WriteLine(telegram)) {
-      status.SEND_FLAG = false;
-      answer_due_ = 0;
-      const std::string failure = "Socket Error # 10054 Connection reset by peer.";
-      IdTCPClientLogWrite(0, "E1", kFuncWriteBuffer, protocol::kLogFail,
-                          "Exception Error - " + std::string(platform::kSocketErrorClass) + ", " + failure + ", " +
-                              telegram,
-                          true);
-      BreakRun(RunBreak::kConnectionLost, std::string(platform::kSocketErrorClass) + ", " + failure);
-      return 0;
-    }
-    std::string text;
-    const bool success = protocol::CreateResultMsg(file_log_, 0, code, text);
-    LogFrame(0, kFuncWriteBuffer, "Send", telegram);
-    IdTCPClientLogWrite(0, "L3", kFuncWriteBuffer, protocol::kLogOk, "Result Code = " + code + ", " + text, true);
-    if (protocol::IsProgramSlot(run_.config.CurProgramCode)) {
-      protocol::TUpdateResultStatus& slot = run_.UpdateResultStatus[run_.config.CurProgramCode];
-      if (send_code == "R301" && !success) {
-        window_.ProcStepDisplay(13, text);
-        slot.UpdateError = true;
-        slot.UpdateErrorCode = code;
-        slot.UpdateErrorMsg = text;
-      } else {
-        slot.UpdateError = false;
-        slot.UpdateErrorCode.clear();
-        slot.UpdateErrorMsg.clear();
+    // After an upload cut short the server cannot find the request line:
+    // the run ends there.
+    if (send_failure_.empty()) {
+      status.SEND_FLAG = true;
+      AwaitAnswer();
+      if (WriteLine(telegram)) {
+        ReportSent(telegram, send_code, code);
+        return 0;
       }
+      IdTCPClientLogWrite(0, "E1", kFuncWriteBuffer, protocol::kLogFail,
+                          "Exception Error - " + send_failure_ + ", " + telegram, true);
     }
+    status.SEND_FLAG = false;
+    answer_due_ = 0;
+    BreakRun(RunBreak::kConnectionLost, send_failure_);
   } catch (const std::exception& e) {
     run_.UpdateProcessStatus.SEND_FLAG = false;
     IdTCPClientLogWrite(0, "E1", kFuncWriteBuffer, protocol::kLogFail, common::ExceptionText(e) + ", " + telegram,
                         true);
   }
   return 0;
+}
+
+// The request left: its log lines, and the end-of-communication error it
+// carries. Inside IdTCPClientWriteBuffer's exception handling.
+void TdmClientSocket::ReportSent(const std::string& telegram, const std::string& send_code, const std::string& code) {
+  std::string text;
+  const bool success = protocol::CreateResultMsg(file_log_, 0, code, text);
+  LogFrame(0, kFuncWriteBuffer, "Send", telegram);
+  IdTCPClientLogWrite(0, "L3", kFuncWriteBuffer, protocol::kLogOk, "Result Code = " + code + ", " + text, true);
+  if (!protocol::IsProgramSlot(run_.config.CurProgramCode)) return;
+  protocol::TUpdateResultStatus& slot = run_.UpdateResultStatus[run_.config.CurProgramCode];
+  if (send_code == "R301" && !success) {
+    window_.ProcStepDisplay(13, text);
+    slot.UpdateError = true;
+    slot.UpdateErrorCode = code;
+    slot.UpdateErrorMsg = text;
+  } else {
+    slot.UpdateError = false;
+    slot.UpdateErrorCode.clear();
+    slot.UpdateErrorMsg.clear();
+  }
 }
 
 void TdmClientSocket::Disconnect() {

@@ -73,7 +73,8 @@ class SocketWindow {
 // a file or script block, for the next bytes. Each is ten times the connect
 // time-out, but never less than kServerWaitFloor: before the size lines of a
 // large file come, a server may need many seconds to pack it, whatever the
-// connect time-out of a fast LAN.
+// connect time-out of a fast LAN. The stall limit also bounds every send:
+// request lines and uploads must keep leaving.
 inline constexpr std::chrono::milliseconds kServerWaitFloor{30000};
 struct ServerWaitLimits {
   std::chrono::milliseconds answer;
@@ -193,8 +194,11 @@ class TdmClientSocket {
   std::string StepName() const;
   void ShowAllSize(std::int64_t total, std::int64_t max);
 
-  // Writing.
+  // Writing. Both give up after the stall limit; false when the bytes did
+  // not all leave, with the reason in send_failure_.
   bool WriteLine(std::string_view line);
+  bool SendBytes(std::string_view bytes);
+  void ReportSent(const std::string& telegram, const std::string& send_code, const std::string& code);
   friend class SocketUploadChannel;
 
   protocol::UpdateRun& run_;
@@ -221,6 +225,8 @@ class TdmClientSocket {
   // answer_due_ and read only while the answer is due.
   std::atomic<std::int64_t> answer_due_{0};
   std::string awaited_;
+  // Why the last send failed (main thread); empty while every send succeeded.
+  std::string send_failure_;
 };
 
 // Milliseconds of the steady clock, for the waits of the connection.

@@ -33,11 +33,11 @@ std::int64_t SelectorHalf(std::string_view selector, std::size_t at) {
 
 // Thrown when the connection refuses a write: the upload ends there.
 struct ConnectionLost : std::runtime_error {
-  ConnectionLost() : std::runtime_error("Connection Closed Gracefully.") {}
+  explicit ConnectionLost(const UploadChannel& channel) : std::runtime_error(channel.FailureText()) {}
 };
 
 void Send(UploadChannel& channel, std::string_view line, std::string_view logged) {
-  if (!channel.WriteLine(line)) throw ConnectionLost();
+  if (!channel.WriteLine(line)) throw ConnectionLost(channel);
   channel.LogSent(logged);
 }
 
@@ -92,7 +92,7 @@ class SizedOutput final : public platform::OutputFile {
     const std::string zeros(static_cast<std::size_t>(std::min<std::uint64_t>(size_ - sent_, kUploadPiece)), '\0');
     while (sent_ < size_) {
       const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size_ - sent_, zeros.size()));
-      if (!channel_.WriteRaw(std::string_view(zeros).substr(0, n))) throw ConnectionLost();
+      if (!channel_.WriteRaw(std::string_view(zeros).substr(0, n))) throw ConnectionLost(channel_);
       sent_ += n;
     }
     return false;
@@ -185,7 +185,7 @@ bool ClientUpload::SendCompressedFile(UploadChannel& channel, std::unique_ptr<pl
   NoLog quiet;  // the first pass logged the compression
   std::unique_ptr<platform::InputFile> in = ports_.reader.OpenRead(path);
   const std::optional<std::uint64_t> sent = in ? protocol::IdCompressFile(quiet, 0, name, *in, out) : std::nullopt;
-  if (out.lost()) throw ConnectionLost();
+  if (out.lost()) throw ConnectionLost(channel);
   if (!out.Pad() || sent != size) return fail("File Changed While It Was Sent");
   return true;
 }
@@ -200,7 +200,7 @@ bool ClientUpload::SendFileBytes(UploadChannel& channel, std::string_view path, 
     const std::optional<std::size_t> got =
         in->Read(piece.data(), static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size())));
     if (!got || *got == 0) break;
-    if (!out.Write(std::string_view(piece.data(), *got))) throw ConnectionLost();
+    if (!out.Write(std::string_view(piece.data(), *got))) throw ConnectionLost(channel);
     left -= *got;
   }
   if (out.Pad()) return true;
@@ -247,7 +247,7 @@ int ClientUpload::IdTCPClientWriteFile(std::string_view GetFileCode, std::string
         protocol::MemoryStream in{FileBytes(path), 0}, out;
         protocol::IdCompressStream(ports_.log, 0, name, in, out, static_cast<std::int64_t>(in.data.size()));
         SendSize(channel, out.data.size());
-        if (!channel.WriteRaw(out.data)) throw ConnectionLost();
+        if (!channel.WriteRaw(out.data)) throw ConnectionLost(channel);
       }
       channel.LogSent(folder_part ? "Send Compressed Directory" : "Send Compressed File");
     }

@@ -4,11 +4,11 @@
 
 namespace morvalen::client {
 
-void ProgramCloser::EndProgram(int program_code) {
+bool ProgramCloser::EndProgram(int program_code) {
   const std::string_view id = common::ProgramWindow(program_code);
-  if (id.empty()) return;
+  if (id.empty()) return false;
   const platform::WindowHandle window = program_code == 4 ? windows_.FindByTitle(id) : windows_.FindByClass(id);
-  if (window != 0) system_.KillProcess(id, window);
+  return window != 0 && system_.KillProcess(id, window);
 }
 
 }  // namespace morvalen::client

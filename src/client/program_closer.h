@@ -12,7 +12,7 @@ class ProgramCloser final : public RunningPrograms {
  public:
   ProgramCloser(const platform::WindowFinder& windows, common::SystemUtilities& system)
       : windows_(windows), system_(system) {}
-  void EndProgram(int program_code) override;
+  bool EndProgram(int program_code) override;
 
  private:
   const platform::WindowFinder& windows_;

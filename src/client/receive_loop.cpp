@@ -32,8 +32,6 @@ class RunBroken : public std::runtime_error {
   RunBreak why_;
 };
 
-std::string Milliseconds(std::chrono::milliseconds wait) { return common::GroupThousands(wait.count()) + " ms"; }
-
 // A read inside a data block, with its failures named as the run's end.
 template <class Read>
 auto BlockRead(std::chrono::milliseconds stall_limit, Read read) -> decltype(read()) {
@@ -424,6 +422,9 @@ void TdmClientSocket::ScriptTransfer(const std::string& line) {
     ReceiveLog("L1", protocol::kLogOk, "Update Process[11] - Download Script File Error(" + code + ")" + counts);
   } else {
     slot.ScriptIniError = true;
+    // Any item that failed fails the script: the result sent and the report
+    // say so, as for a file item.
+    slot.ScriptSizeError = true;
     window_.ProcStepDisplay(11, Ansi("스크립트 설정 다운로드 에러  ") + StepName());
     ReceiveLog("L1", protocol::kLogOk, "Update Process[11] - Download Script Ini Error(" + code + ")" + counts);
   }

@@ -35,6 +35,10 @@ class RunPresenter {
   // (Tollex: ResultExecute when ReExecute is on, then ResultMessage;
   // Tollink: ResultMessage).
   virtual void RunFinished() = 0;
+  // The run ends in any other way (a failed connection, the window closed):
+  // the programs it ended (UpdateRun::EndedPrograms) are started again when
+  // ReExecute is on (Tollex). Each at most once, however often it is called.
+  virtual void RestartEndedPrograms() = 0;
 };
 
 }  // namespace morvalen::client

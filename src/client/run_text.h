@@ -1,5 +1,6 @@
 #pragma once
 // Texts and number formats the update run shows and logs.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ inline std::string Quoted(std::string_view text) { return kDQ + std::string(text
 inline std::string ByteCount(std::int64_t n) { return common::GroupThousands(n); }
 inline std::string Bytes(std::int64_t n) { return common::GroupThousands(n) + " Bytes"; }
 inline std::string Files(std::int64_t n) { return common::GroupThousands(n) + " Files"; }
+// "30,000 ms": a wait as the log names it.
+inline std::string Milliseconds(std::chrono::milliseconds wait) { return common::GroupThousands(wait.count()) + " ms"; }
 // "00" step numbers, "000" lengths, "(000)" item numbers.
 inline std::string TwoDigits(std::int64_t n) { return common::ZeroPadded(n, 2); }
 inline std::string ThreeDigits(std::int64_t n) { return common::ZeroPadded(n, 3); }

@@ -18,7 +18,7 @@ class PieceSocket final : public platform::TcpSocket {
  public:
   explicit PieceSocket(std::deque<std::string> pieces) : pieces_(std::move(pieces)) {}
   bool Connect(std::string_view, int, std::chrono::milliseconds) override { return true; }
-  bool Send(std::string_view) override { return true; }
+  platform::SendStatus Send(std::string_view, std::chrono::milliseconds) override { return platform::SendStatus::kSent; }
   platform::SocketReceive Receive(std::size_t max, std::chrono::milliseconds) override {
     if (pieces_.empty()) return {};
     std::string piece = std::move(pieces_.front());

@@ -92,6 +92,8 @@ void UpdateClient::Program_Finalization() {
   if (tmrCheck_) tmrCheck_->SetEnabled(false);
   if (tmrProcess_) tmrProcess_->SetEnabled(false);
   if (socket_) socket_->Shutdown();
+  // The window closes in the middle of the run: what the run ended, it starts again.
+  ports_.presenter.RestartEndedPrograms();
 }
 
 void UpdateClient::tmrCheckTimer() {
@@ -240,6 +242,8 @@ void UpdateClient::StepLog(int step, std::string_view type, protocol::LogResult 
 }
 
 void UpdateClient::tmrProcessTimer() {
+  if (in_tick_) return;
+  in_tick_ = true;
   tmrProcess_->SetEnabled(false);
   bool TimerRedo = false;
   try {
@@ -253,9 +257,10 @@ void UpdateClient::tmrProcessTimer() {
                             common::ExceptionText(e, "Exception - "), "-1");
   }
   // The timer may have been enabled during the tick: by the end of a
-  // connection that failed while the request was written. That is kept, so
-  // the next tick ends the run.
+  // connection that failed while the request was written or while a
+  // question was open. That is kept, so the next tick ends the run.
   tmrProcess_->SetEnabled(TimerRedo || tmrProcess_->Enabled());
+  in_tick_ = false;
 }
 
 int UpdateClient::WriteStreamProcess(int CheckResult) {
@@ -281,6 +286,7 @@ int UpdateClient::WriteStreamProcess(int CheckResult) {
 
 void UpdateClient::ConnectFailure() {
   protocol::TClientInfo& info = run_.ClientInfo;
+  ports_.presenter.RestartEndedPrograms();
   if (common::IsStartExecution(run_.config)) {
     ports_.log.LogFileWrite(0, "E1", kFuncUpdateProcess, "UpdateServer Connect Fail - Start Execute", "-900");
     ports_.log.LogFileWrite(0, "L1", kFuncUpdateProcess, "Program Close - Forced Termination", "1");
@@ -387,7 +393,10 @@ int UpdateClient::UpdateProcess(bool& TimerRedo) {
         const int mode = config.UpdateSwitchCode;
         if (common::IsStartExecution(config) && ports_.presenter.IsMinimised() && mode != 1 && mode != 2 && mode != 3)
           ports_.presenter.ShowNormal();
-        declined = StartUpdateMsg(config.ProgramPos) == 2;
+        const int answer = StartUpdateMsg(config.ProgramPos);
+        // The end of the connection has enabled the timer: its tick ends the run.
+        if (answer == kConnectionEndedWhileAsking) return 0;
+        declined = answer == 2;
       }
       if (declined) {
         status.R103_OK = true;
@@ -489,8 +498,18 @@ int UpdateClient::StartUpdateMsg(int Idx) {
                                std::string(common::ProgramName(code)) + "\r\n" + Ansi("* 자동재실행 : ") +
                                (config.ReExecute ? Ansi("활성화") : Ansi("비활성화"));
       if (!ports_.presenter.AskYesNo(text)) return 2;
+      // The connection may have ended while the question was open (the box
+      // serves the receive thread meanwhile): the run is over then, and
+      // nothing is ended for it.
+      if (!socket_->Connected()) {
+        ports_.log.LogFileWrite(0, "L1", "uClient.StartUpdateMsg",
+                                "Program Not Closed - Connection Ended While Asking, " +
+                                    std::string(common::ProgramName(code)),
+                                "0");
+        return kConnectionEndedWhileAsking;
+      }
     }
-    ports_.programs.EndProgram(code);
+    if (ports_.programs.EndProgram(code)) run_.EndedPrograms.push_back(at);
     return 1;
   } catch (const std::exception& e) {
     ports_.log.LogFileWrite(0, "E1", "uClient.StartUpdateMsg", common::ExceptionText(e), "-1");

@@ -35,7 +35,8 @@ namespace morvalen::client {
 class RunningPrograms {
  public:
   virtual ~RunningPrograms() = default;
-  virtual void EndProgram(int program_code) = 0;
+  // True when a window of the program was found and its process ended.
+  virtual bool EndProgram(int program_code) = 0;
 };
 
 struct ClientPorts {
@@ -74,7 +75,10 @@ class UpdateClient final : public SocketWindow {
   void tmrProcessTimer();
   int UpdateProcess(bool& TimerRedo);
   int WriteStreamProcess(int CheckResult);
+  // 1 (the program ended when it was running), 2 (declined), 0 (an
+  // error), or kConnectionEndedWhileAsking: nothing was ended.
   int StartUpdateMsg(int Idx);
+  static constexpr int kConnectionEndedWhileAsking = 3;
   int ErrorProcess(int ErrIndex);
   static int SplitMessage(std::string_view ResultMsg, std::string_view PosVal, std::string& SplitStr);
 
@@ -145,6 +149,10 @@ class UpdateClient final : public SocketWindow {
   std::unique_ptr<platform::Timer> tmrProcess_;
   std::unique_ptr<TdmClientSocket> socket_;
   Bars bars_;  // main thread
+  // A tick of tmrProcess is running. A modal box of the tick (the question
+  // before a program is ended) dispatches timer events; the tick is not
+  // entered again meanwhile, the timer's events wait for it.
+  bool in_tick_ = false;
 };
 
 }  // namespace morvalen::client

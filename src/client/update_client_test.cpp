@@ -195,20 +195,27 @@ TEST(UpdateRunTest, ReceiveStepRunByTheCallerReadsTheBlock) {
   EXPECT_EQ(t.run->UpdateResultStatus[6].UpdateFileSize, 17);
 }
 
-// Sockets whose request lines never leave: the connection is up, every
-// telegram write fails.
-class NoSendSockets final : public platform::SocketFactory {
+// Real sockets that note the wait each Connect was given and, when told,
+// let no byte leave: the connection is up, every write fails.
+class TestSockets final : public platform::SocketFactory {
  public:
-  std::unique_ptr<platform::TcpSocket> CreateSocket() override { return std::make_unique<Socket>(real_.CreateSocket()); }
+  std::unique_ptr<platform::TcpSocket> CreateSocket() override {
+    return std::make_unique<Socket>(real_.CreateSocket(), *this);
+  }
+  bool sends_fail = false;
+  std::vector<std::chrono::milliseconds> connect_waits;
 
  private:
   class Socket final : public platform::TcpSocket {
    public:
-    explicit Socket(std::unique_ptr<platform::TcpSocket> real) : real_(std::move(real)) {}
+    Socket(std::unique_ptr<platform::TcpSocket> real, TestSockets& owner) : real_(std::move(real)), owner_(owner) {}
     bool Connect(std::string_view host, int port, std::chrono::milliseconds timeout) override {
+      owner_.connect_waits.push_back(timeout);
       return real_->Connect(host, port, timeout);
     }
-    bool Send(std::string_view) override { return false; }
+    platform::SendStatus Send(std::string_view bytes, std::chrono::milliseconds limit) override {
+      return owner_.sends_fail ? platform::SendStatus::kFailed : real_->Send(bytes, limit);
+    }
     platform::SocketReceive Receive(std::size_t max, std::chrono::milliseconds timeout) override {
       return real_->Receive(max, timeout);
     }
@@ -217,6 +224,7 @@ class NoSendSockets final : public platform::SocketFactory {
 
    private:
     std::unique_ptr<platform::TcpSocket> real_;
+    TestSockets& owner_;
   };
   platform::PosixSocketFactory real_;
 };
@@ -226,7 +234,8 @@ class NoSendSockets final : public platform::SocketFactory {
 TEST(UpdateRunTest, RequestThatCannotBeWrittenIsNotLoggedAsSent) {
   ScriptedServer server(testing::NothingToUpdate);
   TestRun t(common::ProgramVariant::kTollex, server.port());
-  NoSendSockets sockets;
+  TestSockets sockets;
+  sockets.sends_fail = true;
   t.other_sockets = &sockets;
   t.run->config.ExecParam2 = "1";
   t.run->config.UpdateDefaultInfo.UPDATE_CODE = "123456789";  // R301 at once, carrying CW314
@@ -479,6 +488,125 @@ TEST(UpdateRunTest, RunsThatBreakOffEndByThemselvesAndSayWhy) {
       for (const auto& applied : t.apply.files) EXPECT_NE(applied.path, "C:\\Morvalen\\vardo2.exe") << "a cut file";
     }
   }
+}
+
+// An upload of more than the system's buffers hold, sent as the upload sends
+// its parts: raw pieces after the announcement.
+class BulkUploader final : public FileUploader {
+ public:
+  int IdTCPClientWriteFile(std::string_view GetFileCode, std::string_view, std::string_view,
+                           UploadChannel& channel) override {
+    if (!channel.WriteLine("\x02" "F104" + std::string(GetFileCode) + "\x03")) return 0;
+    const std::string piece(1 << 20, 'z');
+    for (int k = 0; k < 64; ++k)
+      if (!channel.WriteRaw(piece)) return 0;
+    return 1;
+  }
+};
+
+// The server stops reading in the middle of the upload: the upload gives up
+// after the stall limit and the run ends as a lost connection, by itself at
+// logon; the update result is never sent.
+TEST(UpdateRunTest, UploadThatStallsEndsTheRunAsALostConnection) {
+  ScriptedServer server(testing::NothingToUpdate);
+  server.StopReadingAfterUploadAnnouncement();
+  TestRun t(common::ProgramVariant::kTollex, server.port());
+  BulkUploader uploader;
+  t.real_uploader = &uploader;
+  t.run->config.ExecParam2 = "1";
+  ConnectionOptions short_waits;
+  short_waits.block_stall_limit = 300ms;
+  ASSERT_TRUE(t.RunToEnd(20s, short_waits));
+  EXPECT_EQ(t.presenter.closed, 1);
+  EXPECT_TRUE(t.presenter.HasLog("Connection Lost - No Bytes Sent For 300 ms"))
+      << ::testing::PrintToString(t.presenter.log_lines);
+  EXPECT_TRUE(Contains(t.presenter.steps, U("  [99] 업데이트 진행 불가  \"서버 연결 끊김\"")));
+  EXPECT_NE(t.LogText().find("Program Close - Forced Termination"), std::string::npos);
+  EXPECT_EQ(server.Types(), (Types{"R102", "F104"}));
+}
+
+// A stored connect time-out of 0 (or less) sets no limit of ours: the
+// system's own connect time-out applies, and the run goes ahead.
+TEST(UpdateRunTest, ConnectTimeOutOfZeroLeavesTheWaitToTheSystem) {
+  for (const std::int64_t stored : {0, -1}) {
+    SCOPED_TRACE(stored);
+    ScriptedServer server(testing::NothingToUpdate);
+    TestRun t(common::ProgramVariant::kTollex, server.port());
+    TestSockets sockets;
+    t.other_sockets = &sockets;
+    t.run->ClientInfo.ConnectTimeOut = stored;
+    ASSERT_TRUE(t.RunToEnd());
+    EXPECT_EQ(t.presenter.finished, 1);
+    EXPECT_EQ(sockets.connect_waits, std::vector<std::chrono::milliseconds>{platform::kWaitForever});
+  }
+}
+
+// The answers of a server that offers a file for the program and then fails
+// the run in the given way.
+ScriptedServer::Reply OfferedThen(const std::string& request, std::string_view fails_at, ScriptedServer::Reply how) {
+  if (request.substr(1, 4) == fails_at) return how;
+  if (request.substr(1, 4) == "R103")
+    return {FileBlock("1", "3", testing::UpdateFile("C:\\Morvalen\\vardo2.exe", "new"))};
+  return UpdateOffered(request);
+}
+
+// The run ended the running card terminal before its files came, then
+// failed: the terminal is started again before the run ends, whichever way
+// it failed.
+TEST(UpdateRunTest, RunThatFailsAfterEndingAProgramStartsItAgain) {
+  // The file's path and register lines, and nothing of its sizes and data.
+  const std::string file_begun = FileBlock("1", "100000", testing::Encoded("C:\\Morvalen\\vardo2.exe") + "\r\n0\r\n");
+  const struct {
+    const char* name;
+    const char* fails_at;
+    ScriptedServer::Reply how;
+  } cases[] = {
+      {"cut in the middle of the file", "R103", {file_begun, true}},
+      {"block that stalls", "R103", {file_begun}},
+      {"no answer to the update result", "R104", {}},
+      {"cut before the script", "R202", {"", true}},
+  };
+  ConnectionOptions short_waits;
+  short_waits.answer_limit = 300ms;
+  short_waits.block_stall_limit = 300ms;
+  for (const auto& c : cases) {
+    for (const bool at_logon : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (at_logon ? ", at logon" : ", by hand"));
+      ScriptedServer server([&](const std::string& r) { return OfferedThen(r, c.fails_at, c.how); });
+      TestRun t(common::ProgramVariant::kTollex, server.port());
+      t.run->config.ProgramRunningList = {"1"};
+      t.run->config.ExecParam2 = at_logon ? "1" : "";
+      t.run->config.MessageOutput = true;
+      ASSERT_TRUE(t.RunToEnd(10s, short_waits));
+      EXPECT_EQ(t.programs.ended, std::vector<int>{6});
+      EXPECT_EQ(t.run->EndedPrograms, std::vector<std::size_t>{0});
+      EXPECT_EQ(t.presenter.restarts_at_end, 1) << "asked for before the run ended";
+      EXPECT_EQ(t.presenter.finished, 0);
+    }
+  }
+}
+
+// The connection ends while the question before ending the running program
+// is open: answering Yes ends nothing, and the run ends as a lost
+// connection.
+TEST(UpdateRunTest, ConnectionThatEndsWhileAskingLeavesTheProgramRunning) {
+  ScriptedServer server(UpdateOffered);
+  TestRun t(common::ProgramVariant::kTollex, server.port());
+  t.run->config.ProgramRunningList = {"1"};
+  t.run->config.ExecParam2 = "1";
+  t.presenter.on_question = [&] {
+    server.Cut();
+    // The open box serves the receive thread, which reports the end.
+    t.loop.WaitServingInvokes([&] { return t.run->ClientInfo.ConnectFail; });
+  };
+  ASSERT_TRUE(t.RunToEnd());
+  EXPECT_EQ(t.presenter.questions.size(), 1u);
+  EXPECT_TRUE(t.programs.ended.empty());
+  EXPECT_TRUE(t.run->EndedPrograms.empty());
+  EXPECT_EQ(t.presenter.closed, 1);
+  EXPECT_EQ(server.Types(), (Types{"R102"}));
+  EXPECT_TRUE(t.presenter.HasLog("Connection Lost - Connection Closed Gracefully."));
+  EXPECT_NE(t.LogText().find("Program Not Closed - Connection Ended While Asking"), std::string::npos);
 }
 
 // In common execution the window stays open and the message box says why.

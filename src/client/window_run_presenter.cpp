@@ -76,7 +76,19 @@ void WindowRunPresenter::RunFinished() {
     return;
   }
   if (ctx_.run.config.ReExecute) ResultExecute();
+  ctx_.run.EndedPrograms.clear();  // started again above, or not to be
   ResultMessage();
+}
+
+void WindowRunPresenter::RestartEndedPrograms() {
+  try {
+    std::vector<std::size_t> ended;
+    ended.swap(ctx_.run.EndedPrograms);
+    if (!ctx_.run.config.ReExecute) return;
+    for (std::size_t position : ended) StartProgram(position);
+  } catch (const std::exception& e) {
+    ctx_.log.LogFileWrite(0, "E1", "uClient.ResultExecute", common::ExceptionText(e), "-1");
+  }
 }
 
 int WindowRunPresenter::ResultExecute() {
@@ -88,21 +100,25 @@ int WindowRunPresenter::ResultExecute() {
                            ctx_.run.UpdateResultStatus[static_cast<std::size_t>(*code)].UpdateOn;
       const bool was_running = config.ProgramRunningList[i] == "1" && updated;
       if (!was_running && At(config.ProgramReExecList, i) != "1") continue;
-      const std::string& path = At(config.ProgramPathList, i);
-      if (!ctx_.files.FileExists(path)) {
-        ctx_.log.LogFileWrite(0, "E1", "uClient.ResultExecute", "ReExecute - File not exists, " + path, "-1");
-        continue;
-      }
-      const std::int64_t started =
-          ctx_.shell.Open({.file = path, .arguments = {}, .directory = {}, .owner = ctx_.view.Handle()});
-      ctx_.log.LogFileWrite(0, "L3", "uClient.ResultExecute",
-                            "ReExecute - " + path + ", Result=" + std::to_string(started), "1");
+      StartProgram(i);
     }
     return 1;
   } catch (const std::exception& e) {
     ctx_.log.LogFileWrite(0, "E1", "uClient.ResultExecute", common::ExceptionText(e), "-1");
     return 0;
   }
+}
+
+void WindowRunPresenter::StartProgram(std::size_t position) {
+  const std::string& path = At(ctx_.run.config.ProgramPathList, position);
+  if (!ctx_.files.FileExists(path)) {
+    ctx_.log.LogFileWrite(0, "E1", "uClient.ResultExecute", "ReExecute - File not exists, " + path, "-1");
+    return;
+  }
+  const std::int64_t started =
+      ctx_.shell.Open({.file = path, .arguments = {}, .directory = {}, .owner = ctx_.view.Handle()});
+  ctx_.log.LogFileWrite(0, "L3", "uClient.ResultExecute",
+                        "ReExecute - " + path + ", Result=" + std::to_string(started), "1");
 }
 
 int WindowRunPresenter::ResultMessage() {

@@ -70,11 +70,14 @@ class WindowRunPresenter final : public RunPresenter {
   void ShowNormal() override;
   void CloseWindow() override;
   void RunFinished() override;
+  void RestartEndedPrograms() override;
 
  private:
   // Runs one program's end-of-run report, then closes the window unless the
   // log panel is open. 1, or 0 after an error (logged; the window stays).
   int EndOfRun(const std::function<void()>& report);
+  // Starts the program at `position` of the program list (logged).
+  void StartProgram(std::size_t position);
   void WriteFirstUseMarkers();
   // Logs that the run could not proceed; true in common execution, where
   // something may be shown, false at logon, where nothing is.

@@ -288,6 +288,39 @@ TEST_F(WindowRunPresenterTest, ReExecutionStartsUpdatedRunningProgramsAndRequest
   EXPECT_EQ(shell.starts().size(), 1u);  // re-execution off: nothing started
 }
 
+// A run that fails after ending programs starts again exactly those, once,
+// and only with re-execution on; the server's requests to start programs
+// wait for a run that reaches its end.
+TEST_F(WindowRunPresenterTest, FailedRunStartsAgainWhatItEndedOnce) {
+  common::UpdateConfig& config = run->config;
+  config.ProgramCodeList = {"6", "3", "5"};
+  config.ProgramPathList = {"C:\\Morvalen\\vardo2.exe", "C:\\Morvalen\\Agent.exe", "C:\\Morvalen\\Other.exe"};
+  config.ProgramRunningList = {"1", "1", "1"};
+  config.ProgramReExecList = {"0", "0", "1"};
+  drive.files.CreateDirectories("C:\\Morvalen");
+  for (const std::string& path : config.ProgramPathList) drive.files.WriteFile(path, "MZ");
+  for (const bool re_execute : {false, true}) {
+    SCOPED_TRACE(re_execute);
+    const std::size_t before = shell.starts().size();
+    config.ReExecute = re_execute;
+    run->EndedPrograms = {1, 0};
+    presenter.RestartEndedPrograms();
+    presenter.RestartEndedPrograms();
+    std::vector<std::string> started;
+    for (std::size_t k = before; k < shell.starts().size(); ++k) started.push_back(shell.starts()[k].file);
+    const std::vector<std::string> expected{"C:\\Morvalen\\Agent.exe", "C:\\Morvalen\\vardo2.exe"};
+    EXPECT_EQ(started, re_execute ? expected : std::vector<std::string>());
+    EXPECT_TRUE(run->EndedPrograms.empty());
+  }
+  // After the run's own end nothing is left to start when the window closes.
+  run->EndedPrograms = {0};
+  run->UpdateResultStatus[6].UpdateOn = true;
+  presenter.RunFinished();
+  const std::size_t at_end = shell.starts().size();
+  presenter.RestartEndedPrograms();
+  EXPECT_EQ(shell.starts().size(), at_end);
+}
+
 }  // namespace
 }  // namespace morvalen::client
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,8 +44,21 @@ SocketError MakeSocketError(int code);
 // "a.b.c.d" of an IPv4 address given as its four bytes in network order.
 std::string DottedAddress(const unsigned char (&bytes)[4]);
 
-// A Receive time-out that never runs out.
+// A Receive time-out or Send stall limit that never runs out; as a Connect
+// time-out, no limit of ours: the system's own connect time-out applies.
 inline constexpr std::chrono::milliseconds kWaitForever{-1};
+
+// The wait for a Connect with a stored connect time-out in milliseconds:
+// 0 or less sets no limit of ours (kWaitForever).
+inline std::chrono::milliseconds ConnectWait(std::int64_t stored_ms) {
+  return stored_ms > 0 ? std::chrono::milliseconds(stored_ms) : kWaitForever;
+}
+
+enum class SendStatus {
+  kSent,     // every byte left
+  kStalled,  // no byte could leave within the stall limit: the peer stopped reading
+  kFailed,   // the connection failed, was shut down or is not there
+};
 
 class TcpSocket {
  public:
@@ -53,8 +67,11 @@ class TcpSocket {
   // resolved or does not accept within the time-out; LastConnectError() then
   // says why.
   virtual bool Connect(std::string_view host, int port, std::chrono::milliseconds timeout) = 0;
-  // Sends every byte; false when the connection fails on the way.
-  virtual bool Send(std::string_view bytes) = 0;
+  // Sends every byte. The bytes must keep leaving: when none can leave for
+  // `stall_limit` (the peer stopped reading) it gives up with kStalled; the
+  // connection is then no good for further sends. Shutdown from another
+  // thread ends a waiting Send with kFailed.
+  virtual SendStatus Send(std::string_view bytes, std::chrono::milliseconds stall_limit) = 0;
   // Waits up to `timeout` and returns what has arrived (at most `max` bytes);
   // kClosed when the peer closed, the connection failed or was shut down.
   virtual SocketReceive Receive(std::size_t max, std::chrono::milliseconds timeout) = 0;

@@ -118,7 +118,7 @@ struct TUpdateResultStatus {
   bool ScriptAlready = false;   // SW226
   bool ScriptContinue = false;
   std::string ScriptContinueCode, ScriptContinueMsg;
-  bool ScriptSizeError = false;
+  bool ScriptSizeError = false;  // an item of the script failed (files, sizes or INI items)
   std::string ScriptSizeErrorCode, ScriptSizeErrorMsg;
   bool ScriptIniError = false;
   std::string ScriptIniErrorCode, ScriptIniErrorMsg;

@@ -17,6 +17,7 @@
 // and its answer at a time. Large (about 150 KB): keep it on the heap.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "common/update_config.h"
 #include "protocol/client_info.h"
@@ -49,6 +50,10 @@ struct UpdateRun {
   // successful connection.
   int ConnectedReConnectCount = 0;
   int ConnectedNowConnectCount = 0;
+  // Positions in the program list whose program this run has ended before
+  // replacing its files, and not started again yet: however the run ends,
+  // they are started again when ReExecute is on.
+  std::vector<std::size_t> EndedPrograms;
 
   common::TUpdateDefaultInfo& UpdateDefaultInfo() { return config.UpdateDefaultInfo; }
   const common::TUpdateDefaultInfo& UpdateDefaultInfo() const { return config.UpdateDefaultInfo; }

@@ -40,13 +40,13 @@ std::optional<ProbeTarget> UpdateServerTarget(platform::FileSystem& files, const
     problem = "no server address (SI) in " + platform::AnsiToUtf8(path);
     return std::nullopt;
   }
+  // The wait the update programs use: a stored 0 or less sets no limit of
+  // theirs, and the system's own connect time-out applies.
   ProbeTarget target{"update server", path, settings.Addr, settings.Port,
-                     std::chrono::milliseconds(settings.ConnectTimeOut), {}};
-  if (settings.ConnectTimeOut <= 0) {
-    target.timeout = std::chrono::milliseconds(common::kDefaultConnectTimeOut);
-    target.note = "the stored time-out (" + std::to_string(settings.ConnectTimeOut) + " ms) sets no bound; probing with " +
-                  std::to_string(common::kDefaultConnectTimeOut) + " ms";
-  }
+                     platform::ConnectWait(settings.ConnectTimeOut), {}};
+  if (target.timeout == platform::kWaitForever)
+    target.note = "the stored time-out (" + std::to_string(settings.ConnectTimeOut) +
+                  " ms) sets no limit; the system's own connect time-out applies, as in Tollex and Tollink";
   return target;
 }
 
@@ -88,7 +88,8 @@ std::vector<std::string> ProbeLines(const ProbeTarget& target, const ProbeResult
   std::vector<std::string> lines;
   lines.push_back(target.server + ": " + platform::AnsiToUtf8(target.host) + ":" + std::to_string(target.port) +
                   " (" + platform::AnsiToUtf8(target.settings) + "), time-out " +
-                  std::to_string(target.timeout.count()) + " ms");
+                  (target.timeout == platform::kWaitForever ? std::string("the system's own")
+                                                             : std::to_string(target.timeout.count()) + " ms"));
   if (!target.note.empty()) lines.push_back("note: " + target.note);
   lines.push_back("address: " + (result.address.empty() ? std::string("not resolved") : result.address));
   const std::string took = std::to_string(result.took.count()) + " ms";

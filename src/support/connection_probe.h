@@ -21,7 +21,7 @@ struct ProbeTarget {
   std::string settings;  // the settings file it comes from (ANSI)
   std::string host;      // ANSI
   int port = 0;
-  std::chrono::milliseconds timeout{0};
+  std::chrono::milliseconds timeout{0};  // platform::kWaitForever: the system's own connect time-out
   std::string note;      // UTF-8; why the time-out is not the stored one, when it is not
 };
 

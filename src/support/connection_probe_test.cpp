@@ -132,8 +132,20 @@ TEST_F(ProbeSettingsTest, UpdateServerIsReadAsTheProgramsReadItAndNothingIsWritt
   target = UpdateServerTarget(drive.files, clock, problem);
   ASSERT_TRUE(target);
   EXPECT_EQ(target->port, 64211);
-  EXPECT_EQ(target->timeout, 3000ms);
-  EXPECT_NE(target->note.find("(0 ms)"), std::string::npos) << target->note;
+  // As in the update programs: no limit of ours, the system's own applies.
+  EXPECT_EQ(target->timeout, platform::kWaitForever);
+  EXPECT_NE(target->note.find("(0 ms) sets no limit; the system's own connect time-out applies"), std::string::npos)
+      << target->note;
+  const std::vector<std::string> lines = ProbeLines(*target, ProbeResult{});
+  EXPECT_TRUE(lines[0].ends_with("time-out the system's own")) << lines[0];
+}
+
+// A stored time-out of 0 probes with the system's own wait, and a server
+// that is there is reached.
+TEST(ConnectionProbe, NoLimitOfOursStillConnects) {
+  LocalPort server(4);
+  platform::PosixSocketFactory sockets;
+  EXPECT_TRUE(Probe(sockets, Target("127.0.0.1", server.port(), platform::kWaitForever)).connected);
 }
 
 TEST_F(ProbeSettingsTest, SettingsThatNameNoServerAreReported) {

@@ -86,6 +86,10 @@ TEST(ApplyAgainstSimulatorTest, ScriptEditsIniFilesAndReplacesAndDeletesFiles) {
   EXPECT_TRUE(result.ScriptComplete);
   EXPECT_EQ(result.ScriptIniCount, 2);
   EXPECT_TRUE(result.ScriptIniError);
+  // A failed item fails the script's result as the server gets it.
+  const std::string record = sim.RecordText();
+  EXPECT_NE(record.find("CW246"), std::string::npos) << record;
+  EXPECT_EQ(record.find("CW241"), std::string::npos) << record;
   const std::string log = r.LogText();
   EXPECT_NE(log.find("IniFile Not Found - C:\\Morvalen\\Missing.ini"), std::string::npos);
   EXPECT_NE(log.find("Invalid Path(06), not an absolute drive or network path"), std::string::npos) << log;

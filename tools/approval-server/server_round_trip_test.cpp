@@ -154,7 +154,7 @@ TEST(ServerDeadlineTest, ATricklingClientIsDroppedAtTheOverallDeadline) {
   const auto start = std::chrono::steady_clock::now();
   bool dropped = false;
   while (!dropped && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
-    socket.Send(" ");
+    socket.Send(" ", milliseconds(1000));
     dropped = socket.Receive(16, milliseconds(50)).status == platform::SocketReceive::Status::kClosed;
   }
   EXPECT_TRUE(dropped);

@@ -15,6 +15,8 @@ constexpr std::uint64_t kMaxRandomBytes = std::uint64_t{1} << 31;
 constexpr std::uint64_t kMaxGeneratedBytes = std::uint64_t{1} << 50;
 constexpr int kMaxNumberedEntries = 9999;
 const std::set<std::string> kRequestTypes = {"R101", "R102", "R103", "R104", "R202", "R203", "R204", "R301"};
+// The upload announcement, which takes the fault stop-reading.
+const std::string kUploadType = "F104";
 
 // A failure of one value; carries the message to show.
 struct BadValue {
@@ -214,6 +216,7 @@ Fault ReadFault(const std::string& value) {
     else if (word == "chunk") fault.chunk = static_cast<std::size_t>(Number(arg, 1 << 20, "chunk"));
     else if (word == "silent") fault.silent = true;
     else if (word == "close") fault.close = true;
+    else if (word == "stop-reading") fault.stop_reading = true;
     else if (word == "field") {
       std::size_t equals = arg.find('=');
       if (equals == std::string::npos) throw BadValue{"field wants NAME=TEXT"};
@@ -349,12 +352,13 @@ void ReadFaults(const RawSection& section, Scenario& s) {
     std::string type = key.substr(0, 4);
     std::transform(type.begin(), type.end(), type.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); });
-    if (kRequestTypes.count(type) == 0) throw BadValue{"[Faults] " + key + ": not a request type"};
+    const bool upload = type == kUploadType;
+    if (kRequestTypes.count(type) == 0 && !upload) throw BadValue{"[Faults] " + key + ": not a request type"};
     std::string rest = key.substr(4), name = type;
     std::size_t hash = rest.find('#');
     std::string program = rest.substr(0, hash);
     if (!program.empty()) {
-      if (program[0] != '.') throw BadValue{"[Faults] " + key + ": a key is TYPE[.PROGRAM][#N]"};
+      if (program[0] != '.' || upload) throw BadValue{"[Faults] " + key + ": a key is TYPE[.PROGRAM][#N] or F104[#N]"};
       name += "." + std::to_string(Number(program.substr(1), 99, "[Faults] " + key + " program code"));
     }
     if (hash != std::string::npos) {
@@ -365,6 +369,8 @@ void ReadFaults(const RawSection& section, Scenario& s) {
     if (s.faults.count(name) != 0) throw BadValue{"[Faults] " + key + " given twice"};
     try {
       s.faults[name] = ReadFault(value);
+      if (upload && (!s.faults[name].stop_reading || Split(value, ',').size() != 1))
+        throw BadValue{"after the upload announcement only stop-reading"};
     } catch (const BadValue& bad) {
       throw BadValue{"[Faults] " + key + ": " + bad.message};
     }

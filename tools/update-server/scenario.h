@@ -88,6 +88,12 @@
 //   silent         no answer to this request; the connection stays open and
 //                  later requests are answered
 //   close          close the connection instead of answering
+//   stop-reading   no answer, and nothing more is read or sent on this
+//                  connection: a client that sends on finds no room, and the
+//                  server holds the connection until the client closes it.
+//                  Also after the upload announcement, as the key F104 (or
+//                  F104#N, the N-th upload on a connection), which takes this
+//                  action only
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -144,6 +150,7 @@ struct Fault {
   std::optional<std::size_t> chunk;
   bool silent = false;
   bool close = false;
+  bool stop_reading = false;
 };
 
 struct Scenario {
@@ -155,7 +162,7 @@ struct Scenario {
   bool zero_padded_numbers = true;
   std::string line_end = "\r\n";
   std::map<int, ProgramEntry> programs;  // by program code
-  std::map<std::string, Fault> faults;   // by "R102", "R102.6", "R102#2" or "R102.6#2"
+  std::map<std::string, Fault> faults;   // by "R102", "R102.6", "R102#2" or "R102.6#2"; "F104", "F104#2"
 
   // The program's entry; an empty one when the scenario has none.
   const ProgramEntry& Program(int code) const;

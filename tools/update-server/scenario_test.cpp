@@ -171,6 +171,9 @@ TEST(UpdateScenarioTest, MistakesAreReported) {
            {"[Faults]\nR103 = cut 5, cut-block 5\n", "exclude"},
            {"[Faults]\nR102 = field COLOUR=1\n", "no response field"},
            {"[Faults]\nR102 = raw \\x0\n", "bad escape"},
+           {"[Faults]\nF104 = close\n", "only stop-reading"},
+           {"[Faults]\nF104 = stop-reading, delay 5\n", "only stop-reading"},
+           {"[Faults]\nF104.6 = stop-reading\n", "F104[#N]"},
        }) {
     std::string error;
     EXPECT_FALSE(Parse(row.text, error)) << row.text;

@@ -121,6 +121,13 @@ class UpdateServerHost::Connection {
     return Status::kOk;
   }
 
+  // Reads nothing more and sends nothing: waits until the client closes its
+  // end (kClosed), the deadline or the server's stop.
+  Status Hold() {
+    if (Status s = Wait(POLLRDHUP); s != Status::kOk) return s;
+    return Status::kClosed;
+  }
+
   std::int64_t RemainingMs() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
   }
@@ -264,7 +271,13 @@ void UpdateServerHost::Serve(int fd, std::uint64_t id) {
     if (!handed_back) record_.Write(id, "line", EscapeBytes(line));
     std::string text = WithoutCr(line);
     if (text.rfind(kUploadAnnouncement, 0) == 0) {
-      if (!ReceiveUpload(connection, id, ++uploads, text, next_request)) return;
+      ++uploads;
+      const Fault* hold = server_.scenario().FaultFor("F104", std::nullopt, uploads);
+      if (hold != nullptr && hold->stop_reading) {
+        reason = StopReading(connection, id);
+        break;
+      }
+      if (!ReceiveUpload(connection, id, uploads, text, next_request)) return;
       continue;
     }
     std::optional<Request> request = ParseRequest(text);
@@ -288,6 +301,11 @@ void UpdateServerHost::Serve(int fd, std::uint64_t id) {
       reason = "instead of answering";
       break;
     }
+    if (fault != nullptr && fault->stop_reading) {
+      record_.Write(id, "answer", "none (stopped reading)");
+      reason = StopReading(connection, id);
+      break;
+    }
     record_.Write(id, "answer", fault != nullptr && fault->server_full ? "ServerFull" : answer.Summary());
     Deliver(connection, id, answer);
     bool cut = fault != nullptr && (fault->cut || fault->cut_block || fault->cut_after_item);
@@ -300,6 +318,15 @@ void UpdateServerHost::Serve(int fd, std::uint64_t id) {
     }
   }
   record_.Write(id, "close", reason);
+}
+
+std::string UpdateServerHost::StopReading(Connection& connection, std::uint64_t id) {
+  record_.Write(id, "stopped reading");
+  switch (connection.Hold()) {
+    case Connection::Status::kClosed: return "by the client";
+    case Connection::Status::kDeadline: return "deadline";
+    default: return "server stopped";
+  }
 }
 
 void UpdateServerHost::Deliver(Connection& connection, std::uint64_t id, const Answer& answer) {

@@ -45,6 +45,8 @@ class UpdateServerHost {
   bool ReceiveUpload(Connection& connection, std::uint64_t id, int number, std::string_view announcement,
                      std::string& next_request);
   void Deliver(Connection& connection, std::uint64_t id, const Answer& answer);
+  // The stop-reading fault: holds the connection without reading; the reason it ended.
+  std::string StopReading(Connection& connection, std::uint64_t id);
   // Waits ms milliseconds or until Stop(); false when stopped.
   bool Pause(std::int64_t ms);
 

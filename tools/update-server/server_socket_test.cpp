@@ -46,6 +46,11 @@ class RawClient {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
   }
+  // What the system takes at once of the bytes, without waiting for room.
+  std::size_t SendWithoutWaiting(std::string_view bytes) {
+    const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+  }
   // One line with its LF; empty when the connection ends or 5 s pass.
   std::string ReadLine() {
     std::string line;
@@ -358,6 +363,28 @@ TEST_F(UpdateServerSocketTest, AnUploadCutShortByItsClientStillGetsItsRequestAns
   EXPECT_NE(record.find("1 upload 1 file name=a.txt size=3\n"), std::string::npos) << record;
   EXPECT_NE(record.find("1 upload 1 folder not sent\n1 answer A104 SW141\n"), std::string::npos) << record;
   EXPECT_NE(record.find("1 upload 2 folder not sent\n1 answer A104 SW141\n"), std::string::npos) << record;
+}
+
+// A server that stops reading after the upload announcement: what the
+// client sends next finds no room once the buffers are full, nothing is
+// answered, and the connection stays until the client closes it.
+TEST_F(UpdateServerSocketTest, StopReadingAfterTheUploadAnnouncement) {
+  Start("[Faults]\nF104#2 = stop-reading\n");
+  {
+    RawClient client(port());
+    client.Send("\x02" "F1040000\x03\r\n" + RequestTelegram("R104") + "\r\n");
+    EXPECT_NE(client.ReadLine(), "") << "the first upload is read and its request answered";
+    client.Send("\x02" "F1040001\x03\r\n");
+    const std::string piece(1 << 20, 'z');
+    std::size_t sent = 0;
+    for (int k = 0; k < 64; ++k) sent += client.SendWithoutWaiting(piece);
+    EXPECT_LT(sent, 64u << 20) << "the server took every byte";
+  }
+  std::this_thread::sleep_for(300ms);
+  const std::string record = Recorded();
+  EXPECT_NE(record.find("1 stopped reading"), std::string::npos) << record;
+  EXPECT_NE(record.find("1 close by the client"), std::string::npos) << record;
+  EXPECT_EQ(record.find("1 upload 2"), std::string::npos) << record;
 }
 
 TEST_F(UpdateServerSocketTest, UploadNamesStayInsideTheUploadFolder) {

@@ -12,9 +12,9 @@ namespace morvalen::approval::testing {
 class ScriptedSocket final : public platform::TcpSocket {
  public:
   bool Connect(std::string_view, int, std::chrono::milliseconds) override { return connected = true; }
-  bool Send(std::string_view bytes) override {
+  platform::SendStatus Send(std::string_view bytes, std::chrono::milliseconds) override {
     sent += bytes;
-    return connected;
+    return connected ? platform::SendStatus::kSent : platform::SendStatus::kFailed;
   }
   platform::SocketReceive Receive(std::size_t max, std::chrono::milliseconds) override {
     if (pieces.empty()) {

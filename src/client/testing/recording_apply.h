@@ -80,7 +80,10 @@ inline int ApplyContent(ApplyPort& apply, std::string_view ProcType, std::string
 class NoRunningPrograms final : public RunningPrograms {
  public:
   std::vector<int> ended;
-  void EndProgram(int program_code) override { ended.push_back(program_code); }
+  bool EndProgram(int program_code) override {
+    ended.push_back(program_code);
+    return true;
+  }
 };
 
 }  // namespace morvalen::client::testing

@@ -16,12 +16,16 @@ class RecordingPresenter final : public RunPresenter {
   std::vector<std::string> steps, log_lines, file_paths, errors, questions;
   bool answer_yes = true;
   bool minimised = false;
-  int shown_normal = 0, closed = 0, finished = 0;
+  int shown_normal = 0, closed = 0, finished = 0, restarts = 0;
+  // How often the restart was asked for when the run first ended (-1: it has not ended).
+  int restarts_at_end = -1;
   std::int64_t bars[2][2] = {};  // [bar][max, position]
   // Called when the run has finished or the window was closed.
   std::function<void()> on_end;
   // Called when the window is brought up (ShowNormal).
   std::function<void()> on_shown;
+  // Called while a question is open, before it is answered.
+  std::function<void()> on_question;
 
   void ShowStepText(std::string_view text) override { steps.push_back(platform::AnsiToUtf8(text)); }
   void AppendLogLine(std::string_view line) override { log_lines.push_back(platform::AnsiToUtf8(line)); }
@@ -33,11 +37,12 @@ class RecordingPresenter final : public RunPresenter {
   void SetFilePath(std::string_view text) override { file_paths.push_back(platform::AnsiToUtf8(text)); }
   bool AskYesNo(std::string_view text) override {
     questions.push_back(platform::AnsiToUtf8(text));
+    if (on_question) on_question();
     return answer_yes;
   }
   void ShowError(std::string_view text) override {
     errors.push_back(platform::AnsiToUtf8(text));
-    if (on_end) on_end();
+    Ended();
   }
   bool IsMinimised() override { return minimised; }
   void ShowNormal() override {
@@ -46,10 +51,16 @@ class RecordingPresenter final : public RunPresenter {
   }
   void CloseWindow() override {
     ++closed;
-    if (on_end) on_end();
+    Ended();
   }
+  void RestartEndedPrograms() override { ++restarts; }
   void RunFinished() override {
     ++finished;
+    Ended();
+  }
+
+  void Ended() {
+    if (restarts_at_end < 0) restarts_at_end = restarts;
     if (on_end) on_end();
   }
 

@@ -91,6 +91,14 @@ class ScriptedServer {
   }
 
   int port() const { return port_; }
+  // From the next upload announcement on, the server reads nothing more and
+  // sends nothing, holding the connection open.
+  void StopReadingAfterUploadAnnouncement() { stop_reading_after_f104_ = true; }
+  // Closes the connection of the moment, as a server that goes away.
+  void Cut() {
+    const int peer = peer_;
+    if (peer >= 0) ::shutdown(peer, SHUT_RDWR);
+  }
   std::vector<std::string> Lines() {
     std::lock_guard lock(mutex_);
     return lines_;
@@ -129,7 +137,11 @@ class ScriptedServer {
         std::lock_guard lock(mutex_);
         lines_.push_back(line);
       }
-      if (line.size() >= 5 && line.compare(1, 4, "F104") == 0) continue;  // upload announcement
+      if (line.size() >= 5 && line.compare(1, 4, "F104") == 0) {  // upload announcement
+        if (!stop_reading_after_f104_) continue;
+        while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return;
+      }
       Reply reply = script_(line);
       if (!reply.bytes.empty()) ::send(peer, reply.bytes.data(), reply.bytes.size(), MSG_NOSIGNAL);
       if (reply.cut) {
@@ -144,6 +156,7 @@ class ScriptedServer {
   int port_ = 0;
   std::atomic<int> peer_{-1};
   std::atomic<bool> stop_{false};
+  std::atomic<bool> stop_reading_after_f104_{false};
   std::thread thread_;
   std::mutex mutex_;
   std::vector<std::string> lines_;

@@ -104,15 +104,23 @@ bool PosixTcpSocket::Connect(std::string_view host, int port, std::chrono::milli
   return fd_ >= 0;
 }
 
-bool PosixTcpSocket::Send(std::string_view bytes) {
+// Each send takes what the system's buffer has room for without blocking;
+// when it has none, the wait for room is the stall limit, restarted by every
+// byte that leaves.
+SendStatus PosixTcpSocket::Send(std::string_view bytes, std::chrono::milliseconds stall_limit) {
   const int fd = fd_;
-  while (fd >= 0 && !bytes.empty()) {
-    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  if (fd < 0) return SendStatus::kFailed;
+  while (!bytes.empty()) {
+    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return SendStatus::kFailed;
+    if (!WaitFor(fd, POLLOUT, stall_limit)) return SendStatus::kStalled;
   }
-  return fd >= 0;
+  return SendStatus::kSent;
 }
 
 SocketReceive PosixTcpSocket::Receive(std::size_t max, std::chrono::milliseconds timeout) {

@@ -13,7 +13,7 @@ class PosixTcpSocket final : public TcpSocket {
   ~PosixTcpSocket() override { Close(); }
 
   bool Connect(std::string_view host, int port, std::chrono::milliseconds timeout) override;
-  bool Send(std::string_view bytes) override;
+  SendStatus Send(std::string_view bytes, std::chrono::milliseconds stall_limit) override;
   SocketReceive Receive(std::size_t max, std::chrono::milliseconds timeout) override;
   SocketReceive::Status ReceiveInto(char* buffer, std::size_t max, std::chrono::milliseconds timeout,
                                     std::size_t& received) override;

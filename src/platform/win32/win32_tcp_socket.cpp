@@ -19,10 +19,11 @@ bool WaitFor(SOCKET s, short events, std::chrono::milliseconds timeout) {
   return ::WSAPoll(&p, 1, static_cast<INT>(timeout.count())) > 0;
 }
 
-// Non-blocking connect bounded by the time-out; the socket is blocking again
-// afterwards. 0 when connected, else the Windows Sockets error.
+// Non-blocking connect bounded by the time-out (kWaitForever: the system's
+// own). 0 when connected, else the Windows Sockets error. The socket stays
+// non-blocking: every send and receive waits through WSAPoll, in slices.
 int ConnectWithin(SOCKET s, const addrinfo& address, std::chrono::milliseconds timeout) {
-  u_long on = 1, off = 0;
+  u_long on = 1;
   ::ioctlsocket(s, FIONBIO, &on);
   int error = 0;
   if (::connect(s, address.ai_addr, static_cast<int>(address.ai_addrlen)) != 0) {
@@ -39,7 +40,6 @@ int ConnectWithin(SOCKET s, const addrinfo& address, std::chrono::milliseconds t
       }
     }
   }
-  ::ioctlsocket(s, FIONBIO, &off);
   return error;
 }
 
@@ -101,35 +101,59 @@ bool Win32TcpSocket::Connect(std::string_view host, int port, std::chrono::milli
   return true;
 }
 
-bool Win32TcpSocket::Send(std::string_view bytes) {
-  while (socket_ && !bytes.empty()) {
-    int n = ::send(socket_.get(), bytes.data(), static_cast<int>(bytes.size()), 0);
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
+// Each send takes what the system's buffer has room for; when it has none,
+// the wait for room is the stall limit, restarted by every byte that leaves.
+SendStatus Win32TcpSocket::Send(std::string_view bytes, std::chrono::milliseconds stall_limit) {
+  const SOCKET s = shared_;
+  if (s == INVALID_SOCKET) return SendStatus::kFailed;
+  while (!bytes.empty()) {
+    if (shut_down_) return SendStatus::kFailed;
+    const int n = ::send(s, bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX)), 0);
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n == 0 || ::WSAGetLastError() != WSAEWOULDBLOCK) return SendStatus::kFailed;
+    if (!WaitSliced(s, POLLWRNORM, stall_limit)) return shut_down_ ? SendStatus::kFailed : SendStatus::kStalled;
   }
-  return static_cast<bool>(socket_);
+  return SendStatus::kSent;
+}
+
+// Waits in slices so that a shutdown from another thread ends the wait even
+// where the system does not wake the poll. False when the time ran out or
+// the socket was shut down.
+bool Win32TcpSocket::WaitSliced(SOCKET s, short events, std::chrono::milliseconds timeout) const {
+  const bool forever = timeout.count() < 0;
+  std::chrono::milliseconds left = timeout;
+  for (;;) {
+    if (shut_down_) return false;
+    const std::chrono::milliseconds slice = forever ? kPollSlice : std::min(left, kPollSlice);
+    if (WaitFor(s, events, slice)) return !shut_down_;
+    if (!forever) {
+      left -= slice;
+      if (left.count() <= 0) return false;
+    }
+  }
 }
 
 SocketReceive Win32TcpSocket::Receive(std::size_t max, std::chrono::milliseconds timeout) {
   const SOCKET s = shared_;
   if (s == INVALID_SOCKET) return {};
-  const bool forever = timeout.count() < 0;
-  std::chrono::milliseconds left = timeout;
-  for (;;) {
-    if (shut_down_) return {};
-    std::chrono::milliseconds slice = forever ? kPollSlice : std::min(left, kPollSlice);
-    if (WaitFor(s, POLLRDNORM, slice)) break;
-    if (!forever) {
-      left -= slice;
-      if (left.count() <= 0) return {SocketReceive::Status::kTimeout, {}};
-    }
-  }
-  if (shut_down_) return {};
   std::string bytes(max, '\0');
-  int n = ::recv(s, bytes.data(), static_cast<int>(bytes.size()), 0);
-  if (n <= 0) return {};
-  bytes.resize(static_cast<size_t>(n));
-  return {SocketReceive::Status::kData, std::move(bytes)};
+  for (;;) {
+    if (!WaitSliced(s, POLLRDNORM, timeout)) {
+      if (shut_down_) return {};
+      return {SocketReceive::Status::kTimeout, {}};
+    }
+    const int n = ::recv(s, bytes.data(), static_cast<int>(bytes.size()), 0);
+    if (n > 0) {
+      bytes.resize(static_cast<size_t>(n));
+      return {SocketReceive::Status::kData, std::move(bytes)};
+    }
+    // Readable and yet nothing to take: wait again.
+    if (n < 0 && ::WSAGetLastError() == WSAEWOULDBLOCK) continue;
+    return {};
+  }
 }
 
 void Win32TcpSocket::Shutdown() {

@@ -11,7 +11,7 @@ namespace morvalen::platform {
 class Win32TcpSocket final : public TcpSocket {
  public:
   bool Connect(std::string_view host, int port, std::chrono::milliseconds timeout) override;
-  bool Send(std::string_view bytes) override;
+  SendStatus Send(std::string_view bytes, std::chrono::milliseconds stall_limit) override;
   SocketReceive Receive(std::size_t max, std::chrono::milliseconds timeout) override;
   void Close() override;
   void Shutdown() override;
@@ -19,6 +19,8 @@ class Win32TcpSocket final : public TcpSocket {
   std::string PeerAddress() const override { return peer_address_; }
 
  private:
+  bool WaitSliced(SOCKET s, short events, std::chrono::milliseconds timeout) const;
+
   win32::UniqueSocket socket_;
   // The handle as Shutdown reads it from another thread, and whether it did.
   std::atomic<SOCKET> shared_{INVALID_SOCKET};

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     start = Clock::now();
     platform::PosixTcpSocket plain_socket;
     plain_socket.Connect("127.0.0.1", echo.port(), milliseconds(2000));
-    plain_socket.Send(plain);
+    plain_socket.Send(plain, milliseconds(10000));
     std::string back;
     while (back.size() < plain.size()) {
       platform::SocketReceive r = plain_socket.Receive(4096, milliseconds(10000));

@@ -20,7 +20,7 @@ class BytesSocket final : public platform::TcpSocket {
  public:
   explicit BytesSocket(std::string bytes) : bytes_(std::move(bytes)) {}
   bool Connect(std::string_view, int, std::chrono::milliseconds) override { return true; }
-  bool Send(std::string_view) override { return true; }
+  platform::SendStatus Send(std::string_view, std::chrono::milliseconds) override { return platform::SendStatus::kSent; }
   platform::SocketReceive Receive(std::size_t max, std::chrono::milliseconds) override {
     if (at_ >= bytes_.size()) return {};
     std::size_t n = std::min<std::size_t>({max, bytes_.size() - at_, 1 + (at_ * 7) % 97});

@@ -136,6 +136,17 @@ check "journal removed" test ! -e "$drive/Morvalen/Update/Tollex.replacing"
 check "logged the repair" has_logged 'Replace Repair - Restore Backup, C:\Morvalen\vardo2_BackUpFile.config -> C:\Morvalen\vardo2.exe.config'
 check "nothing new from the server" bash -c "! grep -q A103 '$artifacts/$case.received.txt'"
 
+# The run closed the running program for its update and then failed (the
+# connection cut in the middle of the file): the program runs again.
+case=failed_after_close
+printf '[Faults]\nR103 = cut-block 30000\n' | cat "$work/update.scenario.ini" - >"$work/cut.scenario.ini"
+start_server "$work/cut.scenario.ini"
+install "MessageOutput=1\r\nUpdateServiceUsed=1\r\n"
+drive_case
+check "program file kept" cmp -s "$sample" "$drive/Morvalen/vardo2.exe"
+check "logged why" has_logged "Connection Lost - Connection Closed Gracefully. In A Data Block"
+check "re-executed" has_logged 'ReExecute - C:\Morvalen\vardo2.exe, Result='
+
 # A file whose gzip data does not match its trailer: the old file stays and
 # the report says the download failed; so does the result sent to the server.
 case=damaged

@@ -219,6 +219,31 @@ check "Tollex kept" same "$echo_exe" "$update/Tollex.exe"
 check "logged why" has_logged "Connection Lost - Connection Closed Gracefully. In A Data Block"
 check "logged the end" has_logged "Program Close - Forced Termination"
 
+# At logon the launcher hands over; the server asks Tollex for the update
+# log folder and stops reading once the upload has begun. Tollex gives up
+# after the stall limit and ends by itself, as after a lost connection.
+case=upload_stall_at_logon
+printf '[Server]\ndevice_code = 0000004711\n[Program 6]\nget_code = 0001\n[Faults]\nF104 = stop-reading\n' \
+  >"$work/stall.scenario.ini"
+serve "$work/stall.scenario.ini"
+install "$tollex" "MessageOutput=1\r\nUpdateServiceUsed=1\r\n"
+mkdir -p "$update/Log"
+head -c 41943040 /dev/urandom >"$update/Log/earlier.log"  # more than the connection's buffers hold
+drive_here <<UI
+set-run-value MorvalenUpdateService "$logon_value"
+start-run-value MorvalenUpdateService
+hidden-window TfrmClient "~서버 연결  v" 20000
+wait-exit 60000 0
+hidden-window TfrmClient "~업데이트  v" 30000
+gone 120000
+UI
+check "logged the stall" has_logged "Connection Lost - No Bytes Sent For 30,000 ms"
+check "logged the end" has_logged "Program Close - Forced Termination"
+check "the server stopped reading" grep -q "stopped reading" "$artifacts/$case.received.txt"
+check "the client closed the connection" grep -q "close by the client" "$artifacts/$case.received.txt"
+check "no update result sent" bash -c "! grep -q 'line .x02R104[0-9]*    6 ' '$artifacts/$case.received.txt'"
+rm -f "$update/Log/earlier.log" "$update/Log.zip"
+
 # The server cannot be reached at logon: the run gives up and ends without
 # starting Tollex.
 case=unreachable

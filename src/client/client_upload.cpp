@@ -216,7 +216,7 @@ int ClientUpload::IdTCPClientWriteFile(std::string_view GetFileCode, std::string
     channel.ClearOutput();
     const std::string announcement =
         std::string(1, protocol::kSTX) + "F104" + std::string(GetFileCode) + std::string(1, protocol::kETX);
-    if (!channel.WriteLine(announcement)) throw ConnectionLost();
+    if (!channel.WriteLine(announcement)) throw ConnectionLost(channel);
     channel.LogSentFrame(announcement);
     bool complete = true;
     for (const bool folder_part : {false, true}) {

@@ -63,6 +63,7 @@ std::string OutcomeName(RunOutcome outcome) {
     case RunOutcome::kNothingToDo: return "nothing to do";
     case RunOutcome::kFailed: return "failed";
     case RunOutcome::kUnfinished: return "unfinished";
+    case RunOutcome::kCrashed: return "crashed";
   }
   return {};
 }

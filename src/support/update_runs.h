@@ -29,6 +29,7 @@ enum class RunOutcome {
   kNothingToDo,  // ended; nothing was due
   kFailed,       // a program or the run failed, or it stopped after an error
   kUnfinished,   // the log stops before the run's end, without an error
+  kCrashed,      // the run's last line tells of a crash of its program
 };
 
 // What happened to an update or a script of one program.
@@ -62,6 +63,7 @@ struct UpdateRun {
   std::vector<ProgramResult> programs;  // in the order the run handled them
   std::string final_code;               // the result code of its final request, when logged
   bool reached_end = false;             // the server confirmed the end (or, below level 2, the last step ran)
+  bool ends_in_crash = false;           // its last entry is the line of a crash
   RunOutcome outcome = RunOutcome::kUnfinished;
   // Why the run failed when no program's result says it (ANSI): the final
   // request's code and text, or the first error line of a run that stopped.

@@ -32,6 +32,11 @@ class ToolPlatform {
 
 std::unique_ptr<ToolPlatform> MakeToolPlatform(const std::optional<std::string>& root);
 
+// On Windows, a crash of the tool leaves a minidump in the user's temporary
+// folder ("morvalen-tool\" there) and says where on the error output: the
+// tool runs for a technician at the keyboard and keeps no log of its own.
+void InstallCrashTrace();
+
 // Standard input read byte for byte (no line-end or end-of-file translation).
 void UseBinaryStandardInput();
 

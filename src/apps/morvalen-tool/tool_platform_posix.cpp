@@ -35,6 +35,8 @@ std::unique_ptr<ToolPlatform> MakeToolPlatform(const std::optional<std::string>&
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
+void InstallCrashTrace() {}
+
 void UseBinaryStandardInput() {}
 
 }  // namespace morvalen::tool

@@ -49,10 +49,15 @@ fi
 targets=(tollex tollink vardo2 setup_actions morvalen-tool installer)
 for source in "${sources[@]}"; do
   if [ "$source" != "$repo" ]; then
-    rm -rf "$source"
-    mkdir -p "$(dirname "$source")"
-    git clone -q --no-checkout "$repo" "$source"
-    git -C "$source" checkout -q --detach "$commit"
+    # A clone of the commit left by an earlier run in this --work folder is
+    # brought up to date rather than made again.
+    if [ "$(git -C "$source" rev-parse HEAD 2>/dev/null)" != "$commit" ] ||
+      [ -n "$(git -C "$source" status --porcelain --untracked-files=no)" ]; then
+      rm -rf "$source"
+      mkdir -p "$(dirname "$source")"
+      git clone -q --no-checkout "$repo" "$source"
+      git -C "$source" checkout -q --detach "$commit"
+    fi
     export CCACHE_DISABLE=1
     unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
   fi

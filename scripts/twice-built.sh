@@ -49,17 +49,26 @@ fi
 targets=(tollex tollink vardo2 setup_actions morvalen-tool installer)
 for source in "${sources[@]}"; do
   if [ "$source" != "$repo" ]; then
-    # A clone of the commit left by an earlier run in this --work folder is
-    # brought up to date rather than made again.
-    if [ "$(git -C "$source" rev-parse HEAD 2>/dev/null)" != "$commit" ] ||
-      [ -n "$(git -C "$source" status --porcelain --untracked-files=no)" ]; then
+    # A clone left by an earlier run in this --work folder moves to the
+    # commit and its build is brought up to date, rather than made again.
+    if [ -d "$source/.git" ]; then
+      git -C "$source" fetch -q "$repo" "$commit"
+    else
       rm -rf "$source"
       mkdir -p "$(dirname "$source")"
       git clone -q --no-checkout "$repo" "$source"
-      git -C "$source" checkout -q --detach "$commit"
     fi
+    git -C "$source" checkout -q --force --detach "$commit"
     export CCACHE_DISABLE=1
     unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
+  fi
+  # The signing time and the package's codes come from the commit when the
+  # programs are linked and the package made: an earlier build of the tree
+  # links and packs again.
+  if [ -d "$source/build/windows-x86" ]; then
+    (cd "$source/build/windows-x86" && rm -f installer/Morvalen.msi src/apps/tollex/Tollex.exe \
+      src/apps/tollink/Tollink.exe src/apps/setup-actions/MorvalenSetup.dll src/apps/morvalen-tool/morvalen-tool.exe &&
+      find . -path ./installer -prune -o -name vardo2.exe -exec rm -f {} +)
   fi
   echo "twice-built: building in $source"
   (cd "$source" &&

@@ -31,9 +31,12 @@ function(morvalen_shipped_binary target)
   endif()
   set_target_properties(${target} PROPERTIES MORVALEN_SHIPPED ON)
   morvalen_sign_command(sign $<TARGET_FILE:${target}>)
+  # objcopy stamps the files it writes with the time unless told a fixed
+  # one: zero, as the linker leaves it.
+  set(objcopy ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${MORVALEN_OBJCOPY})
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${MORVALEN_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${target}> $<TARGET_FILE_NAME:${target}>.debug
-    COMMAND ${MORVALEN_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug
+    COMMAND ${objcopy} --only-keep-debug $<TARGET_FILE_NAME:${target}> $<TARGET_FILE_NAME:${target}>.debug
+    COMMAND ${objcopy} --strip-all --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug
       $<TARGET_FILE_NAME:${target}>
     COMMAND ${sign}
     WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>

@@ -8,7 +8,9 @@
 # clones build without the compiler cache, so that each compiles every file.
 # --this-checkout: the first build is this checkout's own build/windows-x86
 # (brought up to date here; the checkout must be clean, at the commit), which
-# saves one whole build.
+# saves one whole build. That tree must have been compiled without a compiler
+# cache's base folder (CCACHE_BASEDIR): the cache hands the compiler relative
+# source paths, which the debug files then hold instead of "./src/...".
 #
 # Both builds sign with one certificate, so their signed files can be
 # compared byte for byte: MORVALEN_SIGNING_CERT and MORVALEN_SIGNING_KEY when
@@ -90,6 +92,7 @@ for file in "${shipped[@]}" $(cd "${sources[0]}/build/windows-x86/installer" && 
   [ "$sum_a" = "$sum_b" ] || different=1
   case $file in
     *.exe|*.dll|*.msi)
+      rm -f "$work/unsigned.a" "$work/unsigned.b"  # osslsigncode never overwrites
       osslsigncode remove-signature -in "$a" -out "$work/unsigned.a" >/dev/null
       osslsigncode remove-signature -in "$b" -out "$work/unsigned.b" >/dev/null
       if ! cmp -s "$work/unsigned.a" "$work/unsigned.b"; then

@@ -70,6 +70,13 @@ bool WriteDump(const std::string& path, const Crash& crash) {
   auto write = reinterpret_cast<MiniDumpWriteDumpFunction>(
       reinterpret_cast<void*>(::GetProcAddress(library, "MiniDumpWriteDump")));
   if (!write) return false;
+  // The symbol handler set up without reading the modules' symbols: the
+  // dump then needs no symbol reading of its own, which some systems cannot
+  // do for a process in this state.
+  using SymInitializeFunction = BOOL(WINAPI*)(HANDLE, PCWSTR, BOOL);
+  if (auto initialize = reinterpret_cast<SymInitializeFunction>(
+          reinterpret_cast<void*>(::GetProcAddress(library, "SymInitializeW"))))
+    initialize(::GetCurrentProcess(), nullptr, FALSE);
   const std::wstring wide = AnsiToWide(path);
   bool written = false;
   {

@@ -15,9 +15,20 @@ if(WIN32)
   target_compile_definitions(morvalen_options INTERFACE
     UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
   target_link_options(morvalen_options INTERFACE -static -static-libgcc -static-libstdc++)
-  # Release programs ship without the runtime libraries' debug sections: half
-  # of each download the update client fetches.
-  target_link_options(morvalen_options INTERFACE $<$<CONFIG:Release>:-s>)
+  # The same source gives the same bytes, wherever it was built and when: no
+  # time stamp in the image header, no build folder in what the compiler
+  # writes (the build folder's rule comes last, so it wins inside the source).
+  target_link_options(morvalen_options INTERFACE LINKER:--no-insert-timestamp)
+  target_compile_options(morvalen_options INTERFACE -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+    -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
+  # Release code is compiled with debug information, which changes no
+  # instruction. A shipped program keeps it in a file beside it
+  # (morvalen_shipped_binary); every other program drops it at link, and all
+  # ship without the runtime libraries' debug sections: half of each download
+  # the update client fetches.
+  target_compile_options(morvalen_options INTERFACE $<$<CONFIG:Release>:-g>)
+  target_link_options(morvalen_options INTERFACE
+    $<$<AND:$<CONFIG:Release>,$<NOT:$<BOOL:$<TARGET_PROPERTY:MORVALEN_SHIPPED>>>>:-s>)
   # GCC 12's libstdc++ string code trips a false -Wrestrict under mingw (GCC bug 105329).
   target_compile_options(morvalen_options INTERFACE -Wno-restrict)
 elseif(MORVALEN_SANITIZE)

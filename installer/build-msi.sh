@@ -76,10 +76,28 @@ for pair in "TollexExe=Tollex.exe=$tollex" "TollinkExe=Tollink.exe=$tollink" "Va
   [ "$key" = - ] || file_versions[$key]=$file_version
   cp "$file" "$stage/$name"
 done
-cp "$here/UpdateConfig.ini" "$here/Vardo_setting.ini" "$stage/"
+cp "$here/UpdateConfig.ini" "$here/Vardo_setting.ini" "$here/Morvalen.wxs" "$stage/"
+
+# One commit gives one package, byte for byte: its files carry the commit's
+# time (SOURCE_DATE_EPOCH when set), and its product and package codes are
+# derived from the commit, the architecture, the version and the files.
+commit=$(git -C "$here" rev-parse HEAD 2>/dev/null || echo none)
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2>/dev/null || echo 315532800)}
+touch -d "@$epoch" "$stage"/*
+contents=$(cd "$stage" && sha256sum -- * | sha256sum | cut -d' ' -f1)
+derived_code() {  # derived_code PURPOSE: a name-based GUID, upper case
+  python3 -c 'import sys, uuid; print(str(uuid.uuid5(uuid.UUID(sys.argv[1]), sys.argv[2])).upper())' \
+    6D2C4A1E-8B57-4F0E-9C3A-52E1B7D40A19 "$1 $commit $arch $version $contents"
+}
+product_code=$(derived_code product)
+package_code=$(derived_code package)
 
 msi=$stage/Morvalen.msi
-(cd "$stage" && wixl --arch "$arch" -D Version="$version" -D Win64="$win64" -D ComponentGuids="$guids" -o "$msi" "$here/Morvalen.wxs")
+# wixl orders some tables by where their strings lie in memory: without
+# address randomisation, and with only names relative to the stage folder, it
+# writes the same file every time.
+(cd "$stage" && setarch "$(uname -m)" --addr-no-randomize wixl --arch "$arch" -D Version="$version" -D Win64="$win64" -D ComponentGuids="$guids" \
+  -D ProductCode="$product_code" -D PackageCode="$package_code" -o Morvalen.msi Morvalen.wxs)
 
 query() { msibuild "$msi" -q "$1" || { echo "build-msi: msibuild failed on: $1" >&2; exit 1; }; }
 upgrade_code=$(msiinfo export "$msi" Property | tr -d '\r' | awk -F'\t' '$1 == "UpgradeCode" { print $2 }')
@@ -129,6 +147,30 @@ query "UPDATE \`Property\` SET \`Value\` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_D
 # leaves beside it (a delivered one not yet swapped in, a parked one).
 query "INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`FileName\`, \`DirProperty\`, \`InstallMode\`) VALUES ('TollinkUpgrade', 'Tollink', 'Tollink.exe_Upgrade', 'UpdateFolder', 2)"
 query "INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`FileName\`, \`DirProperty\`, \`InstallMode\`) VALUES ('TollinkTemp', 'Tollink', 'Tollink.exe_Temp', 'UpdateFolder', 2)"
+
+# wixl: the package code and the summary's times come from the moment of the
+# build. The package code becomes the derived one; both times become the
+# commit's (FILETIME values, rewritten where they stand in the file).
+msibuild "$msi" -s "Morvalen client suite" Morvalen "$([ "$arch" = x64 ] && echo x64 || echo Intel);1033" "{$package_code}"
+python3 - "$msi" "$epoch" <<'PY'
+import struct, sys, time
+path, epoch = sys.argv[1], int(sys.argv[2])
+data = bytearray(open(path, 'rb').read())
+def filetime(seconds):
+    return (seconds + 11644473600) * 10000000
+now, found = time.time(), []
+at = data.find(b'\x40\x00\x00\x00')
+while at >= 0:
+    value = struct.unpack_from('<Q', data, at + 4)[0] if at + 12 <= len(data) else 0
+    if abs(value - filetime(int(now))) < 86400 * 10000000:
+        found.append(at)
+    at = data.find(b'\x40\x00\x00\x00', at + 1)
+if len(found) != 2:
+    sys.exit(f'build-msi: {len(found)} summary times found, not 2')
+for at in found:
+    struct.pack_into('<Q', data, at + 4, filetime(epoch))
+open(path, 'wb').write(data)
+PY
 
 mkdir -p "$(dirname "$out")"
 mv "$msi" "$out"

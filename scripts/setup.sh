@@ -9,7 +9,7 @@ packages=(
   cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libssl-dev zip unzip python3
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   wine wine64 fonts-wine libgnutls30 xvfb xauth locales fonts-nanum imagemagick chromium
-  wixl msitools
+  wixl msitools osslsigncode openssl
 )
 
 missing=()

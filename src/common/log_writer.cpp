@@ -206,10 +206,12 @@ std::string LogWriter::FormatWrittenLine(std::int64_t handle, std::string_view l
          GetLogStyleString(8, written_msg, style_.LogMsgLen);
 }
 
+std::string UpdateLogFolder() { return "C:\\Morvalen\\Update\\Log\\" + std::string(LogWriter::kLogProgramName) + "\\"; }
+
 void LogWriter::StartRun() {
   first_write_ = false;
   platform::LocalDateTime today = clock_.LocalNow();
-  folder_ = "C:\\Morvalen\\Update\\Log\\" + std::string(kLogProgramName) + "\\";
+  folder_ = UpdateLogFolder();
   files_.CreateDirectories(folder_);
   char date[16];
   std::snprintf(date, sizeof date, "%04d%02d%02d", today.year, today.month, today.day);

@@ -43,6 +43,9 @@ rLOG_INFO StandardLogStyle(std::string_view version, int level);
 // "## " + program name + " Start " + 104 "=".
 std::string StartHeader(std::string_view program_name);
 
+// The folder of the update programs' daily log files, ending in "\".
+std::string UpdateLogFolder();
+
 // Files are rotated when they are larger than this many bytes (3000 MiB): moved
 // to a time-stamped backup. A file that cannot be moved keeps its lines and
 // grows on; the failure is logged once per run.

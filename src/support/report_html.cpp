@@ -26,6 +26,7 @@ td.time { white-space: nowrap; font-family: monospace; }
 tr.updated .outcome, .ok { color: #2e7d32; } tr.nothing .outcome { color: #607d8b; }
 tr.failed .outcome, .bad { color: #c62828; } tr.unfinished .outcome, .warn { color: #e65100; }
 tr.serviceoff .outcome { color: #3949ab; }
+tr.crashed .outcome { color: #6a1b9a; }
 ul { margin: 0; padding-left: 18px; }
 .errors li { color: #c62828; font-family: monospace; font-size: 12px; }
 pre { font-size: 12px; background: #fafafa; border: 1px solid #ddd; padding: 8px; overflow-x: auto; }
@@ -58,6 +59,7 @@ const char* OutcomeClass(RunOutcome outcome) {
     case RunOutcome::kFailed: return "failed";
     case RunOutcome::kUnfinished: return "unfinished";
     case RunOutcome::kServiceOff: return "serviceoff";
+    case RunOutcome::kCrashed: return "crashed";
   }
   return "";
 }
@@ -69,6 +71,7 @@ const char* OutcomeColour(RunOutcome outcome) {
     case RunOutcome::kFailed: return "#c62828";
     case RunOutcome::kUnfinished: return "#ef6c00";
     case RunOutcome::kServiceOff: return "#5c6bc0";
+    case RunOutcome::kCrashed: return "#6a1b9a";
   }
   return "#000";
 }
@@ -228,6 +231,7 @@ std::string Legend() {
          item(OutcomeColour(RunOutcome::kFailed), "failed") +
          item(OutcomeColour(RunOutcome::kUnfinished), "unfinished (log ends early)") +
          item(OutcomeColour(RunOutcome::kServiceOff), "service off") +
+         item(OutcomeColour(RunOutcome::kCrashed), "crashed") +
          item("#f9a825", "vardo2: refusals") + item("#c62828", "vardo2: requests without answer") + "</p>\n";
 }
 
@@ -329,7 +333,9 @@ std::string RunRow(const platform::FileSystem& files, const UpdateRun& run, std:
   }
   if (run.unreadable_lines > 0)
     html += "<div class=\"warn\">" + std::to_string(run.unreadable_lines) + " unreadable lines</div>";
-  if (run.outcome == RunOutcome::kFailed || run.outcome == RunOutcome::kUnfinished) html += RunLines(files, run);
+  if (run.outcome == RunOutcome::kFailed || run.outcome == RunOutcome::kUnfinished ||
+      run.outcome == RunOutcome::kCrashed)
+    html += RunLines(files, run);
   return html + "</td></tr>\n";
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/crash_trace.h"
 #include "support/report_html.h"
 #include "support/report_table.h"
 #include "support/run_report.h"
@@ -103,6 +104,26 @@ TEST_F(ReportRenderTest, PageStandsAloneAndKeepsFailedRunsLinesOneClickAway) {
   EXPECT_NE(page.find("[06 바르도] updated 1.0.0.1 → 1.0.0.2, script applied"), std::string::npos);
   EXPECT_NE(page.find("<tr id=\"day-20261216\">"), std::string::npos);
   EXPECT_EQ(page.find("94101234"), std::string::npos) << "no card number";
+}
+
+// A crash is counted and shown apart from the runs that only stopped, its
+// lines one click away like a failed run's.
+TEST(ReportRender, CrashedRunIsShownAsCrashed) {
+  testing::WrittenLog log;
+  log.Run("Tollink");
+  const std::string crash = platform::CrashMessage({0xC0000005, "Tollink.exe", 0x42, "Tollink_20261216_090000_7.dmp"});
+  log.Line("E1", crash, "-1", platform::kCrashFunction);
+  const Report report =
+      BuildReport({log.drive.files, log.reader, InstallationLogFolders()}, Period::LastDays({2026, 12, 16}, 14));
+  const std::string table = RenderReportTable(report);
+  for (const std::string& expected : {std::string("1 (0 updated, 0 nothing to do, 0 failed, 0 unfinished, 1 crashed)"),
+                                      "crashed        " + crash}) {
+    EXPECT_NE(table.find(expected), std::string::npos) << "missing: " << expected << "\n" << table;
+  }
+  const std::string page = RenderReportHtml(report, log.drive.files, "2026-12-16 14:00");
+  const std::size_t row = page.find("<tr id=\"run-1\" class=\"crashed\">");
+  ASSERT_NE(row, std::string::npos);
+  EXPECT_NE(page.find("<details>", row), std::string::npos);
 }
 
 TEST_F(ReportRenderTest, FileThatBreaksOffIsNamedAndTheRestIsRead) {

@@ -27,13 +27,14 @@ std::string Counted(const CountAndAmount& value) {
 }
 
 void RunRows(const Report& report, std::string& out) {
-  int counts[5] = {};
+  int counts[6] = {};
   for (const UpdateRun& run : report.runs) ++counts[static_cast<int>(run.outcome)];
   out += "Update runs " + report.period.first.Text() + " to " + report.period.last.Text() + ": " +
          std::to_string(report.runs.size()) + " (" + std::to_string(counts[0]) + " updated, " +
          std::to_string(counts[1]) + " nothing to do, " + std::to_string(counts[2]) + " failed, " +
          std::to_string(counts[3]) + " unfinished" +
-         (counts[4] > 0 ? ", " + std::to_string(counts[4]) + " service off" : std::string()) + ")\n";
+         (counts[4] > 0 ? ", " + std::to_string(counts[4]) + " service off" : std::string()) +
+         (counts[5] > 0 ? ", " + std::to_string(counts[5]) + " crashed" : std::string()) + ")\n";
   if (report.runs.empty()) return;
   out += Cell("date", 10) + Cell("start", 8) + Cell("end", 8) + Cell("took", 7) + Cell("program", 16) +
          Cell("outcome", 13) + "details\n";

@@ -64,6 +64,7 @@ std::string OutcomeName(RunOutcome outcome) {
     case RunOutcome::kFailed: return "failed";
     case RunOutcome::kUnfinished: return "unfinished";
     case RunOutcome::kServiceOff: return "service off";
+    case RunOutcome::kCrashed: return "crashed";
   }
   return {};
 }

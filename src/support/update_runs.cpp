@@ -4,6 +4,7 @@
 
 #include "approval/result_lines.h"
 #include "common/log_writer.h"
+#include "platform/crash_trace.h"
 #include "protocol/result_texts.h"
 #include "protocol/telegram_layout.h"
 
@@ -127,7 +128,10 @@ void DecideOutcome(UpdateRun& run) {
   run.reason.clear();
   auto failed = std::find_if(run.programs.begin(), run.programs.end(),
                              [](const ProgramResult& p) { return p.Overall() == Kind::kFailed; });
-  if (!run.final_code.empty() && !IsSuccessCode(run.final_code)) {
+  if (run.ends_in_crash) {
+    run.outcome = RunOutcome::kCrashed;
+    run.reason = run.crash_text;
+  } else if (!run.final_code.empty() && !IsSuccessCode(run.final_code)) {
     run.outcome = RunOutcome::kFailed;
     run.reason = run.final_code + " " + ResultCodeText(run.final_code);
   } else if (failed != run.programs.end()) {
@@ -229,7 +233,8 @@ void UpdateRunFinder::Entry(const UpdateLogLine& entry) {
     run.end_ms = entry.time_ms;
   }
   if (run.version.empty() && !entry.version.empty()) run.version = std::string(entry.version);
-  if (entry.type[0] == 'E' && entry.type == "E1") {
+  const bool error = entry.type[0] == 'E' && entry.type == "E1";
+  if (error) {
     if (run.errors.size() < kErrorLinesKept) {
       run.errors.push_back({entry.time_ms, std::string(entry.function), {}});
       AddErrorText(entry.message);
@@ -237,6 +242,10 @@ void UpdateRunFinder::Entry(const UpdateLogLine& entry) {
     } else {
       ++run.errors_not_kept;
     }
+  }
+  if (!retention) {
+    run.ends_in_crash = error && platform::IsCrashMessage(entry.message);
+    if (run.ends_in_crash) run.crash_text = ErrorText(entry.message);
   }
   // Most lines are none of these: their first character tells at once.
   const std::string_view message = entry.message;

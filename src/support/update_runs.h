@@ -30,6 +30,7 @@ enum class RunOutcome {
   kFailed,       // a program or the run failed, or it stopped after an error
   kUnfinished,   // the log stops before the run's end, without an error
   kServiceOff,   // ended at its start: the update service is switched off
+  kCrashed,      // the run's last line tells of a crash of its program
 };
 
 // What happened to an update or a script of one program.
@@ -74,6 +75,8 @@ struct UpdateRun {
   // never logged that line: with the update service switched off, a start
   // ends there.
   bool service_off = false;
+  bool ends_in_crash = false;           // its last entry is the line of a crash
+  std::string crash_text;               // that line's text (ANSI), kept whether or not its E1 line is
   RunOutcome outcome = RunOutcome::kUnfinished;
   // Why the run failed when no program's result says it (ANSI): the final
   // request's code and text, or the first error line of a run that stopped.

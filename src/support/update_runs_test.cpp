@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/crash_trace.h"
 #include "platform/text_codec.h"
 #include "support/testing/written_logs.h"
 
@@ -214,6 +215,43 @@ TEST_F(UpdateRunsTest, StartWithTheServiceSwitchedOffIsShownAsSuch) {
   std::vector<UpdateRun> runs = log.Runs();
   ASSERT_EQ(runs.size(), std::size(cases));
   for (std::size_t k = 0; k < runs.size(); ++k) EXPECT_EQ(runs[k].outcome, cases[k].outcome) << cases[k].why;
+}
+
+// A run whose program crashed ends in the handler's line, whatever came
+// before it and at any level; a crash line that is not the run's last (a
+// later line of the same process follows) does not make the run crashed.
+TEST(UpdateRuns, RunEndingInACrashLineCrashed) {
+  const std::string crash = platform::CrashMessage({0xC0000005, "Tollink.exe", 0x1A2B0, "Tollink_20261216_090003_88.dmp"});
+  struct Case {
+    const char* name;
+    int level;
+    bool confirmed_end;   // the server confirmed the run's end before the crash
+    bool line_after;      // another line of the run follows the crash line
+    RunOutcome outcome;
+  } cases[] = {
+      {"crash in the middle", 5, false, false, RunOutcome::kCrashed},
+      {"crash at level 1", 1, false, false, RunOutcome::kCrashed},
+      {"crash while closing after a confirmed end", 5, true, false, RunOutcome::kCrashed},
+      {"crash line followed by another", 5, false, true, RunOutcome::kFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WrittenLog log;
+    log.Run("Tollink", c.level);
+    Exchanges(log, "CW141", "CW241", "CW311");
+    if (c.confirmed_end) log.Recv(ResponseTelegram("A301", "SW311"));
+    log.Line("E1", crash, "-1", platform::kCrashFunction);
+    if (c.line_after) log.Line("L1", "Program Close");
+    log.Run("Tollex");
+    log.Line("L1", "Program Start - Tollex");
+    std::vector<UpdateRun> runs = log.Runs();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].outcome, c.outcome);
+    if (c.outcome == RunOutcome::kCrashed) {
+      EXPECT_EQ(runs[0].reason, crash);
+    }
+    EXPECT_EQ(runs[1].outcome, RunOutcome::kUnfinished) << "the next run is not touched";
+  }
 }
 
 TEST_F(UpdateRunsTest, LinesThatCannotBeReadAreCountedAndStopNothing) {

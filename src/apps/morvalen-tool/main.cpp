@@ -76,5 +76,6 @@ void PrintLine(std::FILE* stream, std::string_view utf8) { WriteText(stream, std
 }  // namespace morvalen::tool
 
 int main(int argc, char** argv) {
+  morvalen::tool::InstallCrashTrace();
   return morvalen::tool::Main(morvalen::tool::Utf8Arguments(argc, argv));
 }

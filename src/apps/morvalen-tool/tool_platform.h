@@ -44,6 +44,10 @@ std::unique_ptr<ToolPlatform> MakeToolPlatform(const std::optional<std::string>&
 // UTF-8 text to `stream`: a console gets it in a form it shows (on Windows,
 // as wide text); a file or a pipe gets the UTF-8 bytes.
 void WriteText(std::FILE* stream, std::string_view utf8);
+// On Windows, a crash of the tool leaves a minidump in the user's temporary
+// folder ("morvalen-tool\" there) and says where on the error output: the
+// tool runs for a technician at the keyboard and keeps no log of its own.
+void InstallCrashTrace();
 
 // Standard input read byte for byte (no line-end or end-of-file translation).
 void UseBinaryStandardInput();

@@ -42,6 +42,7 @@ std::unique_ptr<ToolPlatform> MakeToolPlatform(const std::optional<std::string>&
 std::vector<std::string> Utf8Arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
 void WriteText(std::FILE* stream, std::string_view utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stream); }
+void InstallCrashTrace() {}
 
 void UseBinaryStandardInput() {}
 

@@ -6,9 +6,11 @@
 
 #include <cstdio>
 
+#include "apps/morvalen-tool/tool_command.h"
 #include "apps/morvalen-tool/tool_platform.h"
 #include "platform/text_codec.h"
 #include "platform/win32/console_text.h"
+#include "platform/win32/crash_handler.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_file_reader.h"
 #include "platform/win32/win32_library_loader.h"
@@ -56,6 +58,17 @@ std::vector<std::string> Utf8Arguments(int, char**) {
 
 void WriteText(std::FILE* stream, std::string_view utf8) {
   if (!platform::win32::WriteConsoleText(stream, utf8)) std::fwrite(utf8.data(), 1, utf8.size(), stream);
+}
+
+void InstallCrashTrace() {
+  wchar_t temp[MAX_PATH + 1];
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, temp);
+  if (length == 0 || length > MAX_PATH) return;
+  const std::string folder = platform::win32::WideToAnsi(std::wstring_view(temp, length)) + "morvalen-tool\\";
+  platform::win32::InstallCrashHandler(folder, "morvalen-tool");
+  static platform::win32::CrashLineScope line([folder](std::string_view message) {
+    PrintLine(stderr, "morvalen-tool: " + platform::AnsiToUtf8(message) + " (in " + platform::AnsiToUtf8(folder) + ")");
+  });
 }
 
 void UseBinaryStandardInput() { ::_setmode(::_fileno(stdin), _O_BINARY); }

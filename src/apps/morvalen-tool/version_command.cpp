@@ -2,11 +2,13 @@
 #include "common/log_writer.h"
 #include "common/system_utilities.h"
 #include "platform/text_codec.h"
+#include "support/sha256.h"
 
 namespace morvalen::tool {
 
 // The file version a program of the suite reads from a file, as the update
-// programs read their own.
+// programs read their own, and the file's SHA-256, which a technician
+// compares with the release's list to tell that the file is the shipped one.
 int RunVersion(ToolContext& context, Args args) {
   if (args.size() != 1) {
     PrintLine(context.err, "usage: morvalen-tool version FILE");
@@ -24,7 +26,13 @@ int RunVersion(ToolContext& context, Args args) {
     PrintLine(context.err, "morvalen-tool: " + args[0] + " has no version information");
     return 1;
   }
+  const std::optional<std::string> bytes = context.platform.files.ReadFile(path);
+  if (!bytes) {
+    PrintLine(context.err, "morvalen-tool: " + args[0] + " cannot be read");
+    return 1;
+  }
   PrintLine(context.out, version);
+  PrintLine(context.out, "SHA-256 " + support::Sha256Hex(*bytes));
   return 0;
 }
 

@@ -24,7 +24,9 @@
 #include "launcher/server_settings_presenter.h"
 #include "launcher/win32/server_settings_panel.h"
 #include "platform/command_line.h"
+#include "platform/crash_trace.h"
 #include "platform/text_codec.h"
+#include "platform/win32/crash_handler.h"
 #include "platform/win32/module_path.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_event_loop.h"
@@ -108,6 +110,22 @@ class UpdateProgram {
     }
   }
 
+  // Called by the crash handler: the crash's line ends the run's lines.
+  void OnCrash(std::string_view message) {
+    if (run_->IsTollink()) RestoreParkedLauncher();
+    log_.LogFileWrite(log_.FormInfo.FHNO, "E1", platform::kCrashFunction, message, "-1");
+  }
+
+  // A launcher that crashed after parking its own file and before moving the
+  // delivered copy in would leave the logon start naming no file: the parked
+  // launcher goes back in its place.
+  void RestoreParkedLauncher() {
+    const std::string launcher(kLauncherPath), parked = launcher + "_Temp";
+    if (platform_.files.FileExists(launcher) || !platform_.files.FileExists(parked)) return;
+    if (platform_.files.RenameFile(parked, launcher))
+      log_.LogFileWrite(0, "L1", "uClient.TollinkChange", "Tollink[00] - Rename(" + parked + " -> " + launcher + ")", "1");
+  }
+
   void CreateRun() {
     WindowRunContext context{*view_, *window_, boxes_, loop_, *run_, log_, ini_, platform_.files, platform_.shell};
     if (run_->IsTollink()) context.swap_launcher = [this] { return self_.TollinkChange(); };
@@ -158,6 +176,7 @@ class UpdateProgram {
   platform::Win32SocketFactory sockets_;
   platform::Win32MessageBoxes boxes_;
   common::LogWriter log_{platform_.files, platform_.clock};
+  platform::win32::CrashLineScope crash_line_{[this](std::string_view message) { OnCrash(message); }};
   common::IniAccess ini_{platform_.files, log_};
   common::SystemUtilities system_{platform_.Get(), log_};
   protocol::UtilitySystemValues system_values_{system_};
@@ -183,6 +202,8 @@ class UpdateProgram {
 }  // namespace
 
 int RunUpdateProgram(HINSTANCE instance, common::ProgramVariant variant) {
+  const bool tollink = variant == common::ProgramVariant::kTollink;
+  platform::win32::InstallCrashHandler(common::UpdateLogFolder(), tollink ? "Tollink" : "Tollex");
   // One running copy per executable name ("Tollex.exe", "Tollink.exe").
   platform::Win32SingleInstance guard;
   platform::Win32MessageBoxes boxes;

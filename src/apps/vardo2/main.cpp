@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "approval/krypel_library.h"
+#include "approval/telegram_log.h"
 #include "approval/terminal_services.h"
 #include "approval/terminal_texts.h"
 #include "approval/win32/gdi_printer.h"
@@ -16,6 +17,7 @@
 #include "approval/win32/main_window.h"
 #include "approval/win32/win32_async_socket.h"
 #include "approval/win32/win32_window_services.h"
+#include "platform/win32/crash_handler.h"
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_library_loader.h"
@@ -28,6 +30,10 @@ namespace {
 using namespace morvalen;
 using namespace morvalen::approval;
 
+// A crash's line in the day's telegram log, beside the telegrams it may
+// have cut short.
+constexpr std::string_view kCrashPrefix = "[ E1   ";
+
 // The default printer; with VARDO2_RECEIPT_BITMAP set, the page goes into that
 // .bmp file instead, for looking at a receipt where there is no printer.
 std::unique_ptr<Printer> MakePrinter() {
@@ -39,6 +45,8 @@ std::unique_ptr<Printer> MakePrinter() {
 int Run() {
   platform::Win32FileSystem files;
   platform::Win32Clock clock;
+  platform::win32::CrashLineScope crash_line(
+      [&](std::string_view message) { LogNote(files, clock, kCrashPrefix, message); });
   platform::Win32LibraryLoader loader;
   KrypelLibrary cipher(loader);
   approval::win32::Win32AsyncSocketFactory sockets;
@@ -63,6 +71,7 @@ int Run() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  platform::win32::InstallCrashHandler(std::string(kLogFolder), "vardo2");
   WSADATA wsa{};
   ::WSAStartup(MAKEWORD(2, 2), &wsa);
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_DATE_CLASSES};

@@ -9,12 +9,12 @@
 # C:\Morvalen are not touched. The user's desktop is a folder inside it.
 #   run_installer_e2e.sh <Morvalen.msi> <build-msi.sh> <Tollex.exe> <Tollink.exe> <vardo2.exe>
 #                        <MorvalenSetup.dll> <link_fields.exe> <update-server> <script folder> <work folder>
-#                        <wine-run> <x64|x86>
+#                        <wine-run> <x64|x86> <signing certificate>
 # <wine-run> is scripts/wine-run for the 64-bit build, scripts/wine32-run for
 # the 32-bit one (whose prefix the 32-bit Wine makes).
 set -euo pipefail
 msi=$1 build_msi=$2 tollex=$3 tollink=$4 vardo2=$5 actions=$6 link_fields=$7 server=$8 scripts=$9
-out=$(realpath -m "${10}") wine_run=${11} arch=${12}
+out=$(realpath -m "${10}") wine_run=${11} arch=${12} signing_certificate=${13}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 artifacts=$out/artifacts
@@ -115,7 +115,21 @@ check "nothing on the user's desktop" test -z "$(ls -A "$user_desktop")"
 check "product registered" test "$(installed_products)" = "Morvalen 1.0.0.1"
 installation_files >"$artifacts/$case.files.txt"
 
-# Tollex.exe from the installed place: an update of the card terminal against
+# Every program and library of ours that was installed, and the package
+# itself, carry a signature that verifies against the certificate the build
+# signed with (the environment's, else the tree's throw-away one).
+case=signatures
+verify_signature() {  # verify_signature FILE
+  osslsigncode verify -CAfile "${MORVALEN_SIGNING_CERT:-$signing_certificate}" -in "$1" >"$artifacts/$case.$(basename "$1").txt" 2>&1
+}
+shipped=$(cd "$drive/Morvalen" && find . -type f \( -iname '*.exe' -o -iname '*.dll' \) | LC_ALL=C sort)
+check "the programs installed (were: $(echo $shipped))" test "$(echo $shipped)" = "./Update/Tollex.exe ./Update/Tollink.exe ./vardo2.exe"
+for file in $shipped; do
+  check "$file signed" verify_signature "$drive/Morvalen/$file"
+done
+check "the package signed" verify_signature "$msi"
+check "the installation actions' library signed" verify_signature "$actions"
+: an update of the card terminal against
 # the simulator, unattended (the report closes itself); its first start finds
 # the logon start value and the shortcut as it keeps them.
 case=first_start

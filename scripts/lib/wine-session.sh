@@ -73,7 +73,11 @@ run_ui_script() {
   shift 6
   local edits=(-e "s|@ART@|$(for_sed "$(winpath "$shots")")|g")
   for expression in "$@"; do edits+=(-e "$expression"); done
-  sed "${edits[@]}" "$template" >"$script"
+  # A script that could not be made is a failure, not an empty script that passes.
+  if ! sed "${edits[@]}" "$template" >"$script"; then
+    echo "run_ui_script: could not make $script from $template" >&2
+    return 1
+  fi
   "$wine_run" "$driver" "$(windows_path "$script")" --log "$(windows_path "$log")"
 }
 # The UI driver's BMP screenshots in FOLDER, turned into PNG files.

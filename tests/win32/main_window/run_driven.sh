@@ -19,7 +19,8 @@ cleanup() {
 }
 trap cleanup EXIT
 [ -n "${DISPLAY:-}" ] || start_private_xvfb
-version=$("$wine_run" "$tool" version "Z:${demo//\//\\}" | tr -d '\r')
+# The first line is the version (the SHA-256 follows).
+version=$("$wine_run" "$tool" version "Z:${demo//\//\\}" | tr -d '\r' | head -n 1)
 
 # The settings panel writes C:\Morvalen\Update\UpdateConfig.ini: keep the one there.
 prefix=${WINEPREFIX:-$here/../../../build/windows/wineprefix}

@@ -214,7 +214,7 @@ TEST(UpdateRunAgainstSimulatorTest, RunsTheServerLeavesInTheMiddleEndByThemselve
       t.run->config.ExecParam2 = "1";
       ASSERT_TRUE(t.RunToEnd(30s, waits));
       EXPECT_EQ(t.presenter.closed, 1);
-      EXPECT_TRUE(t.presenter.HasLog(c.said));
+      EXPECT_TRUE(t.presenter.HasLog(c.said)) << t.LogText();
       EXPECT_NE(t.LogText().find("UpdateServer Connect Fail - Start Execute"), std::string::npos);
       EXPECT_EQ(t.run->UpdateResultStatus[std::stoi(program)].UpdateComplete, c.block_read);
       EXPECT_TRUE(t.apply.files.empty());

@@ -27,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPollSliceMs = 200;  // how often a waiting thread looks at the stop flag
 constexpr std::size_t kReceiveChunk = 64 * 1024;
 constexpr int kChunkPauseMs = 5;
+// Bytes of an answer gathered before they leave in one send.
+constexpr std::size_t kDeliverBatch = std::size_t{64} << 10;
 const std::string kUploadAnnouncement = std::string(1, '\x02') + "F104";
 
 std::string WithoutCr(std::string_view line) {
@@ -329,21 +331,37 @@ std::string UpdateServerHost::StopReading(Connection& connection, std::uint64_t 
   }
 }
 
+// The answer's pieces (its line, a block's lines and items) leave together,
+// in sends of up to kDeliverBatch bytes: what follows a line is on its way
+// with it, as from a server that writes a whole answer at once, so that a
+// client's look at what follows an announced block sees it. A chunk fault
+// sends its small pieces one by one, with pauses.
 void UpdateServerHost::Deliver(Connection& connection, std::uint64_t id, const Answer& answer) {
   const Fault* fault = answer.fault;
-  std::size_t chunk = fault != nullptr && fault->chunk ? *fault->chunk : 0;
-  answer.bytes.Stream(answer.BytesToSend(), [&](std::string_view piece) {
+  const std::size_t chunk = fault != nullptr && fault->chunk ? *fault->chunk : 0;
+  std::string batch;
+  auto send = [&](std::string_view bytes) {
+    if (connection.Send(bytes) == Connection::Status::kOk) return true;
+    record_.Write(id, "send", "failed");
+    return false;
+  };
+  const bool went_on = answer.bytes.Stream(answer.BytesToSend(), [&](std::string_view piece) {
+    if (chunk == 0) {
+      batch += piece;
+      if (batch.size() < kDeliverBatch) return true;
+      const bool sent = send(batch);
+      batch.clear();
+      return sent;
+    }
     while (!piece.empty()) {
-      std::size_t n = chunk == 0 ? piece.size() : std::min(chunk, piece.size());
-      if (connection.Send(piece.substr(0, n)) != Connection::Status::kOk) {
-        record_.Write(id, "send", "failed");
-        return false;
-      }
+      const std::size_t n = std::min(chunk, piece.size());
+      if (!send(piece.substr(0, n))) return false;
       piece.remove_prefix(n);
-      if (chunk != 0 && !Pause(kChunkPauseMs)) return false;
+      if (!Pause(kChunkPauseMs)) return false;
     }
     return true;
   });
+  if (went_on && !batch.empty()) send(batch);
 }
 
 // The parts announced by "F104" + selector: for each, identity, name and size

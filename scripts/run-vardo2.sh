@@ -25,6 +25,7 @@ work=$(mktemp -d)
 pids=()
 demo=0
 . "$root/scripts/lib/vardo2-driving.sh"
+. "$root/scripts/lib/wine-session.sh"  # helpers only
 cleanup() {
   stop_own "${pids[@]}"
   # Whatever the run started in its own prefix ends with it.
@@ -35,11 +36,8 @@ trap cleanup EXIT
 # The terminal runs in a Wine prefix of its own, copied from the project's and
 # kept after the run (its log and settings, to look at): tests that share the
 # project's prefix never meet this terminal or its settings.
-if [ -d "$out/prefix" ]; then WINEPREFIX=$out/prefix /usr/lib/wine/wineserver -k 2>/dev/null || true; fi
-rm -rf "$out"
+kept_prefix_begin "$out" "$shared_prefix"
 mkdir -p "$shots"
-cp -a --reflink=auto "$shared_prefix" "$out/prefix"
-export WINEPREFIX=$out/prefix
 drive=$WINEPREFIX/drive_c
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then

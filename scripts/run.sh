@@ -77,11 +77,8 @@ out=$root/build/run
 # share the project's prefix never meet this run's installation, its autostart
 # value or its programs, and stopping this run's Wine stops nothing of theirs.
 # The prefix stays after the run, to look at; the next run starts afresh.
-if [ -d "$out/prefix" ]; then WINEPREFIX=$out/prefix /usr/lib/wine/wineserver -k 2>/dev/null || true; fi
-rm -rf "$out"
+kept_prefix_begin "$out" "$root/build/windows/wineprefix"
 mkdir -p "$out/payload" "$out/screenshots"
-cp -a --reflink=auto "$root/build/windows/wineprefix" "$out/prefix"
-export WINEPREFIX=$out/prefix
 drive=$WINEPREFIX/drive_c
 
 server_pid= private_xvfb_pid=

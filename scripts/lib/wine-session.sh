@@ -35,6 +35,19 @@ wine_session_begin() {
   [ -n "${DISPLAY:-}" ] || start_private_xvfb
 }
 
+# kept_prefix_begin OUT SHARED: a run that keeps what it did, to look at
+# afterwards, in a prefix of its own: OUT (its output folder) is made afresh
+# with OUT/prefix copied from the prepared prefix SHARED, and that copy is
+# $WINEPREFIX. A copy left by the previous run has its Wine ended first.
+kept_prefix_begin() {
+  local out=$1 shared=$2
+  if [ -d "$out/prefix" ]; then WINEPREFIX=$out/prefix /usr/lib/wine/wineserver -k 2>/dev/null || true; fi
+  rm -rf "$out"
+  mkdir -p "$out"
+  cp -a --reflink=auto "$shared" "$out/prefix"
+  export WINEPREFIX=$out/prefix
+}
+
 # The processes running in this session's prefix, known by their WINEPREFIX,
 # a folder of this session alone.
 session_process_ids() {

@@ -29,7 +29,9 @@ wine_own_lines() {
 
 # wine_start COMMAND...: runs the command (a Wine loader and its arguments)
 # and ends this process with the command's exit status. A TERM, INT or HUP
-# sent to this process goes on to the program.
+# sent to this process goes on to the program. The journal and the messages
+# name the start as $wine_start_shown when the caller sets it (a loader whose
+# own arguments say little), else as the command.
 wine_start() {
   local errors output status started took
   errors=$(mktemp)
@@ -40,7 +42,7 @@ wine_start() {
   status=$wine_status
   took=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
   if [ "$status" != 0 ] && [ -n "${MORVALEN_WINE_JOURNAL:-}" ]; then
-    wine_journal "$status" "$took" "$errors" "$*"
+    wine_journal "$status" "$took" "$errors" "${wine_start_shown:-$*}"
   fi
   if [ -n "$output" ] && [ "$status" != 0 ] && [ ! -s "$output" ] && [ ! -s "$errors" ]; then
     wine_rerun_traced "$status" "$errors" "$output" "$@"
@@ -95,7 +97,7 @@ wine_rerun_traced() {
   shift 3
   mkdir -p "$MORVALEN_WINE_RERUN_EMPTY"
   trace=$(mktemp "$MORVALEN_WINE_RERUN_EMPTY/empty-start-XXXXXX.log")
-  echo "wine-run: $* ended with status $first and wrote nothing: Wine did not run the program. Starting it once more (safe: nothing of it ran); Wine's trace of that start is in $trace" >&2
+  echo "wine-run: ${wine_start_shown:-$*} ended with status $first and wrote nothing: Wine did not run the program. Starting it once more (safe: nothing of it ran); Wine's trace of that start is in $trace" >&2
   [ -n "${MORVALEN_WINE_JOURNAL:-}" ] && echo "    empty start; started again, trace in $trace" >>"$MORVALEN_WINE_JOURNAL"
   WINEDEBUG=err+all,+process,+loaddll wine_start_once "$trace" "$output" "$@"
   # The program's own error output, without the trace's lines.

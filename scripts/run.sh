@@ -113,8 +113,6 @@ port=$(simulator_port "$out/server.out") || { cat "$out/server.out"; echo "run: 
 echo "listening on 127.0.0.1:$port"
 
 echo "== installation under C:\\Morvalen"
-/usr/lib/wine/wineserver -k 2>/dev/null || true
-rm -rf "$drive/Morvalen"
 mkdir -p "$drive/Morvalen/Update" "$drive/Morvalen/Help"
 cp "$tollex_exe" "$drive/Morvalen/Update/Tollex.exe"
 launcher_settings=

@@ -38,13 +38,15 @@ wine_session_begin() {
 # kept_prefix_begin OUT SHARED: a run that keeps what it did, to look at
 # afterwards, in a prefix of its own: OUT (its output folder) is made afresh
 # with OUT/prefix copied from the prepared prefix SHARED, and that copy is
-# $WINEPREFIX. A copy left by the previous run has its Wine ended first.
+# $WINEPREFIX, without the C:\Morvalen that tests left in SHARED: the run
+# lays out its own. A copy left by the previous run has its Wine ended first.
 kept_prefix_begin() {
   local out=$1 shared=$2
   if [ -d "$out/prefix" ]; then WINEPREFIX=$out/prefix /usr/lib/wine/wineserver -k 2>/dev/null || true; fi
   rm -rf "$out"
   mkdir -p "$out"
   cp -a --reflink=auto "$shared" "$out/prefix"
+  rm -rf "$out/prefix/drive_c/Morvalen"
   export WINEPREFIX=$out/prefix
 }
 

@@ -25,8 +25,11 @@ if(WIN32)
   # instruction. A shipped program keeps it in a file beside it
   # (morvalen_shipped_binary); every other program drops it at link, and all
   # ship without the runtime libraries' debug sections: half of each download
-  # the update client fetches.
-  target_compile_options(morvalen_options INTERFACE $<$<CONFIG:Release>:-g>)
+  # the update client fetches. The test programs' own sources, which never
+  # reach a PC, are compiled without it (MORVALEN_NO_DEBUG_INFO): it would
+  # only be dropped at link, after costing a good part of their compile time.
+  target_compile_options(morvalen_options INTERFACE
+    $<$<AND:$<CONFIG:Release>,$<NOT:$<BOOL:$<TARGET_PROPERTY:MORVALEN_NO_DEBUG_INFO>>>>:-g>)
   target_link_options(morvalen_options INTERFACE
     $<$<AND:$<CONFIG:Release>,$<NOT:$<BOOL:$<TARGET_PROPERTY:MORVALEN_SHIPPED>>>>:-s>)
   # GCC 12's libstdc++ string code trips a false -Wrestrict under mingw (GCC bug 105329).

@@ -5,6 +5,11 @@
 # Wine through the cross-compiling emulator (label "wine").
 include(GoogleTest)
 
+# Options for the test programs' own sources only, after the tree's: CI
+# compiles them at -O1, as they are built once and run once; the code they
+# test is built as the programs have it.
+set(MORVALEN_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options of the GoogleTest programs' own sources")
+
 if(WIN32 AND NOT TARGET GTest::gtest_main)
   # The Debian googletest sources build with mingw as well.
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
@@ -15,6 +20,10 @@ if(WIN32 AND NOT TARGET GTest::gtest_main)
     add_library(GTest::gtest_main ALIAS gtest_main)
     add_library(GTest::gmock ALIAS gmock)
   endif()
+  # Compiled as the test programs' own sources are (below).
+  foreach(library gtest gtest_main gmock gmock_main)
+    target_compile_options(${library} PRIVATE ${MORVALEN_TEST_COMPILE_OPTIONS})
+  endforeach()
 endif()
 
 # Windows programs of one tree share its Wine prefix's C:\Morvalen: the tests
@@ -29,16 +38,25 @@ else()
   set(MORVALEN_TEST_SUFFIX "")
 endif()
 
-# Options for the test programs' own sources only, after the tree's: CI
-# compiles them at -O1, as they are built once and run once; the code they
-# test is built as the programs have it.
-set(MORVALEN_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options of the GoogleTest programs' own sources")
 
 function(morvalen_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock morvalen_options)
   target_compile_options(${name} PRIVATE ${MORVALEN_TEST_COMPILE_OPTIONS})
+  set_target_properties(${name} PROPERTIES MORVALEN_NO_DEBUG_INFO ON)
+  # GoogleTest's headers take most of a test source's compile time; a program
+  # of several sources reads them once.
+  list(LENGTH ARG_SOURCES source_count)
+  if(source_count GREATER 2)
+    target_precompile_headers(${name} PRIVATE <gmock/gmock.h> <gtest/gtest.h>)
+    # With the library's headers read from a precompiled header, GCC 12 no
+    # longer treats its inlined string code as a system header's and warns of
+    # out-of-bounds copies in every string concatenation (a false alarm).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+    endif()
+  endif()
   morvalen_add_version_resource(${name} "Morvalen test ${name}")
   if(WIN32)
     add_test(NAME ${name}${MORVALEN_TEST_SUFFIX} COMMAND ${name})

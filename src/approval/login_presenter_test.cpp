@@ -1,11 +1,14 @@
 #include "approval/login_presenter.h"
 
-#include "approval/ansi_text.h"
 #include "approval/telegram_frame.h"
 #include "approval/terminal_texts.h"
 #include "approval/testing/terminal_fixture.h"
+#include "common/ansi_text.h"
 
 namespace morvalen::approval {
+
+using common::FixField;
+
 namespace {
 
 class RecordingLoginView final : public LoginView {

@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "approval/ansi_text.h"
 #include "approval/card_inquiry.h"
 #include "approval/response_codes.h"
 #include "approval/telegram_log.h"
 #include "approval/terminal_settings.h"
 #include "approval/terminal_texts.h"
 #include "approval/tray_routines.h"
+#include "common/ansi_text.h"
 
 namespace morvalen::approval {
+
+using common::AnsiLeft;
+using common::AnsiMid;
+using common::CharLen;
+
 namespace {
 
 constexpr int kOtherReason = 3;  // "4 : 기타"

@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "approval/ansi_text.h"
 #include "approval/pending_cancellations.h"
-#include "approval/telegram_log.h"
 #include "approval/telegram_frame.h"
+#include "approval/telegram_log.h"
 #include "approval/terminal_texts.h"
 #include "approval/testing/recording_main_view.h"
 #include "approval/testing/terminal_fixture.h"
+#include "common/ansi_text.h"
 
 namespace morvalen::approval {
 namespace {

@@ -1,9 +1,8 @@
 #pragma once
 // The services the terminal's windows need beyond the telegram routines:
 // sockets whose events arrive on the window thread, window timers, message
-// boxes, the receipt printer and the single-instance check. Every event is
-// delivered on the one window thread; none is delivered from inside the call
-// that caused it.
+// boxes and the receipt printer. Every event is delivered on the one window
+// thread; none is delivered from inside the call that caused it.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -82,13 +81,6 @@ class Printer {
   virtual bool EndDocument() = 0;
   virtual void AbortDocument() = 0;
   virtual std::string LastError() const = 0;
-};
-
-class SingleInstance {
- public:
-  virtual ~SingleInstance() = default;
-  // True when another copy of the program already runs.
-  virtual bool AlreadyRunning() = 0;
 };
 
 }  // namespace morvalen::approval

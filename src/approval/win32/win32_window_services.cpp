@@ -49,13 +49,4 @@ void Win32MessageBoxes::Show(std::string_view text, std::string_view title, Mess
   ::MessageBoxW(owner, platform::win32::AnsiToWide(text).c_str(), platform::win32::AnsiToWide(title).c_str(), style);
 }
 
-bool Win32SingleInstance::AlreadyRunning() {
-  if (mutex_ == nullptr) mutex_ = ::CreateMutexW(nullptr, FALSE, L"Local\\Morvalen.vardo2.instance");
-  return mutex_ != nullptr && ::GetLastError() == ERROR_ALREADY_EXISTS;
-}
-
-Win32SingleInstance::~Win32SingleInstance() {
-  if (mutex_) ::CloseHandle(mutex_);
-}
-
 }  // namespace morvalen::approval::win32

@@ -1,5 +1,5 @@
 #pragma once
-// Window timers, message boxes and the single-instance check of the Win32 build.
+// Window timers and message boxes of the Win32 build.
 #include <map>
 #include <memory>
 
@@ -27,16 +27,6 @@ class Win32TimerFactory final : public TimerFactory {
 class Win32MessageBoxes final : public MessageBoxes {
  public:
   void Show(std::string_view text, std::string_view title, MessageIcon icon) override;
-};
-
-// A named mutex of the session: the first copy of the program holds it.
-class Win32SingleInstance final : public SingleInstance {
- public:
-  bool AlreadyRunning() override;
-  ~Win32SingleInstance() override;
-
- private:
-  HANDLE mutex_ = nullptr;
 };
 
 }  // namespace morvalen::approval::win32

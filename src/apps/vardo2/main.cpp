@@ -23,6 +23,7 @@
 #include "platform/win32/win32_library_loader.h"
 #include "platform/win32/win32_machine_locks.h"
 #include "platform/win32/win32_shell_start.h"
+#include "platform/win32/win32_single_instance.h"
 #include "platform/win32/win32_tray_icon.h"
 
 namespace {
@@ -33,6 +34,8 @@ using namespace morvalen::approval;
 // A crash's line in the day's telegram log, beside the telegrams it may
 // have cut short.
 constexpr std::string_view kCrashPrefix = "[ E1   ";
+// One terminal a Windows session.
+constexpr std::string_view kInstanceName = "Local\\Morvalen.vardo2.instance";
 
 // The default printer; with VARDO2_RECEIPT_BITMAP set, the page goes into that
 // .bmp file instead, for looking at a receipt where there is no printer.
@@ -56,8 +59,8 @@ int Run() {
   platform::Win32ShellStart shell;
   platform::Win32TrayIcon tray;
   platform::Win32MachineLocks locks;
-  approval::win32::Win32SingleInstance instance;
-  if (instance.AlreadyRunning()) {
+  platform::Win32SingleInstance instance;
+  if (instance.Claim(kInstanceName) == platform::InstanceClaim::kAlreadyRunning) {
     messages.Show(Ansi(text::kAlreadyRunning), Ansi(text::kTitle), MessageIcon::kWarning);
     return 0;
   }

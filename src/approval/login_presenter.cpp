@@ -7,6 +7,9 @@
 #include "approval/terminal_texts.h"
 
 namespace morvalen::approval {
+
+using Icon = platform::MessageBoxIcon;
+
 namespace {
 
 // Saves the store block into "ComInfo" (and "Print" = "1") and the business
@@ -32,7 +35,7 @@ LoginPresenter::LoginPresenter(TerminalServices& services, LoginView& view)
 void LoginPresenter::OnLoginClicked() {
   view_.SetLoginEnabled(false);
   if (view_.AuthNumber().empty()) {
-    services_.messages.Show(Ansi(text::kEnterAuthNumber), Ansi(text::kTitle), MessageIcon::kNone);
+    ShowNotice(services_.messages, Ansi(text::kEnterAuthNumber), Ansi(text::kTitle), Icon::kNone);
     view_.SetLoginEnabled(true);
     return;
   }
@@ -55,7 +58,7 @@ void LoginPresenter::OnUnreachable() { Fail(text::kServerUnreachable); }
 void LoginPresenter::Fail(std::string_view utf8_message) {
   timeout_->Stop();
   connection_.Close();
-  services_.messages.Show(Ansi(utf8_message), Ansi(text::kTitle), MessageIcon::kWarning);
+  ShowNotice(services_.messages, Ansi(utf8_message), Ansi(text::kTitle), Icon::kWarning);
   view_.SetLoginEnabled(true);
 }
 
@@ -64,7 +67,7 @@ void LoginPresenter::OnResponse(const ReceivedTelegram& received) {
   if (received.status == TelegramStatus::kClosed) return Fail(text::kServerUnreachable);
   LoginResponse response = ReadLoginResponse(received.text);
   if (received.status != TelegramStatus::kOk || response.RespCode != kAcceptedCode) {
-    services_.messages.Show(Ansi(text::kLoginRejected), Ansi(text::kTitle), MessageIcon::kNone);
+    ShowNotice(services_.messages, Ansi(text::kLoginRejected), Ansi(text::kTitle), Icon::kNone);
     view_.SetLoginEnabled(true);
     return;
   }

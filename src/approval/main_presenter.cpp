@@ -16,6 +16,7 @@ namespace morvalen::approval {
 using common::AnsiLeft;
 using common::AnsiMid;
 using common::CharLen;
+using Icon = platform::MessageBoxIcon;
 
 namespace {
 
@@ -158,7 +159,7 @@ void MainPresenter::OnReasonSelected(int index) {
 
 bool MainPresenter::OnAmountKey(char key) {
   if ((key >= '0' && key <= '9') || key == '\b') return true;
-  services_.messages.Show(Ansi(text::kDigitsOnly), Ansi(text::kDigitsOnlyTitle), MessageIcon::kNone);
+  ShowNotice(services_.messages, Ansi(text::kDigitsOnly), Ansi(text::kDigitsOnlyTitle), Icon::kNone);
   return false;
 }
 
@@ -194,7 +195,7 @@ TransactionInputs MainPresenter::CurrentInputs() {
 }
 
 void MainPresenter::Refuse(std::string_view utf8_message) {
-  services_.messages.Show(Ansi(utf8_message), Ansi(text::kTitle), MessageIcon::kNone);
+  ShowNotice(services_.messages, Ansi(utf8_message), Ansi(text::kTitle), Icon::kNone);
   Idle();
 }
 
@@ -295,7 +296,7 @@ void MainPresenter::OnResponseTimeout() {
   time_main_->Stop();
   if (sent_->type == TransactionType::kApproval)
     return CancelUnknownApproval(text::kCannotConnect, text::kCancellingUnanswered);
-  services_.messages.Show(Ansi(text::kCannotConnect), Ansi(text::kTitle), MessageIcon::kNone);
+  ShowNotice(services_.messages, Ansi(text::kCannotConnect), Ansi(text::kTitle), Icon::kNone);
   // The inputs stay as they were, so the operator may look and try again.
   Idle();
 }
@@ -309,9 +310,9 @@ void MainPresenter::CancelUnknownApproval(std::string_view utf8_message, std::st
   // later can change what is cancelled.
   const AddResult added = cancellations_.Add(sent_->inputs);
   ShowPendingNotice();
-  services_.messages.Show(Ansi(utf8_message), Ansi(text::kTitle), MessageIcon::kNone);
+  ShowNotice(services_.messages, Ansi(utf8_message), Ansi(text::kTitle), Icon::kNone);
   if (added == AddResult::kUnstored)
-    services_.messages.Show(Ansi(text::kCancellationUnstored), Ansi(text::kTitle), MessageIcon::kWarning);
+    ShowNotice(services_.messages, Ansi(text::kCancellationUnstored), Ansi(text::kTitle), Icon::kWarning);
   view_.ShowResults({Ansi(added != AddResult::kNotBuilt ? utf8_header : text::kCancellationNotBuilt)});
   SendCancellations(AfterCancelling::kEnablePay);
 }
@@ -336,8 +337,8 @@ void MainPresenter::OnCancellationsFinished(RoundEnd end) {
     // approval of the same card and amount accepted meanwhile would be the
     // sale it cancels. The cashier tries again; the inputs stay.
     if (end != RoundEnd::kSettled) {
-      services_.messages.Show(Ansi(end == RoundEnd::kBusy ? text::kApprovalHeldBusy : text::kApprovalHeld),
-                              Ansi(text::kTitle), MessageIcon::kWarning);
+      ShowNotice(services_.messages, Ansi(end == RoundEnd::kBusy ? text::kApprovalHeldBusy : text::kApprovalHeld),
+                                     Ansi(text::kTitle), Icon::kWarning);
       return Idle();
     }
     phase_ = Phase::kTransaction;
@@ -363,14 +364,14 @@ void MainPresenter::ShowPendingNotice() {
 
 void MainPresenter::WarnUnstored() {
   if (cancellations_.unstored() > 0)
-    services_.messages.Show(Ansi(text::kUnstoredOnClose), Ansi(text::kTitle), MessageIcon::kWarning);
+    ShowNotice(services_.messages, Ansi(text::kUnstoredOnClose), Ansi(text::kTitle), Icon::kWarning);
 }
 
 void MainPresenter::OnPortalClicked() {
   std::string address = GetIniValue(services_.files, kServerSection, kPortalKey, kSettingsFile);
   while (!address.empty() && address.back() == '/') address.pop_back();
   if (address.empty()) {
-    services_.messages.Show(Ansi(text::kNoPortalAddress), Ansi(text::kTitle), MessageIcon::kWarning);
+    ShowNotice(services_.messages, Ansi(text::kNoPortalAddress), Ansi(text::kTitle), Icon::kWarning);
     return;
   }
   std::vector<std::string> arguments{address + std::string(kPortalPath)};

@@ -1,8 +1,8 @@
 #pragma once
 // The services the terminal's windows need beyond the telegram routines:
-// sockets whose events arrive on the window thread, window timers, message
-// boxes and the receipt printer. Every event is delivered on the one window
-// thread; none is delivered from inside the call that caused it.
+// sockets whose events arrive on the window thread, window timers and the
+// receipt printer. Every event is delivered on the one window thread; none is
+// delivered from inside the call that caused it.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -54,16 +54,6 @@ class TimerFactory {
  public:
   virtual ~TimerFactory() = default;
   virtual std::unique_ptr<WindowTimer> Create(std::function<void()> on_expiry) = 0;
-};
-
-enum class MessageIcon { kNone, kInformation, kWarning, kCritical };
-
-class MessageBoxes {
- public:
-  virtual ~MessageBoxes() = default;
-  // Shows a modal box with an OK button; returns when the operator closed it.
-  // Texts are ANSI.
-  virtual void Show(std::string_view text, std::string_view title, MessageIcon icon) = 0;
 };
 
 // One printed page in millimetres from its top left corner. A failing call

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "approval/window_ports.h"
+#include "platform/message_boxes.h"
 #include "platform/text_codec.h"
 
 namespace morvalen::approval::testing {
@@ -96,16 +97,18 @@ class FakeTimerFactory final : public TimerFactory {
   std::vector<FakeTimer*> timers;
 };
 
-class RecordingMessages final : public MessageBoxes {
+class RecordingMessages final : public platform::MessageBoxes {
  public:
   struct Shown {
     std::string text, title;  // UTF-8
-    MessageIcon icon;
+    platform::MessageBoxIcon icon;
   };
-  void Show(std::string_view text, std::string_view title, MessageIcon icon) override {
-    shown.push_back({platform::AnsiToUtf8(text), platform::AnsiToUtf8(title), icon});
+  platform::MessageBoxAnswer Show(const platform::MessageBoxRequest& request) override {
+    shown.push_back({platform::AnsiToUtf8(request.text), platform::AnsiToUtf8(request.caption), request.icon});
     if (on_show) on_show();
+    return platform::MessageBoxAnswer::kOk;
   }
+  bool CloseByCaption(std::string_view) override { return false; }
   std::vector<Shown> shown;
   std::function<void()> on_show;  // runs while the box is "open"
 };

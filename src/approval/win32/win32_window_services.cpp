@@ -1,7 +1,5 @@
 #include "approval/win32/win32_window_services.h"
 
-#include "platform/win32/wide_text.h"
-
 namespace morvalen::approval::win32 {
 
 class Win32TimerFactory::Timer final : public WindowTimer {
@@ -38,15 +36,6 @@ Win32TimerFactory::Win32TimerFactory() {
 
 std::unique_ptr<WindowTimer> Win32TimerFactory::Create(std::function<void()> on_expiry) {
   return std::make_unique<Timer>(*this, std::move(on_expiry));
-}
-
-void Win32MessageBoxes::Show(std::string_view text, std::string_view title, MessageIcon icon) {
-  UINT style = MB_OK;
-  if (icon == MessageIcon::kInformation) style |= MB_ICONINFORMATION;
-  if (icon == MessageIcon::kWarning) style |= MB_ICONWARNING;
-  if (icon == MessageIcon::kCritical) style |= MB_ICONERROR;
-  HWND owner = ::GetActiveWindow();
-  ::MessageBoxW(owner, platform::win32::AnsiToWide(text).c_str(), platform::win32::AnsiToWide(title).c_str(), style);
 }
 
 }  // namespace morvalen::approval::win32

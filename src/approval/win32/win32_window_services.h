@@ -1,5 +1,5 @@
 #pragma once
-// Window timers and message boxes of the Win32 build.
+// Window timers of the Win32 build.
 #include <map>
 #include <memory>
 
@@ -21,12 +21,6 @@ class Win32TimerFactory final : public TimerFactory {
   MessageWindow window_;
   std::map<UINT_PTR, Timer*> timers_;
   UINT_PTR next_id_ = 1;
-};
-
-// MessageBoxW owned by the active window of the thread.
-class Win32MessageBoxes final : public MessageBoxes {
- public:
-  void Show(std::string_view text, std::string_view title, MessageIcon icon) override;
 };
 
 }  // namespace morvalen::approval::win32

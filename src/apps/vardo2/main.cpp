@@ -22,6 +22,7 @@
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_library_loader.h"
 #include "platform/win32/win32_machine_locks.h"
+#include "platform/win32/win32_message_boxes.h"
 #include "platform/win32/win32_shell_start.h"
 #include "platform/win32/win32_single_instance.h"
 #include "platform/win32/win32_tray_icon.h"
@@ -54,14 +55,14 @@ int Run() {
   KrypelLibrary cipher(loader);
   approval::win32::Win32AsyncSocketFactory sockets;
   approval::win32::Win32TimerFactory timers;
-  approval::win32::Win32MessageBoxes messages;
+  platform::Win32MessageBoxes messages;
   std::unique_ptr<Printer> printer = MakePrinter();
   platform::Win32ShellStart shell;
   platform::Win32TrayIcon tray;
   platform::Win32MachineLocks locks;
   platform::Win32SingleInstance instance;
   if (instance.Claim(kInstanceName) == platform::InstanceClaim::kAlreadyRunning) {
-    messages.Show(Ansi(text::kAlreadyRunning), Ansi(text::kTitle), MessageIcon::kWarning);
+    ShowNotice(messages, Ansi(text::kAlreadyRunning), Ansi(text::kTitle), platform::MessageBoxIcon::kWarning);
     return 0;
   }
   TerminalServices services{files, clock, cipher, sockets, timers, messages, *printer, shell, tray, locks};

@@ -28,7 +28,7 @@ void SaveLogin(platform::FileSystem& files, const LoginResponse& r, std::string_
 LoginPresenter::LoginPresenter(TerminalServices& services, LoginView& view)
     : services_(services),
       view_(view),
-      timeout_(services.timers.Create([this] { OnUnreachable(); })),
+      timeout_(CountdownTimer(services.loop, [this] { OnUnreachable(); })),
       connection_(services, Exchange::kLogin, {[this] { OnConnected(); }, [this] { OnUnreachable(); },
                              [this](const ReceivedTelegram& r) { OnResponse(r); }}) {}
 
@@ -50,20 +50,20 @@ void LoginPresenter::OnConnected() {
   TelegramStatus sent = connection_.Send(body, kSendPrefix);
   if (sent == TelegramStatus::kCipherFailed) return Fail(text::kCipherMissing);
   if (sent != TelegramStatus::kOk) return Fail(text::kServerUnreachable);
-  timeout_->Start(kLoginTimeout);
+  StartCountdown(*timeout_, kLoginTimeout);
 }
 
 void LoginPresenter::OnUnreachable() { Fail(text::kServerUnreachable); }
 
 void LoginPresenter::Fail(std::string_view utf8_message) {
-  timeout_->Stop();
+  timeout_->SetEnabled(false);
   connection_.Close();
   ShowNotice(services_.messages, Ansi(utf8_message), Ansi(text::kTitle), Icon::kWarning);
   view_.SetLoginEnabled(true);
 }
 
 void LoginPresenter::OnResponse(const ReceivedTelegram& received) {
-  timeout_->Stop();
+  timeout_->SetEnabled(false);
   if (received.status == TelegramStatus::kClosed) return Fail(text::kServerUnreachable);
   LoginResponse response = ReadLoginResponse(received.text);
   if (received.status != TelegramStatus::kOk || response.RespCode != kAcceptedCode) {

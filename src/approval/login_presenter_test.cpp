@@ -38,7 +38,7 @@ class LoginPresenterTest : public testing::TerminalFixture {
   RecordingLoginView view_;
   LoginPresenter presenter_{services_, view_};
   testing::FakeSocket& socket_ = Socket(0);
-  testing::FakeTimer& timeout_ = Timer(0);
+  platform::testing::ManualTimer& timeout_ = Timer(0);
 };
 
 TEST_F(LoginPresenterTest, EmptyAuthenticationNumberIsRefusedWithoutTraffic) {

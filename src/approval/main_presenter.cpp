@@ -45,7 +45,7 @@ bool IsAmount(const std::string& digits) {
 MainPresenter::MainPresenter(TerminalServices& services, MainView& view)
     : services_(services),
       view_(view),
-      time_main_(services.timers.Create([this] { OnResponseTimeout(); })),
+      time_main_(CountdownTimer(services.loop, [this] { OnResponseTimeout(); })),
       sck_main_(services, Exchange::kTransaction, {[this] { OnMainConnected(); }, [this] { OnMainConnectFailed(); },
                            [this](const ReceivedTelegram& r) { OnMainResponse(r); }}),
       cancellations_(services, {[this](const CancellationOutcome& o) { OnCancellationOutcome(o); },
@@ -253,7 +253,7 @@ void MainPresenter::OnMainConnected() {
   }
   if (status != TelegramStatus::kOk) return OnMainConnectFailed();
   sent_ = std::move(sent);
-  time_main_->Start(kResponseTimeout);
+  StartCountdown(*time_main_, kResponseTimeout);
 }
 
 void MainPresenter::OnMainConnectFailed() {
@@ -266,7 +266,7 @@ void MainPresenter::OnMainResponse(const ReceivedTelegram& received) {
   // A server that closes without a word is an unanswered request: the
   // response timer decides.
   if (received.status == TelegramStatus::kClosed) return;
-  time_main_->Stop();
+  time_main_->SetEnabled(false);
   const SentRequest& sent = *sent_;
   if (!IsReadableTransactionAnswer(received)) {
     if (sent.type == TransactionType::kApproval)
@@ -293,7 +293,7 @@ void MainPresenter::OnReceiptPromptClosed() {
 void MainPresenter::OnResponseTimeout() {
   if (phase_ != Phase::kTransaction || !sent_) return;
   sck_main_.Close();
-  time_main_->Stop();
+  time_main_->SetEnabled(false);
   if (sent_->type == TransactionType::kApproval)
     return CancelUnknownApproval(text::kCannotConnect, text::kCancellingUnanswered);
   ShowNotice(services_.messages, Ansi(text::kCannotConnect), Ansi(text::kTitle), Icon::kNone);
@@ -382,7 +382,7 @@ void MainPresenter::OnLogoutClicked() {
   WarnUnstored();
   sck_main_.Close();
   cancellations_.Stop();
-  time_main_->Stop();
+  time_main_->SetEnabled(false);
   TrayIconRemove(services_.tray);
   view_.CloseForLogout();
 }
@@ -398,7 +398,7 @@ void MainPresenter::OnClosed() {
   WarnUnstored();
   sck_main_.Close();
   cancellations_.Stop();
-  time_main_->Stop();
+  time_main_->SetEnabled(false);
   TrayIconRemove(services_.tray);
 }
 

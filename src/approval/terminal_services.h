@@ -8,6 +8,7 @@
 #include "approval/cipher_library.h"
 #include "approval/window_ports.h"
 #include "platform/clock.h"
+#include "platform/event_loop.h"
 #include "platform/file_system.h"
 #include "platform/machine_lock.h"
 #include "platform/message_boxes.h"
@@ -21,7 +22,7 @@ struct TerminalServices {
   const platform::Clock& clock;
   CipherLibrary& cipher;
   AsyncSocketFactory& sockets;
-  TimerFactory& timers;
+  platform::EventLoop& loop;  // its timers
   platform::MessageBoxes& messages;
   Printer& printer;
   platform::ShellStart& shell;

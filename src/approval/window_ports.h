@@ -1,8 +1,8 @@
 #pragma once
 // The services the terminal's windows need beyond the telegram routines:
-// sockets whose events arrive on the window thread, window timers and the
-// receipt printer. Every event is delivered on the one window thread; none is
-// delivered from inside the call that caused it.
+// sockets whose events arrive on the window thread, and the receipt printer.
+// Every event is delivered on the one window thread; none is delivered from
+// inside the call that caused it.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -39,21 +39,6 @@ class AsyncSocketFactory {
  public:
   virtual ~AsyncSocketFactory() = default;
   virtual std::unique_ptr<AsyncSocket> Create(AsyncSocketEvents& events) = 0;
-};
-
-// A window timer that fires once per Start (the callers stop it on expiry anyway).
-class WindowTimer {
- public:
-  virtual ~WindowTimer() = default;
-  // (Re)starts the countdown.
-  virtual void Start(std::chrono::milliseconds interval) = 0;
-  virtual void Stop() = 0;
-};
-
-class TimerFactory {
- public:
-  virtual ~TimerFactory() = default;
-  virtual std::unique_ptr<WindowTimer> Create(std::function<void()> on_expiry) = 0;
 };
 
 // One printed page in millimetres from its top left corner. A failing call

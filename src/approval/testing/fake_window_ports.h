@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the window services: sockets and timers that a test drives by
-// hand, message boxes and a printer that record what they were asked.
+// Stand-ins for the window services: sockets that a test drives by hand,
+// message boxes and a printer that record what they were asked.
 #include <map>
 #include <memory>
 #include <string>
@@ -66,35 +66,6 @@ class FakeSocketFactory final : public AsyncSocketFactory {
     return socket;
   }
   std::vector<FakeSocket*> sockets;  // in order of creation, owned by their users
-};
-
-class FakeTimer final : public WindowTimer {
- public:
-  explicit FakeTimer(std::function<void()> on_expiry) : on_expiry_(std::move(on_expiry)) {}
-  void Start(std::chrono::milliseconds value) override {
-    interval = value;
-    running = true;
-  }
-  void Stop() override { running = false; }
-  // The interval has passed (only a running timer fires).
-  void Fire() {
-    if (running) on_expiry_();
-  }
-  std::chrono::milliseconds interval{0};
-  bool running = false;
-
- private:
-  std::function<void()> on_expiry_;
-};
-
-class FakeTimerFactory final : public TimerFactory {
- public:
-  std::unique_ptr<WindowTimer> Create(std::function<void()> on_expiry) override {
-    auto timer = std::make_unique<FakeTimer>(std::move(on_expiry));
-    timers.push_back(timer.get());
-    return timer;
-  }
-  std::vector<FakeTimer*> timers;
 };
 
 class RecordingMessages final : public platform::MessageBoxes {

@@ -16,9 +16,9 @@
 #include "approval/win32/login_window.h"
 #include "approval/win32/main_window.h"
 #include "approval/win32/win32_async_socket.h"
-#include "approval/win32/win32_window_services.h"
 #include "platform/win32/crash_handler.h"
 #include "platform/win32/win32_clock.h"
+#include "platform/win32/win32_event_loop.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_library_loader.h"
 #include "platform/win32/win32_machine_locks.h"
@@ -54,7 +54,7 @@ int Run() {
   platform::Win32LibraryLoader loader;
   KrypelLibrary cipher(loader);
   approval::win32::Win32AsyncSocketFactory sockets;
-  approval::win32::Win32TimerFactory timers;
+  platform::Win32EventLoop loop;  // for its timers: the windows run their own message loops
   platform::Win32MessageBoxes messages;
   std::unique_ptr<Printer> printer = MakePrinter();
   platform::Win32ShellStart shell;
@@ -65,7 +65,7 @@ int Run() {
     ShowNotice(messages, Ansi(text::kAlreadyRunning), Ansi(text::kTitle), platform::MessageBoxIcon::kWarning);
     return 0;
   }
-  TerminalServices services{files, clock, cipher, sockets, timers, messages, *printer, shell, tray, locks};
+  TerminalServices services{files, clock, cipher, sockets, loop, messages, *printer, shell, tray, locks};
   while (approval::win32::RunLoginWindow(services)) {
     if (approval::win32::RunMainWindow(services, true) == approval::win32::MainWindowEnd::kClosed) break;
   }

@@ -14,8 +14,8 @@ if(NOT SOURCE_DIR OR NOT IS_DIRECTORY "${SOURCE_DIR}")
   message(FATAL_ERROR "check_include_layers: SOURCE_DIR (the src folder) is missing")
 endif()
 
-# What each folder of src/ may include besides itself. Keep README.md's
-# folder map saying the same.
+# What each folder of src/ may include besides itself. Keep the Layout table
+# of README.md saying the same.
 set(may_use_platform "")
 set(may_use_common platform)
 set(may_use_protocol common platform)

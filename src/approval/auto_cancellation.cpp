@@ -50,7 +50,7 @@ AutoCancellation::AutoCancellation(TerminalServices& services, Handlers handlers
     : services_(services),
       handlers_(std::move(handlers)),
       store_(services.files, services.locks),
-      timer_(services.timers.Create([this] { Conclude({Kind::kUnknown, Why::kNoAnswer, {}, false}); })),
+      timer_(CountdownTimer(services.loop, [this] { Conclude({Kind::kUnknown, Why::kNoAnswer, {}, false}); })),
       socket_(services, Exchange::kTransaction,
               {[this] { OnConnected(); }, [this] { Conclude({Kind::kUnknown, Why::kUnreachable, {}, false}); },
                [this](const ReceivedTelegram& r) { OnResponse(r); }}) {}
@@ -183,7 +183,7 @@ void AutoCancellation::Send() {
 }
 
 void AutoCancellation::Stop() {
-  timer_->Stop();
+  timer_->SetEnabled(false);
   socket_.Close();
   round_.clear();
   current_.reset();
@@ -202,7 +202,7 @@ void AutoCancellation::SendNext() {
   round_.erase(round_.begin());
   reached_ = false;
   // The whole cancellation, connecting included, has the answer's time.
-  timer_->Start(kResponseTimeout);
+  StartCountdown(*timer_, kResponseTimeout);
   socket_.Open();
 }
 
@@ -227,7 +227,7 @@ void AutoCancellation::OnResponse(const ReceivedTelegram& received) {
 
 void AutoCancellation::Conclude(CancellationOutcome outcome) {
   if (!current_) return;  // nothing on the wire: a late event
-  timer_->Stop();
+  timer_->SetEnabled(false);
   socket_.Close();
   RoundLine line = std::move(*current_);
   current_.reset();

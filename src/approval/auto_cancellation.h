@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "approval/cancellation_frame.h"
+#include "approval/countdown_timer.h"
 #include "approval/pending_cancellations.h"
 #include "approval/telegram_connection.h"
 #include "approval/terminal_services.h"
@@ -125,7 +126,7 @@ class AutoCancellation {
   bool unsettled_ = false;
   bool busy_ = false;
   std::unique_ptr<platform::FileLock> round_lock_;
-  std::unique_ptr<WindowTimer> timer_;
+  std::unique_ptr<platform::Timer> timer_;
   TelegramConnection socket_;  // sckMain2
 };
 

@@ -1,13 +1,15 @@
 #include "approval/cancellation_frame.h"
 
-#include "approval/ansi_text.h"
 #include "approval/cipher_calls.h"
 #include "approval/result_lines.h"
 #include "approval/telegram_frame.h"
 #include "approval/telegram_log.h"
 #include "approval/terminal_settings.h"
+#include "common/ansi_text.h"
 
 namespace morvalen::approval {
+
+using common::AnsiLeft;
 
 std::string CancellationFrame::card() const { return TrimBlanks(AnsiLeft(fields.CardData, 16)); }
 std::string CancellationFrame::amount() const { return fields.Amount; }

@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
-#include "approval/ansi_text.h"
 #include "approval/response_codes.h"
+#include "approval/terminal_texts.h"
 #include "approval/transaction_result.h"
-#include "platform/text_codec.h"
 
 namespace morvalen::approval {
 namespace {
 
 constexpr size_t kCardNumberWidth = 16;
-
-std::string A(std::string_view utf8) { return platform::Utf8ToAnsi(utf8); }
 
 }  // namespace
 
@@ -23,18 +20,18 @@ std::optional<std::string> CardNumberFromReader(std::string_view typed) {
   return std::string(number);
 }
 
-std::string BadCardMessage() { return A("카드번호를 정확히 입력해주세요"); }
+std::string BadCardMessage() { return Ansi("카드번호를 정확히 입력해주세요"); }
 
 CardInquiryOutcome ReadCardInquiryOutcome(const TransactionFields& f, const CareEntitlements& entries) {
   CardInquiryOutcome out;
   out.accepted = f.RespCode == kAcceptedCode;
   if (!out.accepted) {
-    out.lines = {A("카드정보조회가 거절 되었습니다."), A("응답코드   : ") + f.RespCode,
-                 A("응답메세지 : ") + ResponseCodeText(f.RespCode)};
+    out.lines = {Ansi("카드정보조회가 거절 되었습니다."), Ansi("응답코드   : ") + f.RespCode,
+                 Ansi("응답메세지 : ") + ResponseCodeText(f.RespCode)};
     return out;
   }
-  out.lines = {A("카드정보조회가 정상처리 되었습니다."), A("학생이름   : ") + f.StudentName,
-               A("학교명     : ") + f.SchoolName, A("월잔여금액 : ") + FormatWon(f.MonthRemain)};
+  out.lines = {Ansi("카드정보조회가 정상처리 되었습니다."), Ansi("학생이름   : ") + f.StudentName,
+               Ansi("학교명     : ") + f.SchoolName, Ansi("월잔여금액 : ") + FormatWon(f.MonthRemain)};
   out.entries = entries;
   out.teacher = entries[0].teacher_name;
   out.amount = FormatWon(entries[0].amount);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "approval/ansi_text.h"
+#include "common/ansi_text.h"
 #include "platform/text_codec.h"
 
 namespace morvalen::approval {
+
+using common::FixField;
+
 namespace {
 
 std::string A(const char* utf8) { return platform::Utf8ToAnsi(utf8); }

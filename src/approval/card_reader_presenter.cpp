@@ -5,6 +5,9 @@
 #include "approval/terminal_texts.h"
 
 namespace morvalen::approval {
+
+using Icon = platform::MessageBoxIcon;
+
 CardReaderPresenter::CardReaderPresenter(TerminalServices& services, CardReaderView& view, CardInquiryTarget& target)
     : services_(services),
       view_(view),
@@ -29,7 +32,7 @@ void CardReaderPresenter::OnConnected() {
   if (!card_number) {
     connection_.Close();
     typed_.clear();
-    services_.messages.Show(BadCardMessage(), Ansi(text::kTitle), MessageIcon::kNone);
+    ShowNotice(services_.messages, BadCardMessage(), Ansi(text::kTitle), Icon::kNone);
     return;
   }
   TransactionInputs in;
@@ -39,8 +42,8 @@ void CardReaderPresenter::OnConnected() {
   if (sent != TelegramStatus::kOk) {
     connection_.Close();
     typed_.clear();
-    services_.messages.Show(Ansi(sent == TelegramStatus::kCipherFailed ? text::kCipherMissing : text::kCannotConnect),
-                            Ansi(text::kTitle), MessageIcon::kWarning);
+    ShowNotice(services_.messages, Ansi(sent == TelegramStatus::kCipherFailed ? text::kCipherMissing : text::kCannotConnect),
+                                   Ansi(text::kTitle), Icon::kWarning);
     return;
   }
   sent_ = true;
@@ -49,14 +52,14 @@ void CardReaderPresenter::OnConnected() {
 
 void CardReaderPresenter::OnConnectFailed() {
   typed_.clear();
-  services_.messages.Show(Ansi(text::kCannotConnect), Ansi(text::kTitle), MessageIcon::kWarning);
+  ShowNotice(services_.messages, Ansi(text::kCannotConnect), Ansi(text::kTitle), Icon::kWarning);
 }
 
 void CardReaderPresenter::OnResponse(const ReceivedTelegram& received) {
   if (received.status == TelegramStatus::kClosed) {
     sent_ = false;
     typed_.clear();
-    services_.messages.Show(Ansi(text::kCannotConnect), Ansi(text::kTitle), MessageIcon::kWarning);
+    ShowNotice(services_.messages, Ansi(text::kCannotConnect), Ansi(text::kTitle), Icon::kWarning);
     return;
   }
   if (received.status == TelegramStatus::kOk) {

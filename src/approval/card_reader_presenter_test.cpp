@@ -1,9 +1,9 @@
 #include "approval/card_reader_presenter.h"
 
-#include "approval/ansi_text.h"
 #include "approval/telegram_frame.h"
 #include "approval/terminal_texts.h"
 #include "approval/testing/terminal_fixture.h"
+#include "common/ansi_text.h"
 
 namespace morvalen::approval {
 namespace {

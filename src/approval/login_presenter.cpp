@@ -7,6 +7,9 @@
 #include "approval/terminal_texts.h"
 
 namespace morvalen::approval {
+
+using Icon = platform::MessageBoxIcon;
+
 namespace {
 
 // Saves the store block into "ComInfo" (and "Print" = "1") and the business
@@ -25,14 +28,14 @@ void SaveLogin(platform::FileSystem& files, const LoginResponse& r, std::string_
 LoginPresenter::LoginPresenter(TerminalServices& services, LoginView& view)
     : services_(services),
       view_(view),
-      timeout_(services.timers.Create([this] { OnUnreachable(); })),
+      timeout_(CountdownTimer(services.loop, [this] { OnUnreachable(); })),
       connection_(services, Exchange::kLogin, {[this] { OnConnected(); }, [this] { OnUnreachable(); },
                              [this](const ReceivedTelegram& r) { OnResponse(r); }}) {}
 
 void LoginPresenter::OnLoginClicked() {
   view_.SetLoginEnabled(false);
   if (view_.AuthNumber().empty()) {
-    services_.messages.Show(Ansi(text::kEnterAuthNumber), Ansi(text::kTitle), MessageIcon::kNone);
+    ShowNotice(services_.messages, Ansi(text::kEnterAuthNumber), Ansi(text::kTitle), Icon::kNone);
     view_.SetLoginEnabled(true);
     return;
   }
@@ -47,24 +50,24 @@ void LoginPresenter::OnConnected() {
   TelegramStatus sent = connection_.Send(body, kSendPrefix);
   if (sent == TelegramStatus::kCipherFailed) return Fail(text::kCipherMissing);
   if (sent != TelegramStatus::kOk) return Fail(text::kServerUnreachable);
-  timeout_->Start(kLoginTimeout);
+  StartCountdown(*timeout_, kLoginTimeout);
 }
 
 void LoginPresenter::OnUnreachable() { Fail(text::kServerUnreachable); }
 
 void LoginPresenter::Fail(std::string_view utf8_message) {
-  timeout_->Stop();
+  timeout_->SetEnabled(false);
   connection_.Close();
-  services_.messages.Show(Ansi(utf8_message), Ansi(text::kTitle), MessageIcon::kWarning);
+  ShowNotice(services_.messages, Ansi(utf8_message), Ansi(text::kTitle), Icon::kWarning);
   view_.SetLoginEnabled(true);
 }
 
 void LoginPresenter::OnResponse(const ReceivedTelegram& received) {
-  timeout_->Stop();
+  timeout_->SetEnabled(false);
   if (received.status == TelegramStatus::kClosed) return Fail(text::kServerUnreachable);
   LoginResponse response = ReadLoginResponse(received.text);
   if (received.status != TelegramStatus::kOk || response.RespCode != kAcceptedCode) {
-    services_.messages.Show(Ansi(text::kLoginRejected), Ansi(text::kTitle), MessageIcon::kNone);
+    ShowNotice(services_.messages, Ansi(text::kLoginRejected), Ansi(text::kTitle), Icon::kNone);
     view_.SetLoginEnabled(true);
     return;
   }

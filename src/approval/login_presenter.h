@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "approval/countdown_timer.h"
 #include "approval/telegram_connection.h"
 #include "approval/terminal_services.h"
 
@@ -41,7 +42,7 @@ class LoginPresenter {
   TerminalServices& services_;
   LoginView& view_;
   std::string business_number_;  // as typed when the login was sent
-  std::unique_ptr<WindowTimer> timeout_;
+  std::unique_ptr<platform::Timer> timeout_;
   TelegramConnection connection_;
 };
 

@@ -1,11 +1,14 @@
 #include "approval/login_presenter.h"
 
-#include "approval/ansi_text.h"
 #include "approval/telegram_frame.h"
 #include "approval/terminal_texts.h"
 #include "approval/testing/terminal_fixture.h"
+#include "common/ansi_text.h"
 
 namespace morvalen::approval {
+
+using common::FixField;
+
 namespace {
 
 class RecordingLoginView final : public LoginView {
@@ -35,7 +38,7 @@ class LoginPresenterTest : public testing::TerminalFixture {
   RecordingLoginView view_;
   LoginPresenter presenter_{services_, view_};
   testing::FakeSocket& socket_ = Socket(0);
-  testing::FakeTimer& timeout_ = Timer(0);
+  platform::testing::ManualTimer& timeout_ = Timer(0);
 };
 
 TEST_F(LoginPresenterTest, EmptyAuthenticationNumberIsRefusedWithoutTraffic) {

@@ -2,10 +2,15 @@
 
 #include <cstdio>
 
-#include "approval/ansi_text.h"
 #include "approval/terminal_settings.h"
+#include "common/ansi_text.h"
 
 namespace morvalen::approval {
+
+using common::AnsiMid;
+using common::AnsiRight;
+using common::FixField;
+
 namespace {
 
 constexpr int kRespCodePosition = 39;

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "approval/ansi_text.h"
 #include "approval/telegram_frame.h"
 #include "approval/terminal_settings.h"
+#include "common/ansi_text.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/temp_root.h"
 #include "platform/text_codec.h"
 
 namespace morvalen::approval {
+
+using common::AnsiLen;
+using common::FixField;
+
 namespace {
 
 std::string A(const char* utf8) { return platform::Utf8ToAnsi(utf8); }

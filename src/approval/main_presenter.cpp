@@ -3,15 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "approval/ansi_text.h"
 #include "approval/card_inquiry.h"
 #include "approval/response_codes.h"
 #include "approval/telegram_log.h"
 #include "approval/terminal_settings.h"
 #include "approval/terminal_texts.h"
 #include "approval/tray_routines.h"
+#include "common/ansi_text.h"
 
 namespace morvalen::approval {
+
+using common::AnsiLeft;
+using common::AnsiMid;
+using common::CharLen;
+using Icon = platform::MessageBoxIcon;
+
 namespace {
 
 constexpr int kOtherReason = 3;  // "4 : 기타"
@@ -39,7 +45,7 @@ bool IsAmount(const std::string& digits) {
 MainPresenter::MainPresenter(TerminalServices& services, MainView& view)
     : services_(services),
       view_(view),
-      time_main_(services.timers.Create([this] { OnResponseTimeout(); })),
+      time_main_(CountdownTimer(services.loop, [this] { OnResponseTimeout(); })),
       sck_main_(services, Exchange::kTransaction, {[this] { OnMainConnected(); }, [this] { OnMainConnectFailed(); },
                            [this](const ReceivedTelegram& r) { OnMainResponse(r); }}),
       cancellations_(services, {[this](const CancellationOutcome& o) { OnCancellationOutcome(o); },
@@ -153,7 +159,7 @@ void MainPresenter::OnReasonSelected(int index) {
 
 bool MainPresenter::OnAmountKey(char key) {
   if ((key >= '0' && key <= '9') || key == '\b') return true;
-  services_.messages.Show(Ansi(text::kDigitsOnly), Ansi(text::kDigitsOnlyTitle), MessageIcon::kNone);
+  ShowNotice(services_.messages, Ansi(text::kDigitsOnly), Ansi(text::kDigitsOnlyTitle), Icon::kNone);
   return false;
 }
 
@@ -189,7 +195,7 @@ TransactionInputs MainPresenter::CurrentInputs() {
 }
 
 void MainPresenter::Refuse(std::string_view utf8_message) {
-  services_.messages.Show(Ansi(utf8_message), Ansi(text::kTitle), MessageIcon::kNone);
+  ShowNotice(services_.messages, Ansi(utf8_message), Ansi(text::kTitle), Icon::kNone);
   Idle();
 }
 
@@ -247,7 +253,7 @@ void MainPresenter::OnMainConnected() {
   }
   if (status != TelegramStatus::kOk) return OnMainConnectFailed();
   sent_ = std::move(sent);
-  time_main_->Start(kResponseTimeout);
+  StartCountdown(*time_main_, kResponseTimeout);
 }
 
 void MainPresenter::OnMainConnectFailed() {
@@ -260,7 +266,7 @@ void MainPresenter::OnMainResponse(const ReceivedTelegram& received) {
   // A server that closes without a word is an unanswered request: the
   // response timer decides.
   if (received.status == TelegramStatus::kClosed) return;
-  time_main_->Stop();
+  time_main_->SetEnabled(false);
   const SentRequest& sent = *sent_;
   if (!IsReadableTransactionAnswer(received)) {
     if (sent.type == TransactionType::kApproval)
@@ -287,10 +293,10 @@ void MainPresenter::OnReceiptPromptClosed() {
 void MainPresenter::OnResponseTimeout() {
   if (phase_ != Phase::kTransaction || !sent_) return;
   sck_main_.Close();
-  time_main_->Stop();
+  time_main_->SetEnabled(false);
   if (sent_->type == TransactionType::kApproval)
     return CancelUnknownApproval(text::kCannotConnect, text::kCancellingUnanswered);
-  services_.messages.Show(Ansi(text::kCannotConnect), Ansi(text::kTitle), MessageIcon::kNone);
+  ShowNotice(services_.messages, Ansi(text::kCannotConnect), Ansi(text::kTitle), Icon::kNone);
   // The inputs stay as they were, so the operator may look and try again.
   Idle();
 }
@@ -304,9 +310,9 @@ void MainPresenter::CancelUnknownApproval(std::string_view utf8_message, std::st
   // later can change what is cancelled.
   const AddResult added = cancellations_.Add(sent_->inputs);
   ShowPendingNotice();
-  services_.messages.Show(Ansi(utf8_message), Ansi(text::kTitle), MessageIcon::kNone);
+  ShowNotice(services_.messages, Ansi(utf8_message), Ansi(text::kTitle), Icon::kNone);
   if (added == AddResult::kUnstored)
-    services_.messages.Show(Ansi(text::kCancellationUnstored), Ansi(text::kTitle), MessageIcon::kWarning);
+    ShowNotice(services_.messages, Ansi(text::kCancellationUnstored), Ansi(text::kTitle), Icon::kWarning);
   view_.ShowResults({Ansi(added != AddResult::kNotBuilt ? utf8_header : text::kCancellationNotBuilt)});
   SendCancellations(AfterCancelling::kEnablePay);
 }
@@ -331,8 +337,8 @@ void MainPresenter::OnCancellationsFinished(RoundEnd end) {
     // approval of the same card and amount accepted meanwhile would be the
     // sale it cancels. The cashier tries again; the inputs stay.
     if (end != RoundEnd::kSettled) {
-      services_.messages.Show(Ansi(end == RoundEnd::kBusy ? text::kApprovalHeldBusy : text::kApprovalHeld),
-                              Ansi(text::kTitle), MessageIcon::kWarning);
+      ShowNotice(services_.messages, Ansi(end == RoundEnd::kBusy ? text::kApprovalHeldBusy : text::kApprovalHeld),
+                                     Ansi(text::kTitle), Icon::kWarning);
       return Idle();
     }
     phase_ = Phase::kTransaction;
@@ -358,14 +364,14 @@ void MainPresenter::ShowPendingNotice() {
 
 void MainPresenter::WarnUnstored() {
   if (cancellations_.unstored() > 0)
-    services_.messages.Show(Ansi(text::kUnstoredOnClose), Ansi(text::kTitle), MessageIcon::kWarning);
+    ShowNotice(services_.messages, Ansi(text::kUnstoredOnClose), Ansi(text::kTitle), Icon::kWarning);
 }
 
 void MainPresenter::OnPortalClicked() {
   std::string address = GetIniValue(services_.files, kServerSection, kPortalKey, kSettingsFile);
   while (!address.empty() && address.back() == '/') address.pop_back();
   if (address.empty()) {
-    services_.messages.Show(Ansi(text::kNoPortalAddress), Ansi(text::kTitle), MessageIcon::kWarning);
+    ShowNotice(services_.messages, Ansi(text::kNoPortalAddress), Ansi(text::kTitle), Icon::kWarning);
     return;
   }
   std::vector<std::string> arguments{address + std::string(kPortalPath)};
@@ -376,7 +382,7 @@ void MainPresenter::OnLogoutClicked() {
   WarnUnstored();
   sck_main_.Close();
   cancellations_.Stop();
-  time_main_->Stop();
+  time_main_->SetEnabled(false);
   TrayIconRemove(services_.tray);
   view_.CloseForLogout();
 }
@@ -392,7 +398,7 @@ void MainPresenter::OnClosed() {
   WarnUnstored();
   sck_main_.Close();
   cancellations_.Stop();
-  time_main_->Stop();
+  time_main_->SetEnabled(false);
   TrayIconRemove(services_.tray);
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "approval/auto_cancellation.h"
+#include "approval/countdown_timer.h"
 #include "approval/result_lines.h"
 #include "approval/telegram_connection.h"
 #include "approval/terminal_services.h"
@@ -187,7 +188,7 @@ class MainPresenter final : public CardInquiryTarget {
   std::optional<SentRequest> request_;  // taken at the click, sent as it is
   std::optional<SentRequest> sent_;
   bool held_ = false;
-  std::unique_ptr<WindowTimer> time_main_;
+  std::unique_ptr<platform::Timer> time_main_;
   TelegramConnection sck_main_;
   AutoCancellation cancellations_;  // on sckMain2
 };

@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "approval/ansi_text.h"
 #include "approval/pending_cancellations.h"
-#include "approval/telegram_log.h"
 #include "approval/telegram_frame.h"
+#include "approval/telegram_log.h"
 #include "approval/terminal_texts.h"
 #include "approval/testing/recording_main_view.h"
 #include "approval/testing/terminal_fixture.h"
+#include "common/ansi_text.h"
 
 namespace morvalen::approval {
 namespace {
@@ -110,11 +110,11 @@ class MainPresenterTest : public testing::TerminalFixture {
 
   testing::RecordingMainView view_;
   MainPresenter presenter_{services_, view_};
-  testing::FakeTimer& time_main_ = Timer(0);
+  platform::testing::ManualTimer& time_main_ = Timer(0);
   testing::FakeSocket& sck_main_ = Socket(0);
   testing::FakeSocket& sck_main2_ = Socket(1);
-  testing::FakeTimer& cancel_timer_ = Timer(2);  // the cancellation's response timer
-  testing::FakeTimer& cancel_quiet_ = Timer(3);  // its socket's quiet gap
+  platform::testing::ManualTimer& cancel_timer_ = Timer(2);  // the cancellation's response timer
+  platform::testing::ManualTimer& cancel_quiet_ = Timer(3);  // its socket's quiet gap
 };
 
 constexpr const char* kKept = "승인이 남아 있을 수 있어 확인될 때까지 다시 보냅니다";
@@ -815,7 +815,7 @@ TEST_F(MainPresenterTest, OneLinesTroubleNeverHoldsTheOthersAndNothingIsTriedFor
   MainPresenter next_start{services_, view};
   next_start.Open(true);
   testing::FakeSocket& cancel = *sockets_.sockets.back();
-  testing::FakeTimer& timer = *timers_.timers[timers_.timers.size() - 2];
+  platform::testing::ManualTimer& timer = *loop_.timers[loop_.timers.size() - 2];
   cancel.Accept();
   timer.Fire();  // no answer to the first
   ASSERT_EQ(cancel.state, testing::FakeSocket::State::kConnecting) << "the round stopped at it";

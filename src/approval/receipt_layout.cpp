@@ -1,17 +1,19 @@
 #include "approval/receipt_layout.h"
 
-#include "approval/ansi_text.h"
-#include "platform/text_codec.h"
+#include "approval/terminal_texts.h"
+#include "common/ansi_text.h"
 
 namespace morvalen::approval {
+
+using common::AnsiLeft;
+using common::AnsiRight;
+
 namespace {
 
 constexpr double kLeftEdge = 5, kRightEdge = 70, kCentreWidth = 65;
 constexpr int kLineFeed = 3, kDoubleLineFeed = 6;
 constexpr double kFrameWidth = 75;
 constexpr int kCustomerTop = 5, kStoreTop = 120, kCopyHeight = 105;
-
-std::string A(std::string_view utf8) { return platform::Utf8ToAnsi(utf8); }
 
 enum class Align { kLeft, kRight, kCentre };
 
@@ -37,19 +39,19 @@ class CopyWriter {
 void Header(CopyWriter& w, const StoreInfo& store, const char* label) {
   const std::string separator(66, '-');
   w.LineFeed();
-  w.Print(A("특수교육지원 카드영수증"), Align::kCentre);
+  w.Print(Ansi("특수교육지원 카드영수증"), Align::kCentre);
   w.DoubleLineFeed();
-  w.Print(A(label), Align::kCentre);
+  w.Print(Ansi(label), Align::kCentre);
   w.DoubleLineFeed();
   w.Print(separator, Align::kCentre);
   w.LineFeed();
-  w.Print(A("상호 : ") + store.name, Align::kLeft);
+  w.Print(Ansi("상호 : ") + store.name, Align::kLeft);
   w.LineFeed();
-  w.Print(A("가맹점번호 : ") + store.number, Align::kLeft);
+  w.Print(Ansi("가맹점번호 : ") + store.number, Align::kLeft);
   w.LineFeed();
-  w.Print(A("주소 : ") + store.address, Align::kLeft);
+  w.Print(Ansi("주소 : ") + store.address, Align::kLeft);
   w.LineFeed();
-  w.Print(A("TEL  : ") + store.telephone, Align::kLeft);
+  w.Print(Ansi("TEL  : ") + store.telephone, Align::kLeft);
   w.LineFeed();
   w.Print(separator, Align::kCentre);
   w.LineFeed();
@@ -65,7 +67,7 @@ void Body(CopyWriter& w, const ReceiptData& d) {
       {"치료강사 :", d.teacher},
   };
   for (const auto& [caption, value] : rows) {
-    w.Print(A(caption), Align::kLeft);
+    w.Print(Ansi(caption), Align::kLeft);
     w.Print(value, Align::kRight);
     w.LineFeed();
   }
@@ -75,11 +77,11 @@ void Footer(CopyWriter& w) {
   const std::string separator(66, '-');
   w.Print(separator, Align::kCentre);
   w.LineFeed();
-  w.Print(A("결제 취소시 영수증을 지참해 주시기 바랍니다."), Align::kCentre);
+  w.Print(Ansi("결제 취소시 영수증을 지참해 주시기 바랍니다."), Align::kCentre);
   w.LineFeed();
   w.Print(separator, Align::kCentre);
   w.LineFeed();
-  w.Print(A("[서 명]"), Align::kLeft);
+  w.Print(Ansi("[서 명]"), Align::kLeft);
   w.LineFeed();
 }
 

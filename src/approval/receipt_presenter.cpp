@@ -4,9 +4,11 @@
 
 namespace morvalen::approval {
 
+using Icon = platform::MessageBoxIcon;
+
 void ReceiptPresenter::OnYes() {
   std::optional<std::string> error = PrintReceipt(services_.printer, receipt_, ReadStoreInfo(services_.files));
-  if (error) services_.messages.Show(*error, text::kPrintErrorTitle, MessageIcon::kCritical);
+  if (error) ShowNotice(services_.messages, *error, text::kPrintErrorTitle, Icon::kError);
   view_.Close();
 }
 

@@ -95,7 +95,7 @@ TEST_F(ReceiptPrintingTest, PrintFailureIsShownAndThePromptStillCloses) {
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_EQ(messages_.shown[0].text, "printer offline");
   EXPECT_EQ(messages_.shown[0].title, "Print Error!");
-  EXPECT_EQ(messages_.shown[0].icon, MessageIcon::kCritical);
+  EXPECT_EQ(messages_.shown[0].icon, platform::MessageBoxIcon::kError);
   EXPECT_EQ(printer_.ops.back().kind, "abort");
   EXPECT_TRUE(view.closed);
 }

@@ -11,7 +11,7 @@ TelegramConnection::TelegramConnection(TerminalServices& services, Exchange exch
       exchange_(exchange),
       handlers_(std::move(handlers)),
       socket_(services.sockets.Create(*this)),
-      quiet_timer_(services.timers.Create([this] { Finish(); })),
+      quiet_timer_(CountdownTimer(services.loop, [this] { Finish(); })),
       response_(services.cipher) {}
 
 TelegramConnection::~TelegramConnection() { Close(); }
@@ -51,7 +51,7 @@ TelegramStatus TelegramConnection::SendWire(std::string_view wire) {
 
 void TelegramConnection::Close() {
   awaiting_ = false;
-  quiet_timer_->Stop();
+  quiet_timer_->SetEnabled(false);
   socket_->Close();
 }
 
@@ -67,7 +67,7 @@ void TelegramConnection::OnConnectFailed() {
 void TelegramConnection::OnDataArrival(std::string_view bytes) {
   if (!awaiting_) return;
   if (!response_.Feed(bytes)) {
-    quiet_timer_->Start(kQuietGap);
+    StartCountdown(*quiet_timer_, kQuietGap);
     return;
   }
   Finish();
@@ -80,7 +80,7 @@ void TelegramConnection::OnClosed() {
 void TelegramConnection::Finish() {
   if (!awaiting_) return;
   awaiting_ = false;
-  quiet_timer_->Stop();
+  quiet_timer_->SetEnabled(false);
   ReceivedTelegram received;
   if (response_.empty()) {
     received.status = TelegramStatus::kClosed;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string_view>
 
+#include "approval/countdown_timer.h"
 #include "approval/telegram_exchange.h"
 #include "approval/telegram_frame.h"
 #include "approval/telegram_log.h"
@@ -65,7 +66,7 @@ class TelegramConnection final : private AsyncSocketEvents {
   Exchange exchange_;
   Handlers handlers_;
   std::unique_ptr<AsyncSocket> socket_;
-  std::unique_ptr<WindowTimer> quiet_timer_;
+  std::unique_ptr<platform::Timer> quiet_timer_;
   ResponseAssembler response_;
   bool awaiting_ = false;
 };

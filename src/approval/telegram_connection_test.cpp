@@ -19,7 +19,7 @@ class TelegramConnectionTest : public testing::TerminalFixture {
   TelegramConnection connection_{services_, Exchange::kTransaction, {[this] { ++connected_; }, [this] { ++failed_; },
                                              [this](const ReceivedTelegram& r) { received_.push_back(r); }}};
   testing::FakeSocket& socket_ = Socket(0);
-  testing::FakeTimer& quiet_ = Timer(0);
+  platform::testing::ManualTimer& quiet_ = Timer(0);
   int connected_ = 0, failed_ = 0;
   std::vector<ReceivedTelegram> received_;
 };

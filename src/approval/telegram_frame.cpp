@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
-#include "approval/ansi_text.h"
+#include "common/ansi_text.h"
+
 
 namespace morvalen::approval {
+
+using common::AnsiLen;
+using common::CharLen;
+using common::FixField;
+
 namespace {
 
 constexpr size_t kLengthWidth = 4;

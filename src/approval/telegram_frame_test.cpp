@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "approval/ansi_text.h"
+#include "common/ansi_text.h"
 #include "platform/text_codec.h"
 
 namespace morvalen::approval {

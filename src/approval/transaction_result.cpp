@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
-#include "approval/ansi_text.h"
 #include "approval/response_codes.h"
-#include "platform/text_codec.h"
+#include "approval/terminal_texts.h"
+#include "common/ansi_text.h"
 
 namespace morvalen::approval {
-namespace {
 
-std::string A(std::string_view utf8) { return platform::Utf8ToAnsi(utf8); }
+using common::AnsiLeft;
+
+namespace {
 
 std::string Trim(std::string_view text) {
   size_t first = text.find_first_not_of(' ');
@@ -23,18 +24,18 @@ bool AllDigits(std::string_view text) {
 
 // The six lines of an accepted approval or cancellation.
 void AddCardHolderLines(std::vector<std::string>& lines, const TransactionFields& f) {
-  lines.push_back(A("승인번호   : ") + f.ApprovalNo);
-  lines.push_back(A("학생이름   : ") + f.StudentName);
-  lines.push_back(A("학교명     : ") + f.SchoolName);
-  lines.push_back(A("월지원금액 : ") + FormatWon(f.MonthSupport));
-  lines.push_back(A("월사용금액 : ") + FormatWon(f.MonthUsed));
-  lines.push_back(A("월잔여금액 : ") + FormatWon(f.MonthRemain));
+  lines.push_back(Ansi("승인번호   : ") + f.ApprovalNo);
+  lines.push_back(Ansi("학생이름   : ") + f.StudentName);
+  lines.push_back(Ansi("학교명     : ") + f.SchoolName);
+  lines.push_back(Ansi("월지원금액 : ") + FormatWon(f.MonthSupport));
+  lines.push_back(Ansi("월사용금액 : ") + FormatWon(f.MonthUsed));
+  lines.push_back(Ansi("월잔여금액 : ") + FormatWon(f.MonthRemain));
 }
 
 void AddRejection(std::vector<std::string>& lines, const char* first, const TransactionFields& f) {
-  lines.push_back(A(first));
-  lines.push_back(A("거절코드   : ") + f.RespCode);
-  lines.push_back(A("거절메세지 : ") + f.MessageText);
+  lines.push_back(Ansi(first));
+  lines.push_back(Ansi("거절코드   : ") + f.RespCode);
+  lines.push_back(Ansi("거절메세지 : ") + f.MessageText);
 }
 
 }  // namespace
@@ -60,17 +61,17 @@ std::vector<std::string> ResultLines(TransactionType type, const TransactionFiel
   switch (type) {
     case TransactionType::kApproval:
       if (accepted) {
-        lines.push_back(A("승인요청이 정상처리 되었습니다"));
+        lines.push_back(Ansi("승인요청이 정상처리 되었습니다"));
         AddCardHolderLines(lines, f);
       } else {
-        lines.push_back(A("승인요청이 거절 되었습니다."));
-        lines.push_back(A("응답코드   : ") + f.RespCode);
-        lines.push_back(A("응답메세지 : ") + ResponseCodeText(f.RespCode));
+        lines.push_back(Ansi("승인요청이 거절 되었습니다."));
+        lines.push_back(Ansi("응답코드   : ") + f.RespCode);
+        lines.push_back(Ansi("응답메세지 : ") + ResponseCodeText(f.RespCode));
       }
       break;
     case TransactionType::kCancellation:
       if (accepted) {
-        lines.push_back(A("취소요청이 정상처리 되었습니다"));
+        lines.push_back(Ansi("취소요청이 정상처리 되었습니다"));
         AddCardHolderLines(lines, f);
       } else {
         AddRejection(lines, "취소요청이 거절 되었습니다", f);
@@ -78,14 +79,14 @@ std::vector<std::string> ResultLines(TransactionType type, const TransactionFiel
       break;
     case TransactionType::kBalanceInquiry:
       if (accepted) {
-        lines.push_back(A("잔액조회가 정상처리 되었습니다"));
-        lines.push_back(A("학생이름   : ") + f.StudentName);
-        lines.push_back(A("학교명     : ") + f.SchoolName);
-        lines.push_back(A("월지원금액 : ") + FormatWon(f.MonthSupport));
-        lines.push_back(A("치료지원 월사용금액 : ") + FormatWon(b.therapy_used));
-        lines.push_back(A("치료지원 월잔여금액 : ") + FormatWon(b.therapy_remain));
-        lines.push_back(A("방과후 월사용금액 :  ") + FormatWon(b.after_school_used));
-        lines.push_back(A("방과후 월잔여금액 :  ") + FormatWon(b.after_school_remain));
+        lines.push_back(Ansi("잔액조회가 정상처리 되었습니다"));
+        lines.push_back(Ansi("학생이름   : ") + f.StudentName);
+        lines.push_back(Ansi("학교명     : ") + f.SchoolName);
+        lines.push_back(Ansi("월지원금액 : ") + FormatWon(f.MonthSupport));
+        lines.push_back(Ansi("치료지원 월사용금액 : ") + FormatWon(b.therapy_used));
+        lines.push_back(Ansi("치료지원 월잔여금액 : ") + FormatWon(b.therapy_remain));
+        lines.push_back(Ansi("방과후 월사용금액 :  ") + FormatWon(b.after_school_used));
+        lines.push_back(Ansi("방과후 월잔여금액 :  ") + FormatWon(b.after_school_remain));
       } else {
         AddRejection(lines, "잔액조회가 거절 되었습니다", f);
       }
@@ -101,7 +102,7 @@ bool HasReceipt(TransactionType type, const TransactionFields& response) {
 ReceiptData MakeReceiptData(TransactionType type, const TransactionFields& f, std::string_view therapy_area,
                             std::string_view teacher) {
   ReceiptData r;
-  r.kind = A(type == TransactionType::kCancellation ? "카드 취소" : "카드 승인");
+  r.kind = Ansi(type == TransactionType::kCancellation ? "카드 취소" : "카드 승인");
   r.card_number = AnsiLeft(f.CardData, 16);
   r.date_time = f.TranDate + "  " + FormatTranTime(f.TranTime);
   r.approval_no = Trim(f.ApprovalNo);

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "approval/ansi_text.h"
 #include "approval/terminal_settings.h"
+#include "common/ansi_text.h"
 
 namespace morvalen::approval {
+
+using common::AnsiMid;
+using common::AnsiRight;
+using common::FixField;
+
 namespace {
 
 constexpr bool N = true, A = false;

@@ -4,14 +4,18 @@
 
 #include <algorithm>
 
-#include "approval/ansi_text.h"
 #include "approval/telegram_frame.h"
 #include "approval/terminal_settings.h"
+#include "common/ansi_text.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/temp_root.h"
 #include "platform/text_codec.h"
 
 namespace morvalen::approval {
+
+using common::AnsiLen;
+using common::FixField;
+
 namespace {
 
 using F = TransactionFields;

@@ -1,9 +1,8 @@
 #pragma once
 // The services the terminal's windows need beyond the telegram routines:
-// sockets whose events arrive on the window thread, window timers, message
-// boxes, the receipt printer and the single-instance check. Every event is
-// delivered on the one window thread; none is delivered from inside the call
-// that caused it.
+// sockets whose events arrive on the window thread, and the receipt printer.
+// Every event is delivered on the one window thread; none is delivered from
+// inside the call that caused it.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -42,31 +41,6 @@ class AsyncSocketFactory {
   virtual std::unique_ptr<AsyncSocket> Create(AsyncSocketEvents& events) = 0;
 };
 
-// A window timer that fires once per Start (the callers stop it on expiry anyway).
-class WindowTimer {
- public:
-  virtual ~WindowTimer() = default;
-  // (Re)starts the countdown.
-  virtual void Start(std::chrono::milliseconds interval) = 0;
-  virtual void Stop() = 0;
-};
-
-class TimerFactory {
- public:
-  virtual ~TimerFactory() = default;
-  virtual std::unique_ptr<WindowTimer> Create(std::function<void()> on_expiry) = 0;
-};
-
-enum class MessageIcon { kNone, kInformation, kWarning, kCritical };
-
-class MessageBoxes {
- public:
-  virtual ~MessageBoxes() = default;
-  // Shows a modal box with an OK button; returns when the operator closed it.
-  // Texts are ANSI.
-  virtual void Show(std::string_view text, std::string_view title, MessageIcon icon) = 0;
-};
-
 // One printed page in millimetres from its top left corner. A failing call
 // leaves its reason in LastError (ANSI); the caller then aborts the document.
 class Printer {
@@ -82,13 +56,6 @@ class Printer {
   virtual bool EndDocument() = 0;
   virtual void AbortDocument() = 0;
   virtual std::string LastError() const = 0;
-};
-
-class SingleInstance {
- public:
-  virtual ~SingleInstance() = default;
-  // True when another copy of the program already runs.
-  virtual bool AlreadyRunning() = 0;
 };
 
 }  // namespace morvalen::approval

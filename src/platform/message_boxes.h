@@ -1,5 +1,5 @@
 #pragma once
-// Modal message boxes of the update programs. Texts are in the ANSI code page;
+// Modal message boxes of the programs. Texts are in the ANSI code page;
 // a run of blanks at the end of a text belongs to it and is shown as given.
 #include <cstdint>
 #include <string>
@@ -19,12 +19,22 @@ enum class MessageBoxButtons {
 
 enum class MessageBoxAnswer { kOk, kYes, kNo, kFailed };
 
+enum class MessageBoxPlacement {
+  // Brought to the front and kept above every window, owned by `owner`: the
+  // update programs run hidden and at logon, where nothing else shows a box.
+  kTopmost,
+  // A dialog of the calling thread's active window (`owner` is not used),
+  // kept in the window order like that window: the card terminal's notices.
+  kOverActiveWindow,
+};
+
 struct MessageBoxRequest {
   std::string text;
   std::string caption;  // empty: the standard caption of the icon's kind ("정보", "오류" ...)
   MessageBoxIcon icon = MessageBoxIcon::kNone;
   MessageBoxButtons buttons = MessageBoxButtons::kOk;
   WindowHandle owner = 0;
+  MessageBoxPlacement placement = MessageBoxPlacement::kTopmost;
 };
 
 class MessageBoxes {

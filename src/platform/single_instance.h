@@ -1,6 +1,7 @@
 #pragma once
-// One running copy per executable file name: a named object that the first
-// copy creates and keeps for the life of the process.
+// One running copy per name (the update programs' executable file name, the
+// card terminal's fixed name): a named object that the first copy creates and
+// keeps for the life of the process.
 #include <string_view>
 
 namespace morvalen::platform {

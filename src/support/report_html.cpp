@@ -172,12 +172,12 @@ class Timeline {
   std::vector<int> tops_;  // of each band, and the height of all below the last
 };
 
-std::string ProgramOf(const UpdateRun& run) { return run.program.empty() ? "?" : LogText(run.program); }
+std::string ProgramOf(const LoggedRun& run) { return run.program.empty() ? "?" : LogText(run.program); }
 
 std::string TimelineSvg(const Report& report) {
   std::vector<std::string> programs;
   std::map<std::pair<std::string, std::int64_t>, std::size_t> runs_per_day;
-  for (const UpdateRun& run : report.runs) {
+  for (const LoggedRun& run : report.runs) {
     std::string name = ProgramOf(run);
     if (std::find(programs.begin(), programs.end(), name) == programs.end()) programs.push_back(name);
     ++runs_per_day[{name, run.date.DayNumber()}];
@@ -202,7 +202,7 @@ std::string TimelineSvg(const Report& report) {
   for (std::size_t row = 0; row < programs.size(); ++row) label(static_cast<int>(row), programs[row]);
   std::map<std::pair<std::string, std::int64_t>, int> placed;
   for (std::size_t k = 0; k < report.runs.size(); ++k) {
-    const UpdateRun& run = report.runs[k];
+    const LoggedRun& run = report.runs[k];
     const std::string name = ProgramOf(run);
     const int row = static_cast<int>(std::find(programs.begin(), programs.end(), name) - programs.begin());
     svg += timeline.Square(run.date, placed[{name, run.date.DayNumber()}]++, row, OutcomeColour(run.outcome),
@@ -285,7 +285,7 @@ void AppendLine(std::string_view raw, std::string& html) {
   html += error ? "<span class=\"e\">" + line + "</span>\n" : line + "\n";
 }
 
-std::string RunLines(const platform::FileSystem& files, const UpdateRun& run) {
+std::string RunLines(const platform::FileSystem& files, const LoggedRun& run) {
   const RunText text = ReadRun(files, run.spans);
   std::vector<std::string_view> lines = Lines(text.head);
   const std::size_t gap_at = text.skipped > 0 ? lines.size() : std::string_view::npos;
@@ -306,7 +306,7 @@ std::string RunLines(const platform::FileSystem& files, const UpdateRun& run) {
   return html + "</pre></details>";
 }
 
-std::string RunRow(const platform::FileSystem& files, const UpdateRun& run, std::size_t number) {
+std::string RunRow(const platform::FileSystem& files, const LoggedRun& run, std::size_t number) {
   std::string html = "<tr id=\"run-" + std::to_string(number) + "\" class=\"" + OutcomeClass(run.outcome) + "\">";
   html += "<td class=\"time\">" + run.date.Text() + "</td><td class=\"time\">" + ClockTime(run.start_ms) +
           "</td><td class=\"time\">" + ClockTime(run.end_ms) + "</td><td class=\"num\">" +

@@ -28,7 +28,7 @@ std::string Counted(const CountAndAmount& value) {
 
 void RunRows(const Report& report, std::string& out) {
   int counts[6] = {};
-  for (const UpdateRun& run : report.runs) ++counts[static_cast<int>(run.outcome)];
+  for (const LoggedRun& run : report.runs) ++counts[static_cast<int>(run.outcome)];
   out += "Update runs " + report.period.first.Text() + " to " + report.period.last.Text() + ": " +
          std::to_string(report.runs.size()) + " (" + std::to_string(counts[0]) + " updated, " +
          std::to_string(counts[1]) + " nothing to do, " + std::to_string(counts[2]) + " failed, " +
@@ -38,7 +38,7 @@ void RunRows(const Report& report, std::string& out) {
   if (report.runs.empty()) return;
   out += Cell("date", 10) + Cell("start", 8) + Cell("end", 8) + Cell("took", 7) + Cell("program", 16) +
          Cell("outcome", 13) + "details\n";
-  for (const UpdateRun& run : report.runs) {
+  for (const LoggedRun& run : report.runs) {
     std::string details;
     for (const ProgramResult& program : run.programs) details += (details.empty() ? "" : "; ") + ProgramSummary(program, "->");
     std::string reason = RunReason(run);

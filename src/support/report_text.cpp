@@ -95,7 +95,7 @@ std::string Duration(int start_ms, int end_ms) {
   return text;
 }
 
-std::string ProgramName(const UpdateRun& run) {
+std::string ProgramName(const LoggedRun& run) {
   std::string name = run.program.empty() ? "(no start header)" : LogText(run.program);
   if (!run.version.empty()) name += " " + LogText(run.version);
   return name;
@@ -114,7 +114,7 @@ std::string ProgramSummary(const ProgramResult& program, std::string_view arrow)
   return text;
 }
 
-std::string RunReason(const UpdateRun& run) {
+std::string RunReason(const LoggedRun& run) {
   if (run.outcome == RunOutcome::kUnfinished) return "the log ends before the run's end";
   if (run.outcome == RunOutcome::kServiceOff)
     return "the update service is switched off (UpdateServiceUsed=2): ended at its start, logon start removed";

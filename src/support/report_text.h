@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "support/terminal_days.h"
-#include "support/update_runs.h"
+#include "support/logged_runs.h"
 
 namespace morvalen::support {
 
@@ -19,11 +19,11 @@ std::string ClockTimeMs(int ms);
 // the next day. Empty when a time is missing.
 std::string Duration(int start_ms, int end_ms);
 // "Tollex 1.0.0.1"; "(no start header)" for lines without one.
-std::string ProgramName(const UpdateRun& run);
+std::string ProgramName(const LoggedRun& run);
 // "[06] updated 1.0.0.1 -> 1.0.0.2, script applied" with the given arrow.
 std::string ProgramSummary(const ProgramResult& program, std::string_view arrow);
 // Why the run failed, or that its log stops early; empty otherwise.
-std::string RunReason(const UpdateRun& run);
+std::string RunReason(const LoggedRun& run);
 // "12,345".
 std::string Won(std::int64_t won);
 // "17 미등록카드번호 ×2" for each refusal code, joined with ", ".

@@ -40,9 +40,9 @@ Report BuildReport(const LogSource& source, const Period& period) {
     std::size_t end = first;
     while (end < files.size() && files[end].kind == files[first].kind && files[end].date == files[first].date) ++end;
     if (files[first].kind == LogKind::kUpdate) {
-      UpdateRunFinder finder(files[first].date);
+      LoggedRunFinder finder(files[first].date);
       ReadDayFiles(source, files, first, end, report, finder);
-      for (UpdateRun& run : finder.Finish()) report.runs.push_back(std::move(run));
+      for (LoggedRun& run : finder.Finish()) report.runs.push_back(std::move(run));
     } else {
       TerminalDayReader reader(files[first].date);
       ReadDayFiles(source, files, first, end, report, reader);

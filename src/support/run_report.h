@@ -12,7 +12,7 @@
 #include "platform/file_system.h"
 #include "support/log_files.h"
 #include "support/terminal_days.h"
-#include "support/update_runs.h"
+#include "support/logged_runs.h"
 
 namespace morvalen::support {
 
@@ -28,7 +28,7 @@ struct FileSummary {
 struct Report {
   Period period;
   std::vector<std::string> folders;  // where the logs were looked for
-  std::vector<UpdateRun> runs;       // in the order of their days and lines
+  std::vector<LoggedRun> runs;       // in the order of their days and lines
   std::vector<TerminalDay> days;
   std::vector<FileSummary> files;
   std::int64_t UnreadableLines() const;

@@ -2,15 +2,15 @@
 
 #include <cstdio>
 
-#include "approval/ansi_text.h"
 #include "approval/response_codes.h"
 #include "approval/telegram_frame.h"
+#include "common/ansi_text.h"
 
 namespace morvalen::tools {
 namespace {
 
-using approval::AnsiMid;
-using approval::FixField;
+using common::AnsiMid;
+using common::FixField;
 
 // Response codes the simulator gives on its own.
 constexpr const char* kUnknownCard = "17";

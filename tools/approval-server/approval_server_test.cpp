@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "approval/ansi_text.h"
 #include "approval/login_telegram.h"
 #include "approval/telegram_frame.h"
+#include "common/ansi_text.h"
 #include "platform/text_codec.h"
 
 namespace morvalen::tools {
 namespace {
 
-using approval::FixField;
 using approval::ReadTransactionResponse;
 using approval::TransactionFields;
+using common::FixField;
 
 constexpr const char* kCard = "9410123456781234";
 
@@ -62,24 +62,24 @@ std::string Login(std::string business, std::string auth) {
 TEST(ApprovalServerTest, LoginAcceptsTheConfiguredMerchantAndReturnsTheStoreBlock) {
   ApprovalServer server(TestScenario());
   const std::string accepted = server.Handle(Login("1234567890", "246810"));
-  EXPECT_EQ(approval::AnsiMid(accepted, 39, 2), "00");
+  EXPECT_EQ(common::AnsiMid(accepted, 39, 2), "00");
   // Like the terminal's own frames, the length field counts characters: the
   // store name and address in Hangul make it smaller than the byte count.
-  EXPECT_EQ(accepted.substr(0, 4), "0" + std::to_string(approval::CharLen(accepted.substr(4))));
+  EXPECT_EQ(accepted.substr(0, 4), "0" + std::to_string(common::CharLen(accepted.substr(4))));
   EXPECT_EQ(accepted.size(), 313u);
   approval::LoginResponse store = approval::ReadLoginResponse(accepted);
   EXPECT_EQ(store.Name, FixField(platform::Utf8ToAnsi("바르도 센터"), false, 60));
   EXPECT_EQ(store.Number, "000123456789");
   EXPECT_EQ(store.Telephone, "02-555-0100  ");
   EXPECT_EQ(store.Address, FixField(platform::Utf8ToAnsi("서울 중구"), false, 150));
-  EXPECT_EQ(approval::AnsiMid(server.Handle(Login("1234567890", "wrong")), 39, 2), "16");
-  EXPECT_EQ(approval::AnsiMid(server.Handle(Login("999", "246810")), 39, 2), "16");
+  EXPECT_EQ(common::AnsiMid(server.Handle(Login("1234567890", "wrong")), 39, 2), "16");
+  EXPECT_EQ(common::AnsiMid(server.Handle(Login("999", "246810")), 39, 2), "16");
 }
 
 TEST(ApprovalServerTest, TransactionLengthFieldsCountCharacters) {
   ApprovalServer server(TestScenario());
   const std::string inquiry = server.Handle(Request("0200", "0"));
-  EXPECT_EQ(inquiry.substr(0, 4), "0" + std::to_string(approval::CharLen(inquiry.substr(4))));
+  EXPECT_EQ(inquiry.substr(0, 4), "0" + std::to_string(common::CharLen(inquiry.substr(4))));
   EXPECT_LT(std::stoi(inquiry.substr(0, 4)), 974) << "Hangul names and areas counted once";
 }
 

@@ -1,12 +1,13 @@
 #pragma once
-// Stand-ins for the window services: sockets and timers that a test drives by
-// hand, message boxes and a printer that record what they were asked.
+// Stand-ins for the window services: sockets that a test drives by hand,
+// message boxes and a printer that record what they were asked.
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "approval/window_ports.h"
+#include "platform/message_boxes.h"
 #include "platform/text_codec.h"
 
 namespace morvalen::approval::testing {
@@ -67,45 +68,18 @@ class FakeSocketFactory final : public AsyncSocketFactory {
   std::vector<FakeSocket*> sockets;  // in order of creation, owned by their users
 };
 
-class FakeTimer final : public WindowTimer {
- public:
-  explicit FakeTimer(std::function<void()> on_expiry) : on_expiry_(std::move(on_expiry)) {}
-  void Start(std::chrono::milliseconds value) override {
-    interval = value;
-    running = true;
-  }
-  void Stop() override { running = false; }
-  // The interval has passed (only a running timer fires).
-  void Fire() {
-    if (running) on_expiry_();
-  }
-  std::chrono::milliseconds interval{0};
-  bool running = false;
-
- private:
-  std::function<void()> on_expiry_;
-};
-
-class FakeTimerFactory final : public TimerFactory {
- public:
-  std::unique_ptr<WindowTimer> Create(std::function<void()> on_expiry) override {
-    auto timer = std::make_unique<FakeTimer>(std::move(on_expiry));
-    timers.push_back(timer.get());
-    return timer;
-  }
-  std::vector<FakeTimer*> timers;
-};
-
-class RecordingMessages final : public MessageBoxes {
+class RecordingMessages final : public platform::MessageBoxes {
  public:
   struct Shown {
     std::string text, title;  // UTF-8
-    MessageIcon icon;
+    platform::MessageBoxIcon icon;
   };
-  void Show(std::string_view text, std::string_view title, MessageIcon icon) override {
-    shown.push_back({platform::AnsiToUtf8(text), platform::AnsiToUtf8(title), icon});
+  platform::MessageBoxAnswer Show(const platform::MessageBoxRequest& request) override {
+    shown.push_back({platform::AnsiToUtf8(request.text), platform::AnsiToUtf8(request.caption), request.icon});
     if (on_show) on_show();
+    return platform::MessageBoxAnswer::kOk;
   }
+  bool CloseByCaption(std::string_view) override { return false; }
   std::vector<Shown> shown;
   std::function<void()> on_show;  // runs while the box is "open"
 };

@@ -13,6 +13,7 @@
 #include "platform/posix/memory_tray_icon.h"
 #include "platform/posix/recording_shell_start.h"
 #include "platform/testing/fake_clock.h"
+#include "platform/testing/manual_event_loop.h"
 #include "platform/testing/temp_root.h"
 
 namespace morvalen::approval::testing {
@@ -43,19 +44,19 @@ class TerminalFixture : public ::testing::Test {
     return drive_.files.ReadFile("C:\\Morvalen\\Log\\20261216.log").value_or("");
   }
   FakeSocket& Socket(size_t i) { return *sockets_.sockets.at(i); }
-  FakeTimer& Timer(size_t i) { return *timers_.timers.at(i); }
+  platform::testing::ManualTimer& Timer(size_t i) { return *loop_.timers.at(i); }
 
   platform::testing::TempDrive drive_;
   platform::testing::FakeClock clock_;
   FakeCipher cipher_;
   FakeSocketFactory sockets_;
-  FakeTimerFactory timers_;
+  platform::testing::ManualEventLoop loop_;
   RecordingMessages messages_;
   RecordingPrinter printer_;
   platform::RecordingShellStart shell_;
   platform::MemoryTrayIcon tray_;
   platform::MemoryMachineLocks locks_;
-  TerminalServices services_{drive_.files, clock_, cipher_, sockets_, timers_, messages_, printer_, shell_, tray_,
+  TerminalServices services_{drive_.files, clock_, cipher_, sockets_, loop_, messages_, printer_, shell_, tray_,
                              locks_};
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // A hidden message-only window of the UI thread that hands each message it
 // receives to the handler registered for that message number. Socket events
-// and timers reach the terminal's code through it, on the window thread.
+// reach the terminal's code through it, on the window thread.
 #include <winsock2.h>
 #include <windows.h>
 

@@ -16,13 +16,15 @@
 #include "approval/win32/login_window.h"
 #include "approval/win32/main_window.h"
 #include "approval/win32/win32_async_socket.h"
-#include "approval/win32/win32_window_services.h"
 #include "platform/win32/crash_handler.h"
 #include "platform/win32/win32_clock.h"
+#include "platform/win32/win32_event_loop.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_library_loader.h"
 #include "platform/win32/win32_machine_locks.h"
+#include "platform/win32/win32_message_boxes.h"
 #include "platform/win32/win32_shell_start.h"
+#include "platform/win32/win32_single_instance.h"
 #include "platform/win32/win32_tray_icon.h"
 
 namespace {
@@ -33,6 +35,8 @@ using namespace morvalen::approval;
 // A crash's line in the day's telegram log, beside the telegrams it may
 // have cut short.
 constexpr std::string_view kCrashPrefix = "[ E1   ";
+// One terminal a Windows session.
+constexpr std::string_view kInstanceName = "Local\\Morvalen.vardo2.instance";
 
 // The default printer; with VARDO2_RECEIPT_BITMAP set, the page goes into that
 // .bmp file instead, for looking at a receipt where there is no printer.
@@ -50,18 +54,18 @@ int Run() {
   platform::Win32LibraryLoader loader;
   KrypelLibrary cipher(loader);
   approval::win32::Win32AsyncSocketFactory sockets;
-  approval::win32::Win32TimerFactory timers;
-  approval::win32::Win32MessageBoxes messages;
+  platform::Win32EventLoop loop;  // for its timers: the windows run their own message loops
+  platform::Win32MessageBoxes messages;
   std::unique_ptr<Printer> printer = MakePrinter();
   platform::Win32ShellStart shell;
   platform::Win32TrayIcon tray;
   platform::Win32MachineLocks locks;
-  approval::win32::Win32SingleInstance instance;
-  if (instance.AlreadyRunning()) {
-    messages.Show(Ansi(text::kAlreadyRunning), Ansi(text::kTitle), MessageIcon::kWarning);
+  platform::Win32SingleInstance instance;
+  if (instance.Claim(kInstanceName) == platform::InstanceClaim::kAlreadyRunning) {
+    ShowNotice(messages, Ansi(text::kAlreadyRunning), Ansi(text::kTitle), platform::MessageBoxIcon::kWarning);
     return 0;
   }
-  TerminalServices services{files, clock, cipher, sockets, timers, messages, *printer, shell, tray, locks};
+  TerminalServices services{files, clock, cipher, sockets, loop, messages, *printer, shell, tray, locks};
   while (approval::win32::RunLoginWindow(services)) {
     if (approval::win32::RunMainWindow(services, true) == approval::win32::MainWindowEnd::kClosed) break;
   }

@@ -66,11 +66,13 @@ MessageBoxAnswer ToAnswer(int result, MessageBoxButtons buttons) {
 MessageBoxAnswer Win32MessageBoxes::Show(const MessageBoxRequest& request) {
   const std::wstring text = win32::AnsiToWide(request.text);
   const std::wstring caption = win32::AnsiToWide(request.caption);
-  UINT flags = IconFlag(request.icon) | MB_SETFOREGROUND | MB_TOPMOST;
+  const bool over_active = request.placement == MessageBoxPlacement::kOverActiveWindow;
+  UINT flags = IconFlag(request.icon) | (over_active ? 0 : MB_SETFOREGROUND | MB_TOPMOST);
   flags |= request.buttons == MessageBoxButtons::kYesNo ? MB_YESNO : MB_OK;
+  const HWND owner = over_active ? ::GetActiveWindow() : reinterpret_cast<HWND>(request.owner);
   if (request.buttons == MessageBoxButtons::kYes && !g_relabel_hook)
     g_relabel_hook = ::SetWindowsHookExW(WH_CBT, RelabelOkButton, nullptr, ::GetCurrentThreadId());
-  const int result = ::MessageBoxW(reinterpret_cast<HWND>(request.owner), text.c_str(),
+  const int result = ::MessageBoxW(owner, text.c_str(),
                                    caption.empty() ? StandardCaption(request.icon) : caption.c_str(), flags);
   if (g_relabel_hook) {  // the box never activated
     ::UnhookWindowsHookEx(g_relabel_hook);

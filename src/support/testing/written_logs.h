@@ -19,7 +19,7 @@
 #include "protocol/telegram_layout.h"
 #include "support/run_report.h"
 #include "support/terminal_days.h"
-#include "support/update_runs.h"
+#include "support/logged_runs.h"
 
 namespace morvalen::support::testing {
 
@@ -112,8 +112,8 @@ class WrittenLog {
   }
 
   // The runs of the day's file(s) as the report finds them.
-  std::vector<UpdateRun> Runs(const std::vector<std::string>& files = {}) const {
-    UpdateRunFinder finder({2026, 12, 16});
+  std::vector<LoggedRun> Runs(const std::vector<std::string>& files = {}) const {
+    LoggedRunFinder finder({2026, 12, 16});
     for (const std::string& file : files.empty() ? std::vector<std::string>{File()} : files) {
       finder.StartFile(file);
       ReadLogLines(reader, file, [&](std::string_view line, const LinePlace& place) { finder.Line(line, place); });

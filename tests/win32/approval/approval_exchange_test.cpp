@@ -7,13 +7,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "approval/ansi_text.h"
 #include "approval/krypel_library.h"
 #include "approval/login_telegram.h"
 #include "approval/telegram_exchange.h"
 #include "approval/telegram_frame.h"
 #include "approval/telegram_log.h"
 #include "approval/transaction_telegram.h"
+#include "common/ansi_text.h"
 #include "platform/text_codec.h"
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_file_system.h"
@@ -22,6 +22,10 @@
 #include "platform/win32/win32_tray_icon.h"
 
 namespace morvalen::approval {
+
+using common::AnsiMid;
+using common::FixField;
+
 namespace {
 
 using std::chrono::milliseconds;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <string>
 
 #include "platform/text_codec.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/win32_message_boxes.h"
 #include "platform/win32/win32_single_instance.h"
 
@@ -90,6 +92,40 @@ TEST(Win32MessageBoxes, YesNoAnswersAndStandardCaptions) {
     ASSERT_NE(box, nullptr) << c.pressed;
     ::PostMessageW(::GetDlgItem(box, c.pressed), BM_CLICK, 0, 0);
     EXPECT_EQ(answer.get(), c.expected) << c.pressed;
+  }
+}
+
+// The update programs' boxes are owned by the window they name (none here);
+// the card terminal's notices belong to the thread's active window, which
+// they keep disabled while they are open.
+TEST(Win32MessageBoxes, PlacementDecidesTheOwner) {
+  struct Case {
+    MessageBoxPlacement placement;
+    const wchar_t* caption;
+    bool owned_by_active;
+  } cases[] = {
+      {MessageBoxPlacement::kTopmost, L"placement-topmost", false},
+      {MessageBoxPlacement::kOverActiveWindow, L"placement-over-active", true},
+  };
+  Win32MessageBoxes boxes;
+  for (const Case& c : cases) {
+    std::atomic<HWND> active = nullptr;
+    auto answer = std::async(std::launch::async, [&] {
+      HWND window = ::CreateWindowExW(0, L"STATIC", L"placement-owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                                      200, 100, nullptr, nullptr, nullptr, nullptr);
+      ::SetActiveWindow(window);
+      active = ::GetActiveWindow();
+      MessageBoxRequest request{.text = "x", .caption = win32::WideToAnsi(c.caption), .placement = c.placement};
+      MessageBoxAnswer got = boxes.Show(request);
+      ::DestroyWindow(window);
+      return got;
+    });
+    HWND box = WaitForBox(c.caption);
+    ASSERT_NE(box, nullptr) << c.owned_by_active;
+    ASSERT_NE(active.load(), nullptr) << "the thread's window did not become active";
+    EXPECT_EQ(::GetWindow(box, GW_OWNER) == active.load(), c.owned_by_active);
+    ::PostMessageW(::GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    EXPECT_EQ(answer.get(), MessageBoxAnswer::kOk);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "support/update_runs.h"
+#include "support/logged_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +29,12 @@ void Exchanges(testing::WrittenLog& log, std::string_view update_code, std::stri
   log.Send(RequestTelegram("R301", 6, "1.0.0.1", final_code));
 }
 
-class UpdateRunsTest : public ::testing::Test {
+class LoggedRunsTest : public ::testing::Test {
  protected:
   testing::WrittenLog log;
 };
 
-TEST(UpdateRuns, OutcomeFollowsWhatEachProgramReported) {
+TEST(LoggedRuns, OutcomeFollowsWhatEachProgramReported) {
   struct Case {
     const char* update_code;
     const char* script_code;
@@ -61,9 +61,9 @@ TEST(UpdateRuns, OutcomeFollowsWhatEachProgramReported) {
     log.Run("Tollex");
     Exchanges(log, c.update_code, c.script_code, c.final_code);
     if (c.confirmed) log.Recv(ResponseTelegram("A301", "SW311"));
-    std::vector<UpdateRun> runs = log.Runs();
+    std::vector<LoggedRun> runs = log.Runs();
     ASSERT_EQ(runs.size(), 1u);
-    const UpdateRun& run = runs[0];
+    const LoggedRun& run = runs[0];
     EXPECT_EQ(run.outcome, c.outcome);
     EXPECT_EQ(platform::AnsiToUtf8(run.reason), c.reason);
     ASSERT_EQ(run.programs.size(), 1u);
@@ -76,7 +76,7 @@ TEST(UpdateRuns, OutcomeFollowsWhatEachProgramReported) {
 
 // The log holds a telegram's STX and ETX raw; logs of a few builds named
 // them ("<STX>"). A PC keeps both kinds for days.
-TEST_F(UpdateRunsTest, TelegramsReadTheSameWithTheirControlBytesNamedOrRaw) {
+TEST_F(LoggedRunsTest, TelegramsReadTheSameWithTheirControlBytesNamedOrRaw) {
   log.Run("Tollex");
   Exchanges(log, "CW146", "CW241", "CW311");
   log.Recv(ResponseTelegram("A301", "SW311"));
@@ -89,7 +89,7 @@ TEST_F(UpdateRunsTest, TelegramsReadTheSameWithTheirControlBytesNamedOrRaw) {
     if (!is_raw) {
       ASSERT_TRUE(log.drive.files.WriteFile(log.File(), named));
     }
-    std::vector<UpdateRun> runs = log.Runs();
+    std::vector<LoggedRun> runs = log.Runs();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].outcome, RunOutcome::kFailed);
     ASSERT_EQ(runs[0].programs.size(), 1u);
@@ -98,13 +98,13 @@ TEST_F(UpdateRunsTest, TelegramsReadTheSameWithTheirControlBytesNamedOrRaw) {
   }
 }
 
-TEST_F(UpdateRunsTest, UpdatedProgramCarriesItsVersionsAndTheRunItsTimes) {
+TEST_F(LoggedRunsTest, UpdatedProgramCarriesItsVersionsAndTheRunItsTimes) {
   log.Run("Tollex");
   log.At(9, 0, 1, 250);
   Exchanges(log, "CW141", "CW241", "CW311");
   log.At(9, 2, 3, 500);
   log.Recv(ResponseTelegram("A301", "SW311"));
-  UpdateRun run = log.Runs().at(0);
+  LoggedRun run = log.Runs().at(0);
   EXPECT_EQ(run.program, "Tollex");
   EXPECT_EQ(run.version, "1.0.0.1");
   EXPECT_EQ(run.start_ms, (9 * 3600 + 1) * kMs + 250);
@@ -115,7 +115,7 @@ TEST_F(UpdateRunsTest, UpdatedProgramCarriesItsVersionsAndTheRunItsTimes) {
 }
 
 // Below level 2 no telegram is logged: the step lines tell what happened.
-TEST(UpdateRuns, AtLevelOneTheStepLinesTell) {
+TEST(LoggedRuns, AtLevelOneTheStepLinesTell) {
   struct Case {
     std::vector<std::pair<int, std::string>> steps;
     RunOutcome outcome;
@@ -140,7 +140,7 @@ TEST(UpdateRuns, AtLevelOneTheStepLinesTell) {
     testing::WrittenLog log;
     log.Run("Tollex", 1);
     for (const auto& [step, text] : c.steps) log.Step(step, text);
-    UpdateRun run = log.Runs().at(0);
+    LoggedRun run = log.Runs().at(0);
     SCOPED_TRACE(c.steps.back().second);
     EXPECT_EQ(run.outcome, c.outcome);
     ASSERT_EQ(run.programs.size(), 1u);
@@ -153,7 +153,7 @@ TEST(UpdateRuns, AtLevelOneTheStepLinesTell) {
 
 // Error lines count by their type, whatever they say: a run that stops after
 // one has failed, for the reason its first error line gives.
-TEST_F(UpdateRunsTest, RunThatStopsAfterAnErrorLineFailedForItsReason) {
+TEST_F(LoggedRunsTest, RunThatStopsAfterAnErrorLineFailedForItsReason) {
   log.Run("Tollex");
   log.Line("L1", "Socket Connecting...(0)");
   log.Line("E1", "Exception Error - EIdSocketError, Socket Error # 10061\r\nConnection refused.", "-1",
@@ -163,7 +163,7 @@ TEST_F(UpdateRunsTest, RunThatStopsAfterAnErrorLineFailedForItsReason) {
   log.Run("Tollex");
   log.Step(5, "Request Update Infomation(06)");
   log.Line("E1", "Receive stopped: the connection was lost in the update block of program 06", "-1");
-  std::vector<UpdateRun> runs = log.Runs();
+  std::vector<LoggedRun> runs = log.Runs();
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].outcome, RunOutcome::kFailed);
   EXPECT_EQ(runs[0].reason, "Exception Error - EIdSocketError, Socket Error # 10061 Connection refused.");
@@ -176,11 +176,11 @@ TEST_F(UpdateRunsTest, RunThatStopsAfterAnErrorLineFailedForItsReason) {
 
 // A run keeps the E1 lines a report shows and counts the others, so that a
 // log of millions of them costs no more than one of a few.
-TEST_F(UpdateRunsTest, RunKeepsTheErrorLinesShownAndCountsTheRest) {
+TEST_F(LoggedRunsTest, RunKeepsTheErrorLinesShownAndCountsTheRest) {
   log.Run("Tollex");
   log.Line("E1", "first: " + std::string(3 * kKeptTextLimit, 'x'), "-1");
   for (int k = 1; k < 70; ++k) log.Line("E1", "error " + std::to_string(k), "-1");
-  std::vector<UpdateRun> runs = log.Runs();
+  std::vector<LoggedRun> runs = log.Runs();
   ASSERT_EQ(runs.size(), 1u);
   ASSERT_EQ(runs[0].errors.size(), kErrorLinesKept);
   EXPECT_EQ(runs[0].ErrorCount(), 70);
@@ -192,7 +192,7 @@ TEST_F(UpdateRunsTest, RunKeepsTheErrorLinesShownAndCountsTheRest) {
 
 // With the update service switched off, a start removes the logon start and
 // ends in its window's creation, before its start line.
-TEST_F(UpdateRunsTest, StartWithTheServiceSwitchedOffIsShownAsSuch) {
+TEST_F(LoggedRunsTest, StartWithTheServiceSwitchedOffIsShownAsSuch) {
   const std::string removed = "UnRegister StartProgram - MorvalenUpdateService, "
                               "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
   const std::string started = "Program Start - Tollex";
@@ -212,7 +212,7 @@ TEST_F(UpdateRunsTest, StartWithTheServiceSwitchedOffIsShownAsSuch) {
       log.Line("L1", line, "1", line == started ? "uClient.FormCreate" : "pDefine.RegisterStartProgram");
     }
   }
-  std::vector<UpdateRun> runs = log.Runs();
+  std::vector<LoggedRun> runs = log.Runs();
   ASSERT_EQ(runs.size(), std::size(cases));
   for (std::size_t k = 0; k < runs.size(); ++k) EXPECT_EQ(runs[k].outcome, cases[k].outcome) << cases[k].why;
 }
@@ -220,7 +220,7 @@ TEST_F(UpdateRunsTest, StartWithTheServiceSwitchedOffIsShownAsSuch) {
 // A run whose program crashed ends in the handler's line, whatever came
 // before it and at any level; a crash line that is not the run's last (a
 // later line of the same process follows) does not make the run crashed.
-TEST(UpdateRuns, RunEndingInACrashLineCrashed) {
+TEST(LoggedRuns, RunEndingInACrashLineCrashed) {
   const std::string crash = platform::CrashMessage({0xC0000005, "Tollink.exe", 0x1A2B0, "Tollink_20261216_090003_88.dmp"});
   struct Case {
     const char* name;
@@ -244,7 +244,7 @@ TEST(UpdateRuns, RunEndingInACrashLineCrashed) {
     if (c.line_after) log.Line("L1", "Program Close");
     log.Run("Tollex");
     log.Line("L1", "Program Start - Tollex");
-    std::vector<UpdateRun> runs = log.Runs();
+    std::vector<LoggedRun> runs = log.Runs();
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].outcome, c.outcome);
     if (c.outcome == RunOutcome::kCrashed) {
@@ -254,7 +254,7 @@ TEST(UpdateRuns, RunEndingInACrashLineCrashed) {
   }
 }
 
-TEST_F(UpdateRunsTest, LinesThatCannotBeReadAreCountedAndStopNothing) {
+TEST_F(LoggedRunsTest, LinesThatCannotBeReadAreCountedAndStopNothing) {
   log.Run("Tollex");
   log.At(10, 0, 0);
   log.Step(5, "Request Update Infomation(06)");
@@ -264,7 +264,7 @@ TEST_F(UpdateRunsTest, LinesThatCannotBeReadAreCountedAndStopNothing) {
   log.Line("L1", "Program Start - Tollink");
   log.Raw("[ Send 10:05:01 ] 0450050012341234\r\n\x01\x02\xfe garbage\r\n");  // another program's lines
   log.Step(13, "Update Process End");
-  std::vector<UpdateRun> runs = log.Runs();
+  std::vector<LoggedRun> runs = log.Runs();
   ASSERT_EQ(runs.size(), 2u) << "the cut line does not swallow the next start header";
   EXPECT_EQ(runs[0].unreadable_lines, 1);
   EXPECT_EQ(runs[0].end_ms, 10 * 3600 * kMs);
@@ -274,7 +274,7 @@ TEST_F(UpdateRunsTest, LinesThatCannotBeReadAreCountedAndStopNothing) {
 }
 
 // The retention report is written before its run's header, at that run's start.
-TEST_F(UpdateRunsTest, RetentionReportNeitherMakesARunNorStretchesThePreviousOne) {
+TEST_F(LoggedRunsTest, RetentionReportNeitherMakesARunNorStretchesThePreviousOne) {
   log.Run("Tollex");
   log.At(8, 0, 0);
   log.Line("L1", "Program Start - Tollex");
@@ -285,14 +285,14 @@ TEST_F(UpdateRunsTest, RetentionReportNeitherMakesARunNorStretchesThePreviousOne
   log.Run("Tollex");
   log.At(14, 0, 0);
   log.Line("L1", "Program Start - Tollex");
-  std::vector<UpdateRun> runs = log.Runs();
+  std::vector<LoggedRun> runs = log.Runs();
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].end_ms, (8 * 3600 + 5) * kMs);
   EXPECT_EQ(runs[1].start_ms, 14 * 3600 * kMs);
 }
 
 // A file rotated during a run: the backup holds its start, the day's file goes on without a header.
-TEST_F(UpdateRunsTest, RunGoesOnFromTheBackupIntoTheDaysFile) {
+TEST_F(LoggedRunsTest, RunGoesOnFromTheBackupIntoTheDaysFile) {
   log.Run("Tollex");
   log.At(11, 0, 0);
   log.Step(5, "Request Update Infomation(06)");
@@ -301,7 +301,7 @@ TEST_F(UpdateRunsTest, RunGoesOnFromTheBackupIntoTheDaysFile) {
   log.At(11, 0, 2);
   log.Send(RequestTelegram("R104", 6, "1.0.0.1", "CW141", "1.0.0.2"));
   log.Recv(ResponseTelegram("A301", "SW311"));
-  std::vector<UpdateRun> runs = log.Runs({backup, log.File()});
+  std::vector<LoggedRun> runs = log.Runs({backup, log.File()});
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].outcome, RunOutcome::kUpdated);
   EXPECT_EQ(runs[0].end_ms, (11 * 3600 + 2) * kMs);

@@ -63,7 +63,8 @@ struct KeptLine {
   std::string text;
 };
 
-struct UpdateRun {
+// One run of Tollex or Tollink as its log recorded it.
+struct LoggedRun {
   std::string program;  // from the start header; empty for lines without one
   std::string version;  // the version field of its lines (level 5)
   LogDate date;
@@ -90,9 +91,9 @@ struct UpdateRun {
 
 // Reads the lines of one day (the day's files one after the other) and cuts
 // them into runs.
-class UpdateRunFinder {
+class LoggedRunFinder {
  public:
-  explicit UpdateRunFinder(LogDate date) : date_(date) {}
+  explicit LoggedRunFinder(LogDate date) : date_(date) {}
   // The lines that follow come from this file.
   void StartFile(std::string path);
   // `line` without its line end, `place` where it stands in the file. Returns
@@ -100,7 +101,7 @@ class UpdateRunFinder {
   // line nor the rest of a message begun on an earlier line).
   bool Line(std::string_view line, const LinePlace& place);
   // The day's runs, each with its outcome decided.
-  std::vector<UpdateRun> Finish();
+  std::vector<LoggedRun> Finish();
 
  private:
   void StartRun(std::string_view program);
@@ -117,7 +118,7 @@ class UpdateRunFinder {
   std::string file_;
   int file_number_ = 0;
   int span_file_number_ = -1;  // the file of the open run's last span
-  std::vector<UpdateRun> runs_;
+  std::vector<LoggedRun> runs_;
   bool open_ = false;
   bool telegrams_seen_ = false, last_step_seen_ = false;
   bool program_start_seen_ = false, logon_start_removed_early_ = false;
@@ -134,7 +135,7 @@ class UpdateRunFinder {
 };
 
 // The outcome of a finished run and the reason of a failure.
-void DecideOutcome(UpdateRun& run);
+void DecideOutcome(LoggedRun& run);
 
 // The text of a result code (ANSI), empty when it has none.
 std::string ResultCodeText(std::string_view code);

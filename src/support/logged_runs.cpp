@@ -1,4 +1,4 @@
-#include "support/update_runs.h"
+#include "support/logged_runs.h"
 
 #include <algorithm>
 
@@ -123,7 +123,7 @@ PartResult::Kind ProgramResult::Overall() const {
   return Kind::kNotReported;
 }
 
-void DecideOutcome(UpdateRun& run) {
+void DecideOutcome(LoggedRun& run) {
   using Kind = PartResult::Kind;
   run.reason.clear();
   auto failed = std::find_if(run.programs.begin(), run.programs.end(),
@@ -148,12 +148,12 @@ void DecideOutcome(UpdateRun& run) {
   }
 }
 
-void UpdateRunFinder::StartFile(std::string path) {
+void LoggedRunFinder::StartFile(std::string path) {
   file_ = std::move(path);
   ++file_number_;
 }
 
-void UpdateRunFinder::AddSpan(const LinePlace& place) {
+void LoggedRunFinder::AddSpan(const LinePlace& place) {
   std::vector<LogSpan>& spans = runs_.back().spans;
   if (!spans.empty() && span_file_number_ == file_number_ && spans.back().end == place.offset) {
     spans.back().end += place.length;
@@ -163,7 +163,7 @@ void UpdateRunFinder::AddSpan(const LinePlace& place) {
   span_file_number_ = file_number_;
 }
 
-bool UpdateRunFinder::Line(std::string_view line, const LinePlace& place) {
+bool LoggedRunFinder::Line(std::string_view line, const LinePlace& place) {
   const UpdateLogLine read = ReadUpdateLogLine(line);
   bool unreadable = false;
   switch (read.kind) {
@@ -198,14 +198,14 @@ bool UpdateRunFinder::Line(std::string_view line, const LinePlace& place) {
   return unreadable;
 }
 
-std::vector<UpdateRun> UpdateRunFinder::Finish() {
+std::vector<LoggedRun> LoggedRunFinder::Finish() {
   CloseRun();
   return std::move(runs_);
 }
 
 // The kept error line's text goes on (a second line of an older log's
 // message joins it after a blank), up to kKeptTextLimit bytes.
-void UpdateRunFinder::AddErrorText(std::string_view message) {
+void LoggedRunFinder::AddErrorText(std::string_view message) {
   std::string& text = runs_.back().errors.back().text;
   if (text.size() >= kKeptTextLimit) return;
   std::string more = ErrorText(message.substr(0, kKeptTextLimit - text.size() + kKeptTextLimit / 2));
@@ -213,8 +213,8 @@ void UpdateRunFinder::AddErrorText(std::string_view message) {
   text += more.substr(0, kKeptTextLimit - text.size());
 }
 
-void UpdateRunFinder::StartRun(std::string_view program) {
-  UpdateRun run;
+void LoggedRunFinder::StartRun(std::string_view program) {
+  LoggedRun run;
   run.program = std::string(program);
   run.date = date_;
   runs_.push_back(std::move(run));
@@ -225,8 +225,8 @@ void UpdateRunFinder::StartRun(std::string_view program) {
   steps_.clear();
 }
 
-void UpdateRunFinder::Entry(const UpdateLogLine& entry) {
-  UpdateRun& run = runs_.back();
+void LoggedRunFinder::Entry(const UpdateLogLine& entry) {
+  LoggedRun& run = runs_.back();
   const bool retention = entry.type[0] == 'R' && entry.type == "RS";
   if (!retention && entry.time_ms >= 0) {
     if (run.start_ms < 0) run.start_ms = entry.time_ms;
@@ -263,11 +263,11 @@ void UpdateRunFinder::Entry(const UpdateLogLine& entry) {
   }
 }
 
-void UpdateRunFinder::Request(std::string_view telegram) {
+void LoggedRunFinder::Request(std::string_view telegram) {
   std::string_view type = RequestField(telegram, "MSG_TYPE");
   if (type.size() != 4 || type[0] != 'R') return;  // the upload's announcement and parts
   telegrams_seen_ = true;
-  UpdateRun& run = runs_.back();
+  LoggedRun& run = runs_.back();
   if (type == "R301") {
     run.final_code = approval::TrimBlanks(RequestField(telegram, "RESULT_CODE"));
     return;
@@ -286,13 +286,13 @@ void UpdateRunFinder::Request(std::string_view telegram) {
   }
 }
 
-void UpdateRunFinder::Response(std::string_view telegram) {
+void LoggedRunFinder::Response(std::string_view telegram) {
   if (telegram.size() < 5) return;
   telegrams_seen_ = true;
   if (telegram.substr(1, 4) == "A301") runs_.back().reached_end = true;
 }
 
-void UpdateRunFinder::Step(std::string_view message) {
+void LoggedRunFinder::Step(std::string_view message) {
   const int step = StepNumber(message);
   if (step == kLastStep) {
     last_step_seen_ = true;
@@ -321,7 +321,7 @@ void UpdateRunFinder::Step(std::string_view message) {
   }
 }
 
-ProgramResult& UpdateRunFinder::Program(int code) {
+ProgramResult& LoggedRunFinder::Program(int code) {
   std::vector<ProgramResult>& programs = runs_.back().programs;
   auto found = std::find_if(programs.begin(), programs.end(), [&](const ProgramResult& p) { return p.code == code; });
   if (found != programs.end()) return *found;
@@ -329,9 +329,9 @@ ProgramResult& UpdateRunFinder::Program(int code) {
   return programs.back();
 }
 
-void UpdateRunFinder::CloseRun() {
+void LoggedRunFinder::CloseRun() {
   if (!open_) return;
-  UpdateRun& run = runs_.back();
+  LoggedRun& run = runs_.back();
   // Below level 2 the results are not logged: the download steps tell.
   auto from_steps = [](PartResult& part, bool downloaded, bool failed, const std::string& line) {
     if (part.kind != PartResult::Kind::kNotReported) return;

@@ -39,6 +39,18 @@ else()
 endif()
 
 
+# morvalen_wine_chain(<test> <chain>): a Windows test whose programs run in a
+# Wine prefix of its own (a copy the test makes of the tree's prepared
+# prefix) on an X display of its own (it starts a private Xvfb when none is
+# set), so it needs neither the tree's C:\Morvalen nor the shared display:
+# it runs beside the tests that take the drive lock. The tests of one chain
+# run one after the other, which keeps the number of Wine programs on the
+# machine's two cores where their time limits hold.
+function(morvalen_wine_chain test chain)
+  set_tests_properties(${test} PROPERTIES RESOURCE_LOCK ${chain}${MORVALEN_TEST_SUFFIX}
+    ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+endfunction()
+
 function(morvalen_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

@@ -48,14 +48,17 @@ trap 'stop_own "$private_xvfb_pid"; scripts/wine-run wineserver -k 2>/dev/null |
       scripts/wine32-run wineserver -k 2>/dev/null || true' EXIT
 
 # One ctest run over the three trees, so the closing summary counts every test.
-# The Windows tests form two chains, one a prefix (each holds its prefix's
-# lock), of several minutes each; the native ones take a moment each. ctest
-# starts tests of equal cost in the order they are listed: with the Windows
-# trees first, the two chains run side by side from the start and the native
-# tests fill in after the shorter one, instead of holding a chain back.
+# The Windows tests form chains (each holds a lock): those that use their
+# tree's prepared prefix, those that run the update programs in copies of it,
+# and the card terminal's, each of several minutes; the native ones take a
+# moment each. A Windows test waits for its programs most of the time (a
+# chain keeps about a third of a core busy), so four run at once on two
+# cores. ctest starts the costliest first, then tests of equal cost in the
+# order they are listed: with the Windows trees first, the chains run side by
+# side from the start and the native tests fill in.
 cat > build/CTestTestfile.cmake <<CTEST
 subdirs("windows-x86")
 subdirs("windows")
 subdirs("native")
 CTEST
-ctest --test-dir build --output-on-failure -j "$jobs" "$@"
+ctest --test-dir build --output-on-failure -j $((jobs * 2)) "$@"

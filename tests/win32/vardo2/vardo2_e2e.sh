@@ -14,32 +14,25 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 wine_run=${4:-$root/scripts/wine-run}
 ordinary_day_only=$([ "${5:-}" = --ordinary-day ] && echo 1 || echo 0)
-export WINEPREFIX=${WINEPREFIX:-$bin/../wineprefix}
-drive=$WINEPREFIX/drive_c
 if [ ! -x "$server" ]; then
   echo "approval server simulator not built: $server (build the native tree first)" >&2
   exit 1
 fi
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png "$artifacts"/*.bmp
-work=$(mktemp -d)
 shots=$artifacts
 receipt=$artifacts/receipt.bmp
 pids=()
+. "$root/scripts/lib/wine-session.sh"
 . "$root/scripts/lib/vardo2-driving.sh"
+# The terminal runs in a copy of the prepared prefix (WINEPREFIX when set),
+# with a C:\Morvalen, a registry and Wine services of this run alone, and on
+# a private display when none is set: beside other tests, and nothing of it
+# stays behind.
+session_cleanup() { stop_own_and_wait "${pids[@]}"; }
+wine_session_begin "$root" $([ "$(basename "$wine_run")" = wine32-run ] && echo --x86)
 # This run drives the terminal on the X display itself.
 terminal_off_virtual_desktop "$wine_run"
-cleanup() {
-  stop_own_and_wait "${pids[@]}"
-  terminal_back_on_virtual_desktop "$wine_run"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-if [ -z "${DISPLAY:-}" ]; then
-  start_private_xvfb
-  pids+=("$private_xvfb_pid")
-fi
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }

@@ -4,8 +4,7 @@
 // status events and their log lines, runs the receive thread (one receive
 // step after another: response lines, and through BlockReceiver the file
 // blocks after A103 and the script blocks after A203), writes request
-// telegrams and resets the
-// telegram buffers. Its state is the TClientInfo record of the run.
+// telegrams and resets the telegram buffers. Its state is the TClientInfo record of the run.
 //
 // Threads: connecting, the retry timer, writing and the status events of
 // connecting run on the main thread; receive steps run on the receive

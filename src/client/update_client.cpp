@@ -124,8 +124,7 @@ void UpdateClient::RepairLeftovers() {
 // ---- display ---------------------------------------------------------------
 
 int UpdateClient::ProcStepDisplay(int Index, std::string_view ProcStr) {
-  const std::string text = "  [" + TwoDigits(Index) + "] " + std::string(ProcStr);
-  OnMain([&] { ports_.presenter.ShowStepText(text); });
+  OnMain([&] { ports_.presenter.ShowStep(Index, ProcStr); });
   return 0;
 }
 
@@ -134,7 +133,7 @@ int UpdateClient::LogWriteDisplay(std::int64_t SocketHandle, std::string_view Lo
   try {
     const std::string message = protocol::DisplayMessage(LogMsg);
     OnMain([&] {
-      ShowLogLine(SocketHandle, LogType, message);
+      ports_.presenter.ShowLogLine(SocketHandle, LogType, message);
       if (LogWrite) ports_.log.LogFileWrite(SocketHandle, LogType, FuncName, message, ResultCode.text());
     });
     return 1;
@@ -150,7 +149,7 @@ int UpdateClient::LogFrameDisplay(std::int64_t SocketHandle, std::string_view Lo
     const std::string prefix = protocol::DisplayMessage(LogMsg.prefix);
     const std::string frame = protocol::DisplayMessage(LogMsg.frame);
     OnMain([&] {
-      ShowLogLine(SocketHandle, LogType, prefix + frame);
+      ports_.presenter.ShowLogLine(SocketHandle, LogType, prefix + frame);
       ports_.log.LogFileWrite(SocketHandle, LogType, FuncName, common::FrameMessage{prefix, frame},
                               ResultCode.text());
     });
@@ -159,14 +158,6 @@ int UpdateClient::LogFrameDisplay(std::int64_t SocketHandle, std::string_view Lo
     ports_.log.LogFileWrite(SocketHandle, "E1", "uClient.LogWriteDisplay", common::ExceptionText(e), "-1");
     return 0;
   }
-}
-
-void UpdateClient::ShowLogLine(std::int64_t SocketHandle, std::string_view LogType, std::string_view message) {
-  if (LogType == "L5") return;
-  platform::LocalDateTime now = ports_.clock.LocalNow();
-  ports_.presenter.AppendLogLine(std::string(SocketHandle != 0 ? "[SERVER] " : "[CLIENT] ") + TwoDigits(now.hour) +
-                                 ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second) + "  " +
-                                 std::string(message));
 }
 
 void UpdateClient::EnableProcessTimer() {

@@ -114,8 +114,6 @@ class UpdateClient final : public SocketWindow {
 
  private:
   void OnMain(const std::function<void()>& change);
-  // The line of the log panel (not for "L5"); main thread.
-  void ShowLogLine(std::int64_t SocketHandle, std::string_view LogType, std::string_view message);
   void StepLog(int step, std::string_view type, protocol::LogResult result, std::string_view suffix);
   std::string ProgramDisplayName() const;
   void ConnectFailure();

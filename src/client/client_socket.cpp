@@ -113,7 +113,7 @@ void TdmClientSocket::Shutdown() {
 }
 
 ServerWaitLimits TdmClientSocket::WaitLimits() const {
-  ServerWaitLimits limits = ServerWaitLimitsFor(run_.ClientInfo.ConnectTimeOut);
+  ServerWaitLimits limits = ServerWaitLimitsFor(server_.ConnectTimeOut);
   if (options_.answer_limit.count() > 0) limits.answer = options_.answer_limit;
   if (options_.block_stall_limit.count() > 0) limits.block_stall = options_.block_stall_limit;
   return limits;
@@ -151,13 +151,14 @@ int TdmClientSocket::IdTCPClientConnect() {
     if (connected_) Disconnect();
     info.ReConnectCount = run_.IsTollink() ? 20 : 5;
     info.Connected = false;
-    tmrReConnect_->SetInterval(std::chrono::milliseconds(std::max<std::int64_t>(info.ConnectTimeOut, 0) + 500));
+    tmrReConnect_->SetInterval(std::chrono::milliseconds(std::max<std::int64_t>(server_.ConnectTimeOut, 0) + 500));
     JoinReceiveThread();  // the thread of an earlier connection, ended with it
     socket_ = sockets_.CreateSocket();
     reader_.Attach(nullptr);
-    if (!IsNumericAddress(info.Addr)) IdTCPClientStatus(Status::kResolving, "Resolving hostname " + info.Addr + ".");
-    IdTCPClientStatus(Status::kConnecting, "Connecting to " + info.Addr + ".");
-    if (socket_->Connect(info.Addr, info.Port, platform::ConnectWait(info.ConnectTimeOut))) {
+    const std::string& addr = server_.Addr;
+    if (!IsNumericAddress(addr)) IdTCPClientStatus(Status::kResolving, "Resolving hostname " + addr + ".");
+    IdTCPClientStatus(Status::kConnecting, "Connecting to " + addr + ".");
+    if (socket_->Connect(addr, server_.Port, platform::ConnectWait(server_.ConnectTimeOut))) {
       reader_.Attach(socket_.get());
       connected_ = true;
       IdTCPClientStatus(Status::kConnected, "Connected.");
@@ -415,7 +416,7 @@ std::optional<std::string> TdmClientSocket::ReadResponseLine() {
 // Every way a step can fail ends the run: a block left half read cannot be
 // told apart from the answers that follow it, and a server that closes,
 // stalls or does not answer will not go on either.
-void TdmClientSocket::IdThreadComponentRun() {
+void TdmClientSocket::ReceiveStep() {
   if (!connected_) return;
   std::string line;
   try {
@@ -484,7 +485,7 @@ void TdmClientSocket::JoinReceiveThread() {
 
 void TdmClientSocket::ReceiveThreadMain() {
   try {
-    while (!receive_stop_ && connected_) IdThreadComponentRun();
+    while (!receive_stop_ && connected_) ReceiveStep();
   } catch (...) {
     // A step reports its own failures; nothing may leave the thread.
   }

@@ -24,6 +24,7 @@
 #include "client/socket_reader.h"
 #include "client/socket_window.h"
 #include "common/log_writer.h"
+#include "common/server_settings.h"
 #include "platform/event_loop.h"
 #include "platform/tcp_socket.h"
 #include "protocol/log_port.h"
@@ -66,6 +67,9 @@ class TdmClientSocket {
   TdmClientSocket(const TdmClientSocket&) = delete;
   TdmClientSocket& operator=(const TdmClientSocket&) = delete;
 
+  // Where the connection goes: the server settings as loaded. Main thread,
+  // before the first attempt.
+  void UseServer(const common::ServerSettings& server) { server_ = server; }
   // One connection attempt: 1 when connected afterwards, else 0 (and the
   // retry timer armed). Main thread.
   int IdTCPClientConnect();
@@ -87,9 +91,10 @@ class TdmClientSocket {
   // The retry timer's event.
   void tmrReConnectTimer();
 
-  // One receive step (IdThreadComponentRun). The receive thread runs it
-  // again and again; tests without the thread call it themselves.
-  void IdThreadComponentRun();
+  // One receive step: a response line, and the block that follows it. The
+  // receive thread runs it again and again; tests without the thread call it
+  // themselves.
+  void ReceiveStep();
 
   // The TCP client's own view: a connection is up. Any thread.
   bool Connected() const { return connected_; }
@@ -147,6 +152,7 @@ class TdmClientSocket {
   protocol::LogPort& file_log_;
   FileUploader& uploader_;
   const ConnectionOptions options_;
+  common::ServerSettings server_;
 
   std::unique_ptr<platform::Timer> tmrReConnect_;
   int NowConnectCount_ = 0;

@@ -73,13 +73,15 @@ int UpdateClient::Program_Initialize() {
   return 0;
 }
 
-int UpdateClient::Program_Display() {
+common::ServerSettings UpdateClient::LoadServerSettings() {
+  common::ServerSettings server;
   try {
-    protocol::LoadServerSettings(run_.ClientInfo, common::ReadServerSettings(ports_.ini, run_.config.ConfigFilePath));
+    server = common::ReadServerSettings(ports_.ini, run_.config.ConfigFilePath);
   } catch (const std::exception& e) {
     ports_.log.LogFileWrite(0, "E1", "uClient.Program_Display", common::ExceptionText(e, "Exception - "), "-1");
   }
-  return 0;
+  UseServer(server);
+  return server;
 }
 
 void UpdateClient::Start() {

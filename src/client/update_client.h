@@ -19,6 +19,7 @@
 #include "client/run_presenter.h"
 #include "common/ini_access.h"
 #include "common/log_writer.h"
+#include "common/server_settings.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/file_system.h"
@@ -63,8 +64,12 @@ class UpdateClient final : public SocketWindow {
 
   // Resets the run records and the connection record.
   int Program_Initialize();
-  // Loads the server settings into the connection record.
-  int Program_Display();
+  // Reads the server settings of the settings file ([UpdateInfo] SI, SP, ST)
+  // and hands them to the connection. The settings read; the defaults after
+  // an error (logged).
+  common::ServerSettings LoadServerSettings();
+  // Where the connection goes.
+  void UseServer(const common::ServerSettings& server) { socket_->UseServer(server); }
   // Arms tmrCheck with the start delay (Tollex DelayClient, Tollink
   // DelayConnect): when it fires the connection opens and the run starts.
   void Start();

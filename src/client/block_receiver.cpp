@@ -43,11 +43,11 @@ std::int64_t Announced(const protocol::TResponse_Buffer& buffer, std::string_vie
 // file as it was.
 class BlockScope {
  public:
-  explicit BlockScope(SocketWindow& window) : window_(window) { window_.BeginBlock(); }
+  explicit BlockScope(ApplyPort& apply) : apply_(apply) { apply_.BeginBlock(); }
   ~BlockScope() {
     if (!open_) return;
     try {
-      window_.EndBlock(false);
+      apply_.EndBlock(false);
     } catch (...) {
       // Already on the way out of a failed block.
     }
@@ -56,11 +56,11 @@ class BlockScope {
   BlockScope& operator=(const BlockScope&) = delete;
   bool End(bool whole) {
     open_ = false;
-    return window_.EndBlock(whole);
+    return apply_.EndBlock(whole);
   }
 
  private:
-  SocketWindow& window_;
+  ApplyPort& apply_;
   bool open_ = true;
 };
 
@@ -93,10 +93,10 @@ struct BlockReceiver::ItemTotals {
   }
 };
 
-BlockReceiver::BlockReceiver(protocol::UpdateRun& run, SocketReader& reader, SocketWindow& window,
+BlockReceiver::BlockReceiver(protocol::UpdateRun& run, SocketReader& reader, SocketWindow& window, ApplyPort& apply,
                              common::LogWriter& log_writer, protocol::LogPort& file_log,
                              std::chrono::milliseconds stall_limit)
-    : run_(run), reader_(reader), window_(window), log_writer_(log_writer), file_log_(file_log),
+    : run_(run), reader_(reader), window_(window), apply_(apply), log_writer_(log_writer), file_log_(file_log),
       stall_limit_(stall_limit) {}
 
 void BlockReceiver::ReceiveLog(std::string_view log_type, protocol::LogResult result, std::string_view message) {
@@ -178,7 +178,7 @@ void BlockReceiver::UpdateBlock(const std::string& line) {
   run_.DownloadTotal = 0;
   window_.SetProgress(ProgressBarId::kAll, total, 0);
   ItemTotals totals;
-  BlockScope block(window_);
+  BlockScope block(apply_);
   for (std::int64_t k = 1; k <= announced; ++k) {
     const int item = static_cast<int>(k);
     const std::string path = common::DecodeString(log_writer_, ReadBlockLine());
@@ -222,7 +222,7 @@ void BlockReceiver::ReceiveFileItem(int k, std::int64_t announced, std::int64_t 
   // buffers while the next bytes come, written to the new file meanwhile.
   // Data that did not decode in full, or not to what its trailer states,
   // never reaches ReadFileProcess, and its new file goes with `file`.
-  std::unique_ptr<IncomingFile> file = window_.CreateNewFile(proc_type, path, size);
+  std::unique_ptr<IncomingFile> file = apply_.CreateNewFile(proc_type, path, size);
   bool applied = false;
   auto finish = [&] {
     if (applied) {
@@ -249,7 +249,7 @@ void BlockReceiver::ReceiveFileItem(int k, std::int64_t announced, std::int64_t 
       decoded = inflate.Finish(file_log_, kReceiveHandle, FileNamePart(path), compressed_size);
     }
     if (decoded) {
-      applied = window_.ReadFileProcess(proc_type, file.get(), path, size, total, ocx_reg) == 1 &&
+      applied = apply_.ReadFileProcess(proc_type, file.get(), path, size, total, ocx_reg) == 1 &&
                 file->Size() == static_cast<std::uint64_t>(size);
     }
   } catch (...) {
@@ -277,7 +277,7 @@ void BlockReceiver::ScriptBlock(const std::string& line) {
   run_.DownloadTotal = 0;
   window_.SetProgress(ProgressBarId::kAll, total + ini_announced, 0);
   ItemTotals totals;
-  BlockScope block(window_);
+  BlockScope block(apply_);
   for (std::int64_t k = 1; k <= items; ++k) {
     const std::int64_t type = common::ParseInteger(common::Trim(ReadBlockLine())).value_or(9);
     ItemLog("Download Script Type", static_cast<int>(k), std::to_string(type));
@@ -304,7 +304,7 @@ void BlockReceiver::ReceiveIniItem(std::int64_t k, std::int64_t items, ItemTotal
   ItemLog("Download Script Ini Field", item, field);
   ItemLog("Download Script Ini Value", item, value);
   ShowItem(k, items, 1, path);
-  if (window_.ReadIniProcess(path, group, field, value) != 1) return;
+  if (apply_.ReadIniProcess(path, group, field, value) != 1) return;
   run_.DownloadFileProgress = 1;
   ++run_.DownloadTotal;
   ++totals.ini;
@@ -332,7 +332,7 @@ void BlockReceiver::ReceiveScriptFileItem(std::int64_t k, std::int64_t items, st
     ++(deleted ? totals.files : totals.failed);
   };
   try {
-    deleted = window_.ReadFileProcess("Script", nullptr, path, 0, total, true) == 1;
+    deleted = apply_.ReadFileProcess("Script", nullptr, path, 0, total, true) == 1;
   } catch (...) {
     finish();
     throw;

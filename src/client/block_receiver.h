@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/apply_port.h"
 #include "client/socket_reader.h"
 #include "client/socket_window.h"
 #include "common/log_writer.h"
@@ -22,8 +23,8 @@ namespace morvalen::client {
 
 class BlockReceiver {
  public:
-  BlockReceiver(protocol::UpdateRun& run, SocketReader& reader, SocketWindow& window, common::LogWriter& log_writer,
-                protocol::LogPort& file_log, std::chrono::milliseconds stall_limit);
+  BlockReceiver(protocol::UpdateRun& run, SocketReader& reader, SocketWindow& window, ApplyPort& apply,
+                common::LogWriter& log_writer, protocol::LogPort& file_log, std::chrono::milliseconds stall_limit);
 
   // The block of the response line `line` (A103 or A203), read in full.
   void UpdateBlock(const std::string& line);
@@ -56,6 +57,7 @@ class BlockReceiver {
   protocol::UpdateRun& run_;
   SocketReader& reader_;
   SocketWindow& window_;
+  ApplyPort& apply_;
   common::LogWriter& log_writer_;  // for DecodeString
   protocol::LogPort& file_log_;
   const std::chrono::milliseconds stall_limit_;

@@ -93,9 +93,10 @@ int AnnouncementOnlyUploader::IdTCPClientWriteFile(std::string_view GetFileCode,
 }
 
 TdmClientSocket::TdmClientSocket(protocol::UpdateRun& run, platform::SocketFactory& sockets, platform::EventLoop& loop,
-                                 SocketWindow& window, common::LogWriter& log_writer, protocol::LogPort& file_log,
-                                 FileUploader& uploader, ConnectionOptions options)
-    : run_(run), sockets_(sockets), loop_(loop), window_(window), log_writer_(log_writer), file_log_(file_log),
+                                 SocketWindow& window, ApplyPort& apply, common::LogWriter& log_writer,
+                                 protocol::LogPort& file_log, FileUploader& uploader, ConnectionOptions options)
+    : run_(run), sockets_(sockets), loop_(loop), window_(window), apply_(apply), log_writer_(log_writer),
+      file_log_(file_log),
       uploader_(uploader), options_(options) {
   tmrReConnect_ = loop_.CreateTimer([this] { tmrReConnectTimer(); });
   tmrReConnect_->SetInterval(std::chrono::milliseconds(2000));
@@ -455,7 +456,7 @@ void TdmClientSocket::HandleLine(const std::string& line) {
 }
 
 void TdmClientSocket::ReceiveBlock(const std::string& line) {
-  BlockReceiver block(run_, reader_, window_, log_writer_, file_log_, WaitLimits().block_stall);
+  BlockReceiver block(run_, reader_, window_, apply_, log_writer_, file_log_, WaitLimits().block_stall);
   if (run_.UpdateProcessStatus.RECV_CODE == "A103") {
     block.UpdateBlock(line);
   } else {

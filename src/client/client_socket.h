@@ -60,7 +60,7 @@ struct ConnectionOptions {
 class TdmClientSocket {
  public:
   TdmClientSocket(protocol::UpdateRun& run, platform::SocketFactory& sockets, platform::EventLoop& loop,
-                  SocketWindow& window, common::LogWriter& log_writer, protocol::LogPort& file_log,
+                  SocketWindow& window, ApplyPort& apply, common::LogWriter& log_writer, protocol::LogPort& file_log,
                   FileUploader& uploader,
                   ConnectionOptions options = {});
   ~TdmClientSocket();
@@ -148,6 +148,7 @@ class TdmClientSocket {
   platform::SocketFactory& sockets_;
   platform::EventLoop& loop_;
   SocketWindow& window_;
+  ApplyPort& apply_;  // for the data blocks
   common::LogWriter& log_writer_;  // for DecodeString
   protocol::LogPort& file_log_;
   FileUploader& uploader_;

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string_view>
 
-#include "client/apply_port.h"
 #include "client/run_presenter.h"
 #include "common/log_writer.h"
 #include "protocol/log_port.h"
@@ -14,9 +13,10 @@
 namespace morvalen::client {
 
 // What the connection asks of the main window (frmClient). The receive
-// thread calls ReadStreamProcess, ReadFileProcess and ReadIniProcess directly
-// (they hand their own window changes over); the display operations below
-// marshal themselves to the main thread and return when they are done.
+// thread calls ReadStreamProcess directly (it hands its own window changes
+// over); the display operations below marshal themselves to the main thread
+// and return when they are done. Received files and script items go to the
+// ApplyPort, not through the window.
 class SocketWindow {
  public:
   virtual ~SocketWindow() = default;
@@ -28,15 +28,6 @@ class SocketWindow {
   virtual int LogFrameDisplay(std::int64_t SocketHandle, std::string_view LogType, std::string_view FuncName,
                               protocol::LogResult ResultCode, const common::FrameMessage& LogMsg) = 0;
   virtual int ReadStreamProcess(std::string_view ReadStream) = 0;
-  virtual std::unique_ptr<IncomingFile> CreateNewFile(std::string_view ProcType, std::string_view FilePath,
-                                                      std::int64_t FileSize) = 0;
-  virtual int ReadFileProcess(std::string_view ProcType, IncomingFile* ReadStream, std::string_view FilePath,
-                              std::int64_t FileSize, std::int64_t FileSizeALL, bool OCXReg) = 0;
-  virtual int ReadIniProcess(std::string_view FilePath, std::string_view FieldGroup, std::string_view FieldName,
-                             std::string_view FieldValue) = 0;
-  // The files of a data block go in together (ApplyPort).
-  virtual void BeginBlock() = 0;
-  virtual bool EndBlock(bool whole) = 0;
   // Enables tmrProcess when it is not enabled.
   virtual void EnableProcessTimer() = 0;
   // Progress display: each call is one change on the main thread.

@@ -60,8 +60,8 @@ UpdateClient::UpdateClient(protocol::UpdateRun& run, ClientPorts ports, Connecti
   tmrCheck_->SetInterval(std::chrono::milliseconds(200));
   tmrProcess_ = ports_.loop.CreateTimer([this] { tmrProcessTimer(); });
   tmrProcess_->SetInterval(kProcessInterval);
-  socket_ = std::make_unique<TdmClientSocket>(run_, ports_.sockets, ports_.loop, *this, ports_.log, log_port_,
-                                              ports_.uploader, options);
+  socket_ = std::make_unique<TdmClientSocket>(run_, ports_.sockets, ports_.loop, *this, ports_.apply, ports_.log,
+                                              log_port_, ports_.uploader, options);
 }
 
 UpdateClient::~UpdateClient() { Program_Finalization(); }
@@ -196,25 +196,6 @@ void UpdateClient::SetLabel(ProgressLabel label, std::string_view text) {
 void UpdateClient::SetFilePath(std::string_view text) {
   OnMain([&] { ports_.presenter.SetFilePath(text); });
 }
-
-std::unique_ptr<IncomingFile> UpdateClient::CreateNewFile(std::string_view ProcType, std::string_view FilePath,
-                                                          std::int64_t FileSize) {
-  return ports_.apply.CreateNewFile(ProcType, FilePath, FileSize);
-}
-
-int UpdateClient::ReadFileProcess(std::string_view ProcType, IncomingFile* ReadStream, std::string_view FilePath,
-                                  std::int64_t FileSize, std::int64_t FileSizeALL, bool OCXReg) {
-  return ports_.apply.ReadFileProcess(ProcType, ReadStream, FilePath, FileSize, FileSizeALL, OCXReg);
-}
-
-int UpdateClient::ReadIniProcess(std::string_view FilePath, std::string_view FieldGroup, std::string_view FieldName,
-                                 std::string_view FieldValue) {
-  return ports_.apply.ReadIniProcess(FilePath, FieldGroup, FieldName, FieldValue);
-}
-
-void UpdateClient::BeginBlock() { ports_.apply.BeginBlock(); }
-
-bool UpdateClient::EndBlock(bool whole) { return ports_.apply.EndBlock(whole); }
 
 // ---- run state machine -----------------------------------------------------
 

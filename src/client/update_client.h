@@ -94,14 +94,6 @@ class UpdateClient final : public SocketWindow {
   int LogFrameDisplay(std::int64_t SocketHandle, std::string_view LogType, std::string_view FuncName,
                       protocol::LogResult ResultCode, const common::FrameMessage& LogMsg) override;
   int ReadStreamProcess(std::string_view ReadStream) override;
-  std::unique_ptr<IncomingFile> CreateNewFile(std::string_view ProcType, std::string_view FilePath,
-                                              std::int64_t FileSize) override;
-  int ReadFileProcess(std::string_view ProcType, IncomingFile* ReadStream, std::string_view FilePath,
-                      std::int64_t FileSize, std::int64_t FileSizeALL, bool OCXReg) override;
-  int ReadIniProcess(std::string_view FilePath, std::string_view FieldGroup, std::string_view FieldName,
-                     std::string_view FieldValue) override;
-  void BeginBlock() override;
-  bool EndBlock(bool whole) override;
   void EnableProcessTimer() override;
   void SetProgress(ProgressBarId bar, std::int64_t max, std::int64_t position) override;
   void SetProgressPosition(ProgressBarId bar, std::int64_t position) override;

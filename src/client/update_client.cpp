@@ -5,6 +5,7 @@
 
 #include "client/client_upload.h"
 #include "client/path_parts.h"
+#include "client/run_phase.h"
 #include "client/run_text.h"
 #include "client/replace_repair.h"
 #include "client/safe_replace.h"
@@ -386,28 +387,14 @@ int UpdateClient::UpdateProcess(bool& TimerRedo) {
         return -103;
       }
     }
-    // 7. Download still running.
-    if (!slot.UpdateComplete && !slot.UpdateContinue) {
-      TimerRedo = true;
-      return 0;
-    }
-    // 8. Update result.
-    if (!status.R104_OK) {
-      if (slot.UpdateContinue) {
-        std::string text;
-        protocol::CreateResultMsg(log_port_, 0, slot.UpdateContinueCode, text);
-        ProcStepDisplay(6, Ansi("업데이트 진행 중지  ") + name + " -> " + text);
-        StepLog(6, "L1", protocol::kLogOk, "] - Update Skip(" + code + ")");
-      }
-      status.R104_OK = true;
-      ProcStepDisplay(8, Ansi("업데이트 결과 전송  ") + name);
-      StepLog(8, "L1", protocol::kLogOk, "] - Request Update Result(" + code + ")");
-      if (tollink) {
+    // 7-8. Download still running; update result.
+    if (const std::optional<int> next = FinishPhase(RunPhase::kUpdate, status.R104_OK, name, TimerRedo)) {
+      if (*next != 0 && tollink) {
         // The launcher applies no scripts: the script phase counts as done.
         status.R202_OK = status.R203_OK = status.R204_OK = true;
         slot.ScriptComplete = true;
       }
-      return -104;
+      return *next;
     }
     // 9. Script information.
     if (!status.R202_OK) {
@@ -424,24 +411,8 @@ int UpdateClient::UpdateProcess(bool& TimerRedo) {
       StepLog(10, "L1", protocol::kLogOk, "] - Request Script Progress(" + code + ")");
       return -203;
     }
-    // 11. Script download still running.
-    if (!slot.ScriptComplete && !slot.ScriptContinue) {
-      TimerRedo = true;
-      return 0;
-    }
-    // 12. Script result.
-    if (!status.R204_OK) {
-      if (slot.ScriptContinue) {
-        std::string text;
-        protocol::CreateResultMsg(log_port_, 0, slot.ScriptContinueCode, text);
-        ProcStepDisplay(10, Ansi("스크립트 진행 중지  ") + name + " -> " + text);
-        StepLog(10, "L1", protocol::kLogOk, "] - Script Skip(" + code + ")");
-      }
-      status.R204_OK = true;
-      ProcStepDisplay(12, Ansi("스크립트 결과 전송  ") + name);
-      StepLog(12, "L1", protocol::kLogOk, "] - Request Script Result(" + code + ")");
-      return -204;
-    }
+    // 11-12. Script download still running; script result.
+    if (const std::optional<int> next = FinishPhase(RunPhase::kScript, status.R204_OK, name, TimerRedo)) return *next;
     // 13. End of communication.
     if (!status.R301_OK) {
       status.R301_OK = true;
@@ -457,6 +428,32 @@ int UpdateClient::UpdateProcess(bool& TimerRedo) {
     result = -901;
   }
   return result;
+}
+
+// The end of a phase: while its data block is still coming, 0 and the
+// timer again; then, once, the request of its result (shown and logged,
+// after the reason when the phase ended without a download). Nothing when
+// the result has been sent.
+std::optional<int> UpdateClient::FinishPhase(RunPhase phase, bool& result_sent, const std::string& name,
+                                             bool& TimerRedo) {
+  const PhaseFields fields = FieldsOf(CurrentResult(), phase);
+  if (!fields.complete() && !fields.carried_on()) {
+    TimerRedo = true;
+    return 0;
+  }
+  if (result_sent) return std::nullopt;
+  const PhaseSteps& steps = StepsOf(phase);
+  const std::string& code = run_.UpdateDefaultInfo().PROGRAM_CODE;
+  if (fields.carried_on()) {
+    std::string text;
+    protocol::CreateResultMsg(log_port_, 0, fields.continue_code(), text);
+    ProcStepDisplay(steps.progress_step, Ansi(steps.stopped) + name + " -> " + text);
+    StepLog(steps.progress_step, "L1", protocol::kLogOk, std::string(steps.skip_log) + code + ")");
+  }
+  result_sent = true;
+  ProcStepDisplay(steps.result_step, Ansi(steps.result_text) + name);
+  StepLog(steps.result_step, "L1", protocol::kLogOk, std::string(steps.result_log) + code + ")");
+  return steps.result_request;
 }
 
 int UpdateClient::StartUpdateMsg(int Idx) {

@@ -11,11 +11,13 @@
 // run.IsTollink().
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "client/apply_port.h"
 #include "client/client_socket.h"
+#include "client/run_phase.h"
 #include "client/run_presenter.h"
 #include "common/ini_access.h"
 #include "common/log_writer.h"
@@ -124,6 +126,7 @@ class UpdateClient final : public SocketWindow {
   void HandleA104();
   void SetExecuteDelay(std::string_view key, std::string_view label, std::int64_t& current, std::int64_t wanted);
   protocol::TUpdateResultStatus& CurrentResult();
+  std::optional<int> FinishPhase(RunPhase phase, bool& result_sent, const std::string& name, bool& TimerRedo);
 
   class ClientLog final : public protocol::LogPort {
    public:

@@ -294,13 +294,7 @@ void UpdateClient::ShowSkipped(std::string_view code, std::string_view text, std
 }
 
 int UpdateClient::UpdateProcess(bool& TimerRedo) {
-  int result = 0;
   try {
-    protocol::TUpdateProcessStatus& status = run_.UpdateProcessStatus;
-    common::UpdateConfig& config = run_.config;
-    common::TUpdateDefaultInfo& info = config.UpdateDefaultInfo;
-    const bool tollink = run_.IsTollink();
-
     // 1. Connection.
     if (!socket_->Connected()) {
       if (!run_.ClientInfo.ConnectFail) {
@@ -310,124 +304,156 @@ int UpdateClient::UpdateProcess(bool& TimerRedo) {
       ConnectFailure();
       return -900;
     }
-    // 2. Update code.
-    if (!status.R100_OK) {
-      if (info.UPDATE_CODE.size() != 10) {
-        ProcStepDisplay(2, Ansi("업데이트 코드 미확인  ") + Quoted(Ansi("진행불가")));
-        StepLog(2, "E1", protocol::LogResult{"-902"}, "] - Update Code Check(NG)");
-        return -902;
-      }
-      status.R100_OK = true;
-      ProcStepDisplay(2, Ansi("업데이트 코드 확인  ") + Quoted(info.UPDATE_CODE));
-      StepLog(2, "L1", protocol::kLogOk, "] - Update Code Check(" + info.UPDATE_CODE + ")");
-    }
-    // 3. Device code.
-    if (!status.R101_OK) {
-      if (info.DEVICE_CODE.size() != 10) {
-        ProcStepDisplay(3, Ansi("관리 코드 미확인  ") + Quoted(Ansi("코드요청")));
-        StepLog(3, "E1", protocol::LogResult{"-101"}, "] - Device Code Check(NG)");
-        return -101;
-      }
-      status.R101_OK = true;
-      ProcStepDisplay(3, Ansi("관리 코드 확인  ") + Quoted(info.DEVICE_CODE));
-      StepLog(3, "L1", protocol::kLogOk, "] - Device Code Check(" + info.DEVICE_CODE + ")");
-    }
-    // 4. Program count.
-    if (!status.PROGRAM_CHECK) {
-      if (config.ProgramCount == 0) {
-        ProcStepDisplay(4, Ansi("업데이트 프로그램 미확인  ") + Quoted(Ansi("설정필요")));
-        StepLog(4, "E1", protocol::LogResult{"-903"}, "] - Update Program Count(NG)");
-        return -903;
-      }
-      status.PROGRAM_CHECK = true;
-      const std::string count = std::to_string(config.ProgramCount);
-      ProcStepDisplay(4, Ansi("업데이트 프로그램 확인  ") + Quoted(count + "EA"));
-      StepLog(4, "L1", protocol::kLogOk, "] - Update Program Count(" + count + ")");
-    }
+    // 2-4. Codes and programs.
+    if (const std::optional<int> failed = CheckIdentity()) return *failed;
     // 5. Update information.
-    if (!status.R102_OK) {
-      status.R102_OK = true;
-      const std::size_t pos = static_cast<std::size_t>(config.ProgramPos);
-      config.CurProgramCode =
-          static_cast<int>(common::ParseInteger(common::Trim(config.ProgramCodeList.at(pos))).value_or(0));
-      info.PROGRAM_CODE = TwoDigits(config.CurProgramCode);
-      config.CurProgramPath = config.ProgramPathList.at(pos);
-      config.CurProgramVersion.clear();
-      if (auto version = ports_.versions.Read(config.CurProgramPath)) config.CurProgramVersion = version->ToString();
-      ProcStepDisplay(5, Ansi("업데이트 정보 요청  ") + Quoted(ProgramDisplayName()));
-      StepLog(5, "L1", protocol::kLogOk, "] - Request Update Infomation(" + info.PROGRAM_CODE + ")");
-      return -102;
-    }
-    protocol::TUpdateResultStatus& slot = CurrentResult();
-    const std::string name = Quoted(ProgramDisplayName());
-    const std::string& code = info.PROGRAM_CODE;
-    // 6. Update progress.
-    if (!status.R103_OK) {
-      bool declined = false;
-      if (!tollink) {
-        const int mode = config.UpdateSwitchCode;
-        if (common::IsStartExecution(config) && ports_.presenter.IsMinimised() && mode != 1 && mode != 2 && mode != 3)
-          ports_.presenter.ShowNormal();
-        const int answer = StartUpdateMsg(config.ProgramPos);
-        // The end of the connection has enabled the timer: its tick ends the run.
-        if (answer == kConnectionEndedWhileAsking) return 0;
-        declined = answer == 2;
-      }
-      if (declined) {
-        status.R103_OK = true;
-        slot.UpdateContinue = true;
-        slot.UpdateContinueCode = "CW149";
-        protocol::CreateResultMsg(log_port_, 0, "CW149", slot.UpdateContinueMsg);
-        ShowSkipped("CW149", slot.UpdateContinueMsg, "");
-      } else {
-        status.R103_OK = true;
-        slot.UpdateOn = true;
-        ProcStepDisplay(6, Ansi("업데이트 진행 요청  ") + name);
-        StepLog(6, "L1", protocol::kLogOk, "] - Request Update Progress(" + code + ")");
-        return -103;
-      }
-    }
-    // 7-8. Download still running; update result.
-    if (const std::optional<int> next = FinishPhase(RunPhase::kUpdate, status.R104_OK, name, TimerRedo)) {
-      if (*next != 0 && tollink) {
-        // The launcher applies no scripts: the script phase counts as done.
-        status.R202_OK = status.R203_OK = status.R204_OK = true;
-        slot.ScriptComplete = true;
-      }
-      return *next;
-    }
-    // 9. Script information.
-    if (!status.R202_OK) {
-      status.R202_OK = true;
-      ProcStepDisplay(9, Ansi("스크립트 정보 요청  ") + name);
-      StepLog(9, "L1", protocol::kLogOk, "] - Request Script Infomation(" + code + ")");
-      return -202;
-    }
-    // 10. Script progress.
-    if (!status.R203_OK) {
-      status.R203_OK = true;
-      slot.ScriptOn = true;
-      ProcStepDisplay(10, Ansi("스크립트 진행 요청  ") + name);
-      StepLog(10, "L1", protocol::kLogOk, "] - Request Script Progress(" + code + ")");
-      return -203;
-    }
-    // 11-12. Script download still running; script result.
-    if (const std::optional<int> next = FinishPhase(RunPhase::kScript, status.R204_OK, name, TimerRedo)) return *next;
-    // 13. End of communication.
-    if (!status.R301_OK) {
-      status.R301_OK = true;
-      ProcStepDisplay(13, tollink ? Ansi("업데이트 연결 확인") : Ansi("업데이트 통신 완료"));
-      StepLog(13, "L1", protocol::kLogOk, "] - Update Process End");
-      return -301;
-    }
-    // 14. Waiting for the final confirmation.
-    TimerRedo = true;
-    return 0;
+    if (!run_.UpdateProcessStatus.R102_OK) return RequestUpdateInformation();
+    return ProgramStep(TimerRedo);
   } catch (const std::exception& e) {
     ports_.log.LogFileWrite(0, "E1", kFuncUpdateProcess, common::ExceptionText(e), "-901");
-    result = -901;
+    return -901;
   }
-  return result;
+}
+
+// Steps 2 to 4, each passed once: the update code, the device code and the
+// programs to update. The request of a failed check.
+std::optional<int> UpdateClient::CheckIdentity() {
+  protocol::TUpdateProcessStatus& status = run_.UpdateProcessStatus;
+  common::UpdateConfig& config = run_.config;
+  common::TUpdateDefaultInfo& info = config.UpdateDefaultInfo;
+  // 2. Update code.
+  if (!status.R100_OK) {
+    if (info.UPDATE_CODE.size() != 10) {
+      ProcStepDisplay(2, Ansi("업데이트 코드 미확인  ") + Quoted(Ansi("진행불가")));
+      StepLog(2, "E1", protocol::LogResult{"-902"}, "] - Update Code Check(NG)");
+      return -902;
+    }
+    status.R100_OK = true;
+    ProcStepDisplay(2, Ansi("업데이트 코드 확인  ") + Quoted(info.UPDATE_CODE));
+    StepLog(2, "L1", protocol::kLogOk, "] - Update Code Check(" + info.UPDATE_CODE + ")");
+  }
+  // 3. Device code.
+  if (!status.R101_OK) {
+    if (info.DEVICE_CODE.size() != 10) {
+      ProcStepDisplay(3, Ansi("관리 코드 미확인  ") + Quoted(Ansi("코드요청")));
+      StepLog(3, "E1", protocol::LogResult{"-101"}, "] - Device Code Check(NG)");
+      return -101;
+    }
+    status.R101_OK = true;
+    ProcStepDisplay(3, Ansi("관리 코드 확인  ") + Quoted(info.DEVICE_CODE));
+    StepLog(3, "L1", protocol::kLogOk, "] - Device Code Check(" + info.DEVICE_CODE + ")");
+  }
+  // 4. Program count.
+  if (!status.PROGRAM_CHECK) {
+    if (config.ProgramCount == 0) {
+      ProcStepDisplay(4, Ansi("업데이트 프로그램 미확인  ") + Quoted(Ansi("설정필요")));
+      StepLog(4, "E1", protocol::LogResult{"-903"}, "] - Update Program Count(NG)");
+      return -903;
+    }
+    status.PROGRAM_CHECK = true;
+    const std::string count = std::to_string(config.ProgramCount);
+    ProcStepDisplay(4, Ansi("업데이트 프로그램 확인  ") + Quoted(count + "EA"));
+    StepLog(4, "L1", protocol::kLogOk, "] - Update Program Count(" + count + ")");
+  }
+  return std::nullopt;
+}
+
+// Step 5: the next program's information is asked for.
+int UpdateClient::RequestUpdateInformation() {
+  common::UpdateConfig& config = run_.config;
+  common::TUpdateDefaultInfo& info = config.UpdateDefaultInfo;
+  run_.UpdateProcessStatus.R102_OK = true;
+  const std::size_t pos = static_cast<std::size_t>(config.ProgramPos);
+  config.CurProgramCode =
+      static_cast<int>(common::ParseInteger(common::Trim(config.ProgramCodeList.at(pos))).value_or(0));
+  info.PROGRAM_CODE = TwoDigits(config.CurProgramCode);
+  config.CurProgramPath = config.ProgramPathList.at(pos);
+  config.CurProgramVersion.clear();
+  if (auto version = ports_.versions.Read(config.CurProgramPath)) config.CurProgramVersion = version->ToString();
+  ProcStepDisplay(5, Ansi("업데이트 정보 요청  ") + Quoted(ProgramDisplayName()));
+  StepLog(5, "L1", protocol::kLogOk, "] - Request Update Infomation(" + info.PROGRAM_CODE + ")");
+  return -102;
+}
+
+// Steps 6 to 14 of the current program: its update, its script and, after
+// the last program, the end of communication.
+int UpdateClient::ProgramStep(bool& TimerRedo) {
+  protocol::TUpdateProcessStatus& status = run_.UpdateProcessStatus;
+  protocol::TUpdateResultStatus& slot = CurrentResult();
+  const bool tollink = run_.IsTollink();
+  const std::string name = Quoted(ProgramDisplayName());
+  const std::string& code = run_.UpdateDefaultInfo().PROGRAM_CODE;
+  // 6. Update progress.
+  if (!status.R103_OK) {
+    if (const std::optional<int> request = RequestUpdateProgress(name)) return *request;
+  }
+  // 7-8. Download still running; update result.
+  if (const std::optional<int> next = FinishPhase(RunPhase::kUpdate, status.R104_OK, name, TimerRedo)) {
+    if (*next != 0 && tollink) {
+      // The launcher applies no scripts: the script phase counts as done.
+      status.R202_OK = status.R203_OK = status.R204_OK = true;
+      slot.ScriptComplete = true;
+    }
+    return *next;
+  }
+  // 9. Script information.
+  if (!status.R202_OK) {
+    status.R202_OK = true;
+    ProcStepDisplay(9, Ansi("스크립트 정보 요청  ") + name);
+    StepLog(9, "L1", protocol::kLogOk, "] - Request Script Infomation(" + code + ")");
+    return -202;
+  }
+  // 10. Script progress.
+  if (!status.R203_OK) {
+    status.R203_OK = true;
+    slot.ScriptOn = true;
+    ProcStepDisplay(10, Ansi("스크립트 진행 요청  ") + name);
+    StepLog(10, "L1", protocol::kLogOk, "] - Request Script Progress(" + code + ")");
+    return -203;
+  }
+  // 11-12. Script download still running; script result.
+  if (const std::optional<int> next = FinishPhase(RunPhase::kScript, status.R204_OK, name, TimerRedo)) return *next;
+  // 13. End of communication.
+  if (!status.R301_OK) {
+    status.R301_OK = true;
+    ProcStepDisplay(13, tollink ? Ansi("업데이트 연결 확인") : Ansi("업데이트 통신 완료"));
+    StepLog(13, "L1", protocol::kLogOk, "] - Update Process End");
+    return -301;
+  }
+  // 14. Waiting for the final confirmation.
+  TimerRedo = true;
+  return 0;
+}
+
+// Step 6: the download is asked for, once the user allowed a running
+// program to be ended; declined, the update phase ends without it (and the
+// run goes on: nothing).
+std::optional<int> UpdateClient::RequestUpdateProgress(const std::string& name) {
+  protocol::TUpdateProcessStatus& status = run_.UpdateProcessStatus;
+  common::UpdateConfig& config = run_.config;
+  protocol::TUpdateResultStatus& slot = CurrentResult();
+  bool declined = false;
+  if (!run_.IsTollink()) {
+    const int mode = config.UpdateSwitchCode;
+    if (common::IsStartExecution(config) && ports_.presenter.IsMinimised() && mode != 1 && mode != 2 && mode != 3)
+      ports_.presenter.ShowNormal();
+    const int answer = StartUpdateMsg(config.ProgramPos);
+    // The end of the connection has enabled the timer: its tick ends the run.
+    if (answer == kConnectionEndedWhileAsking) return 0;
+    declined = answer == 2;
+  }
+  status.R103_OK = true;
+  if (declined) {
+    slot.UpdateContinue = true;
+    slot.UpdateContinueCode = "CW149";
+    protocol::CreateResultMsg(log_port_, 0, "CW149", slot.UpdateContinueMsg);
+    ShowSkipped("CW149", slot.UpdateContinueMsg, "");
+    return std::nullopt;
+  }
+  slot.UpdateOn = true;
+  ProcStepDisplay(6, Ansi("업데이트 진행 요청  ") + name);
+  StepLog(6, "L1", protocol::kLogOk, "] - Request Update Progress(" + run_.UpdateDefaultInfo().PROGRAM_CODE + ")");
+  return -103;
 }
 
 // The end of a phase: while its data block is still coming, 0 and the
@@ -583,20 +609,24 @@ int UpdateClient::HandleResponse(std::string_view line, bool& enable_timer) {
     return 0;
   }
   // 6. By message type.
+  enable_timer = HandleAnswer(fields, success, code, text);
+  return 1;
+}
+
+// An answer of the run by its type; true when the run goes on with the
+// next tick (every type it knows).
+bool UpdateClient::HandleAnswer(const protocol::TResponse_AnsiStr& fields, bool success, const std::string& code,
+                                const std::string& text) {
   const std::string& type = fields.MSG_TYPE;
   if (type == "A101") {
     run_.UpdateDefaultInfo().DEVICE_CODE = common::Trim(fields.DEVICE_CODE);
     ports_.ini.IniWrite(run_.config.ConfigFilePath, "UpdateInfo", "DeviceCode", run_.UpdateDefaultInfo().DEVICE_CODE);
-    enable_timer = true;
   } else if (type == "A102") {
     HandleA102(fields, success, code, text);
-    enable_timer = true;
   } else if (type == "A104") {
-    if (!tollink) HandleA104();
-    enable_timer = true;
+    if (!run_.IsTollink()) HandleA104();
   } else if (type == "A202") {
     HandleA202(fields, success, code, text);
-    enable_timer = true;
   } else if (type == "A204") {
     common::UpdateConfig& config = run_.config;
     ++config.ProgramPos;
@@ -605,12 +635,12 @@ int UpdateClient::HandleResponse(std::string_view line, bool& enable_timer) {
       status.R102_OK = status.R103_OK = status.R104_OK = false;
       status.R202_OK = status.R203_OK = status.R204_OK = false;
     }
-    enable_timer = true;
   } else if (type == "A301") {
     run_.UpdateProcessStatus.UPDATE_CLOSE = true;
-    enable_timer = true;
+  } else {
+    return false;
   }
-  return 1;
+  return true;
 }
 
 void UpdateClient::HandleA102(const protocol::TResponse_AnsiStr& fields, bool success, const std::string& code,

@@ -119,6 +119,8 @@ class UpdateClient final : public SocketWindow {
   void RepairLeftovers();
   void ShowSkipped(std::string_view code, std::string_view text, std::string_view detail);
   int HandleResponse(std::string_view line, bool& enable_timer);
+  bool HandleAnswer(const protocol::TResponse_AnsiStr& fields, bool success, const std::string& code,
+                    const std::string& text);
   void HandleA102(const protocol::TResponse_AnsiStr& fields, bool success, const std::string& code,
                   const std::string& text);
   void HandleA202(const protocol::TResponse_AnsiStr& fields, bool success, const std::string& code,
@@ -126,6 +128,10 @@ class UpdateClient final : public SocketWindow {
   void HandleA104();
   void SetExecuteDelay(std::string_view key, std::string_view label, std::int64_t& current, std::int64_t wanted);
   protocol::TUpdateResultStatus& CurrentResult();
+  std::optional<int> CheckIdentity();
+  int RequestUpdateInformation();
+  int ProgramStep(bool& TimerRedo);
+  std::optional<int> RequestUpdateProgress(const std::string& name);
   std::optional<int> FinishPhase(RunPhase phase, bool& result_sent, const std::string& name, bool& TimerRedo);
 
   class ClientLog final : public protocol::LogPort {

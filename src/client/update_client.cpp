@@ -315,45 +315,49 @@ int UpdateClient::UpdateProcess(bool& TimerRedo) {
   }
 }
 
+namespace {
+
+// A check of the run's start (steps 2 to 4), passed once; shown and logged
+// whichever way it goes.
+struct IdentityCheck {
+  int step;
+  bool& passed;
+  bool ok;
+  std::string_view subject;      // UTF-8
+  std::string_view failed_word;  // UTF-8
+  int failed_request;
+  protocol::LogResult failed_result;
+  std::string_view log_name;
+  std::string shown, logged;
+};
+
+}  // namespace
+
 // Steps 2 to 4, each passed once: the update code, the device code and the
 // programs to update. The request of a failed check.
 std::optional<int> UpdateClient::CheckIdentity() {
   protocol::TUpdateProcessStatus& status = run_.UpdateProcessStatus;
-  common::UpdateConfig& config = run_.config;
-  common::TUpdateDefaultInfo& info = config.UpdateDefaultInfo;
-  // 2. Update code.
-  if (!status.R100_OK) {
-    if (info.UPDATE_CODE.size() != 10) {
-      ProcStepDisplay(2, Ansi("업데이트 코드 미확인  ") + Quoted(Ansi("진행불가")));
-      StepLog(2, "E1", protocol::LogResult{"-902"}, "] - Update Code Check(NG)");
-      return -902;
+  const common::UpdateConfig& config = run_.config;
+  const common::TUpdateDefaultInfo& info = config.UpdateDefaultInfo;
+  const std::string count = std::to_string(config.ProgramCount);
+  const IdentityCheck checks[] = {
+      {2, status.R100_OK, info.UPDATE_CODE.size() == 10, "업데이트 코드", "진행불가", -902, protocol::LogResult{"-902"},
+       "Update Code Check", info.UPDATE_CODE, info.UPDATE_CODE},
+      {3, status.R101_OK, info.DEVICE_CODE.size() == 10, "관리 코드", "코드요청", -101, protocol::LogResult{"-101"},
+       "Device Code Check", info.DEVICE_CODE, info.DEVICE_CODE},
+      {4, status.PROGRAM_CHECK, config.ProgramCount != 0, "업데이트 프로그램", "설정필요", -903,
+       protocol::LogResult{"-903"}, "Update Program Count", count + "EA", count},
+  };
+  for (const IdentityCheck& check : checks) {
+    if (check.passed) continue;
+    if (!check.ok) {
+      ProcStepDisplay(check.step, Ansi(std::string(check.subject) + " 미확인  ") + Quoted(Ansi(check.failed_word)));
+      StepLog(check.step, "E1", check.failed_result, "] - " + std::string(check.log_name) + "(NG)");
+      return check.failed_request;
     }
-    status.R100_OK = true;
-    ProcStepDisplay(2, Ansi("업데이트 코드 확인  ") + Quoted(info.UPDATE_CODE));
-    StepLog(2, "L1", protocol::kLogOk, "] - Update Code Check(" + info.UPDATE_CODE + ")");
-  }
-  // 3. Device code.
-  if (!status.R101_OK) {
-    if (info.DEVICE_CODE.size() != 10) {
-      ProcStepDisplay(3, Ansi("관리 코드 미확인  ") + Quoted(Ansi("코드요청")));
-      StepLog(3, "E1", protocol::LogResult{"-101"}, "] - Device Code Check(NG)");
-      return -101;
-    }
-    status.R101_OK = true;
-    ProcStepDisplay(3, Ansi("관리 코드 확인  ") + Quoted(info.DEVICE_CODE));
-    StepLog(3, "L1", protocol::kLogOk, "] - Device Code Check(" + info.DEVICE_CODE + ")");
-  }
-  // 4. Program count.
-  if (!status.PROGRAM_CHECK) {
-    if (config.ProgramCount == 0) {
-      ProcStepDisplay(4, Ansi("업데이트 프로그램 미확인  ") + Quoted(Ansi("설정필요")));
-      StepLog(4, "E1", protocol::LogResult{"-903"}, "] - Update Program Count(NG)");
-      return -903;
-    }
-    status.PROGRAM_CHECK = true;
-    const std::string count = std::to_string(config.ProgramCount);
-    ProcStepDisplay(4, Ansi("업데이트 프로그램 확인  ") + Quoted(count + "EA"));
-    StepLog(4, "L1", protocol::kLogOk, "] - Update Program Count(" + count + ")");
+    check.passed = true;
+    ProcStepDisplay(check.step, Ansi(std::string(check.subject) + " 확인  ") + Quoted(check.shown));
+    StepLog(check.step, "L1", protocol::kLogOk, "] - " + std::string(check.log_name) + "(" + check.logged + ")");
   }
   return std::nullopt;
 }

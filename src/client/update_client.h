@@ -22,7 +22,6 @@
 #include "common/ini_access.h"
 #include "common/log_writer.h"
 #include "common/server_settings.h"
-#include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/file_system.h"
 #include "platform/file_version_reader.h"
@@ -47,7 +46,6 @@ struct ClientPorts {
   platform::SocketFactory& sockets;
   platform::FileSystem& files;
   const platform::FileVersionReader& versions;
-  const platform::Clock& clock;
   common::LogWriter& log;
   common::IniAccess& ini;
   protocol::SystemValues& system;

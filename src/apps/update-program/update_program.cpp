@@ -131,7 +131,7 @@ class UpdateProgram {
     if (run_->IsTollink()) context.swap_launcher = [this] { return self_.TollinkChange(); };
     presenter_.emplace(std::move(context));
     client_ = std::make_unique<UpdateClient>(
-        *run_, ClientPorts{loop_, sockets_, platform_.files, platform_.versions, platform_.clock, log_, ini_,
+        *run_, ClientPorts{loop_, sockets_, platform_.files, platform_.versions, log_, ini_,
                            system_values_, *presenter_, apply_, uploader_, closer_});
     // Applied files and uploads report on the window's log panel and file path.
     apply_.Attach(client_->Log(), [this](std::string_view text) { client_->SetFilePath(text); });

@@ -86,7 +86,7 @@ struct TestRun {
 
   ClientPorts ports() {
     return {loop,      other_sockets ? *other_sockets : sockets, drive.files, versions,
-            clock,     log,     ini,         system,
+            log,       ini,     system,
             presenter, real_apply ? *real_apply : apply, real_uploader ? *real_uploader : uploader, programs};
   }
 

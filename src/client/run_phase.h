@@ -6,6 +6,7 @@
 // with the phase as its parameter.
 #include <string_view>
 
+#include "client/run_request.h"
 #include "protocol/run_records.h"
 
 namespace morvalen::client {
@@ -46,7 +47,7 @@ struct PhaseSteps {
   std::string_view skip_log;      // its log line, before the program code
   std::string_view result_text;   // the step text of the result
   std::string_view result_log;    // its log line, before the program code
-  int result_request;             // the request that sends the result
+  RunRequest result_request;      // the request that sends the result
   // The continue codes that mean nothing was to be done (no failure).
   std::string_view nothing_to_do[3];
   // The report's labels of the result and the content.

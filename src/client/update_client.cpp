@@ -238,23 +238,16 @@ void UpdateClient::tmrProcessTimer() {
   in_tick_ = false;
 }
 
-int UpdateClient::WriteStreamProcess(int CheckResult) {
-  if (CheckResult == 0) return 0;
+int UpdateClient::WriteStreamProcess(RunRequest request) {
+  if (request == RunRequest::kNone) return 0;
   try {
-    switch (CheckResult) {
-      case -101: case -102: case -103: case -104: case -202: case -203: case -204:
-      case -301: case -900: case -901: case -902: case -903: {
-        protocol::RequestEnvironment env{ports_.files, ports_.system, log_port_};
-        if (protocol::CreateRequestMsg(run_, env, 0, CheckResult) == 1 && !run_.UpdateProcessStatus.SEND_FLAG)
-          socket_->IdTCPClientWriteBuffer();
-        return 1;
-      }
-      default:
-        return 1;
-    }
+    protocol::RequestEnvironment env{ports_.files, ports_.system, log_port_};
+    if (protocol::CreateRequestMsg(run_, env, 0, MessageNumber(request)) == 1 && !run_.UpdateProcessStatus.SEND_FLAG)
+      socket_->IdTCPClientWriteBuffer();
+    return 1;
   } catch (const std::exception& e) {
     ports_.log.LogFileWrite(0, "E1", "uClient.WriteStreamProcess",
-                            common::ExceptionText(e) + ", " + std::to_string(CheckResult), "-1");
+                            common::ExceptionText(e) + ", " + std::to_string(MessageNumber(request)), "-1");
     return 0;
   }
 }
@@ -293,25 +286,25 @@ void UpdateClient::ShowSkipped(std::string_view code, std::string_view text, std
   SetFilePath(std::string(code) + " - " + split + std::string(detail));
 }
 
-int UpdateClient::UpdateProcess(bool& TimerRedo) {
+RunRequest UpdateClient::UpdateProcess(bool& TimerRedo) {
   try {
     // 1. Connection.
     if (!socket_->Connected()) {
       if (!run_.ClientInfo.ConnectFail) {
         TimerRedo = true;
-        return 0;
+        return RunRequest::kNone;
       }
       ConnectFailure();
-      return -900;
+      return RunRequest::kConnectFailed;
     }
     // 2-4. Codes and programs.
-    if (const std::optional<int> failed = CheckIdentity()) return *failed;
+    if (const std::optional<RunRequest> failed = CheckIdentity()) return *failed;
     // 5. Update information.
     if (!run_.UpdateProcessStatus.R102_OK) return RequestUpdateInformation();
     return ProgramStep(TimerRedo);
   } catch (const std::exception& e) {
     ports_.log.LogFileWrite(0, "E1", kFuncUpdateProcess, common::ExceptionText(e), "-901");
-    return -901;
+    return RunRequest::kStepFailed;
   }
 }
 
@@ -325,7 +318,7 @@ struct IdentityCheck {
   bool ok;
   std::string_view subject;      // UTF-8
   std::string_view failed_word;  // UTF-8
-  int failed_request;
+  RunRequest failed_request;
   protocol::LogResult failed_result;
   std::string_view log_name;
   std::string shown, logged;
@@ -335,17 +328,17 @@ struct IdentityCheck {
 
 // Steps 2 to 4, each passed once: the update code, the device code and the
 // programs to update. The request of a failed check.
-std::optional<int> UpdateClient::CheckIdentity() {
+std::optional<RunRequest> UpdateClient::CheckIdentity() {
   protocol::TUpdateProcessStatus& status = run_.UpdateProcessStatus;
   const common::UpdateConfig& config = run_.config;
   const common::TUpdateDefaultInfo& info = config.UpdateDefaultInfo;
   const std::string count = std::to_string(config.ProgramCount);
   const IdentityCheck checks[] = {
-      {2, status.R100_OK, info.UPDATE_CODE.size() == 10, "업데이트 코드", "진행불가", -902, protocol::LogResult{"-902"},
+      {2, status.R100_OK, info.UPDATE_CODE.size() == 10, "업데이트 코드", "진행불가", RunRequest::kNoUpdateCode, protocol::LogResult{"-902"},
        "Update Code Check", info.UPDATE_CODE, info.UPDATE_CODE},
-      {3, status.R101_OK, info.DEVICE_CODE.size() == 10, "관리 코드", "코드요청", -101, protocol::LogResult{"-101"},
+      {3, status.R101_OK, info.DEVICE_CODE.size() == 10, "관리 코드", "코드요청", RunRequest::kDeviceCode, protocol::LogResult{"-101"},
        "Device Code Check", info.DEVICE_CODE, info.DEVICE_CODE},
-      {4, status.PROGRAM_CHECK, config.ProgramCount != 0, "업데이트 프로그램", "설정필요", -903,
+      {4, status.PROGRAM_CHECK, config.ProgramCount != 0, "업데이트 프로그램", "설정필요", RunRequest::kNoPrograms,
        protocol::LogResult{"-903"}, "Update Program Count", count + "EA", count},
   };
   for (const IdentityCheck& check : checks) {
@@ -363,7 +356,7 @@ std::optional<int> UpdateClient::CheckIdentity() {
 }
 
 // Step 5: the next program's information is asked for.
-int UpdateClient::RequestUpdateInformation() {
+RunRequest UpdateClient::RequestUpdateInformation() {
   common::UpdateConfig& config = run_.config;
   common::TUpdateDefaultInfo& info = config.UpdateDefaultInfo;
   run_.UpdateProcessStatus.R102_OK = true;
@@ -376,12 +369,12 @@ int UpdateClient::RequestUpdateInformation() {
   if (auto version = ports_.versions.Read(config.CurProgramPath)) config.CurProgramVersion = version->ToString();
   ProcStepDisplay(5, Ansi("업데이트 정보 요청  ") + Quoted(ProgramDisplayName()));
   StepLog(5, "L1", protocol::kLogOk, "] - Request Update Infomation(" + info.PROGRAM_CODE + ")");
-  return -102;
+  return RunRequest::kUpdateInformation;
 }
 
 // Steps 6 to 14 of the current program: its update, its script and, after
 // the last program, the end of communication.
-int UpdateClient::ProgramStep(bool& TimerRedo) {
+RunRequest UpdateClient::ProgramStep(bool& TimerRedo) {
   protocol::TUpdateProcessStatus& status = run_.UpdateProcessStatus;
   protocol::TUpdateResultStatus& slot = CurrentResult();
   const bool tollink = run_.IsTollink();
@@ -389,11 +382,11 @@ int UpdateClient::ProgramStep(bool& TimerRedo) {
   const std::string& code = run_.UpdateDefaultInfo().PROGRAM_CODE;
   // 6. Update progress.
   if (!status.R103_OK) {
-    if (const std::optional<int> request = RequestUpdateProgress(name)) return *request;
+    if (const std::optional<RunRequest> request = RequestUpdateProgress(name)) return *request;
   }
   // 7-8. Download still running; update result.
-  if (const std::optional<int> next = FinishPhase(RunPhase::kUpdate, status.R104_OK, name, TimerRedo)) {
-    if (*next != 0 && tollink) {
+  if (const std::optional<RunRequest> next = FinishPhase(RunPhase::kUpdate, status.R104_OK, name, TimerRedo)) {
+    if (*next != RunRequest::kNone && tollink) {
       // The launcher applies no scripts: the script phase counts as done.
       status.R202_OK = status.R203_OK = status.R204_OK = true;
       slot.ScriptComplete = true;
@@ -405,7 +398,7 @@ int UpdateClient::ProgramStep(bool& TimerRedo) {
     status.R202_OK = true;
     ProcStepDisplay(9, Ansi("스크립트 정보 요청  ") + name);
     StepLog(9, "L1", protocol::kLogOk, "] - Request Script Infomation(" + code + ")");
-    return -202;
+    return RunRequest::kScriptInformation;
   }
   // 10. Script progress.
   if (!status.R203_OK) {
@@ -413,26 +406,26 @@ int UpdateClient::ProgramStep(bool& TimerRedo) {
     slot.ScriptOn = true;
     ProcStepDisplay(10, Ansi("스크립트 진행 요청  ") + name);
     StepLog(10, "L1", protocol::kLogOk, "] - Request Script Progress(" + code + ")");
-    return -203;
+    return RunRequest::kScriptProgress;
   }
   // 11-12. Script download still running; script result.
-  if (const std::optional<int> next = FinishPhase(RunPhase::kScript, status.R204_OK, name, TimerRedo)) return *next;
+  if (const std::optional<RunRequest> next = FinishPhase(RunPhase::kScript, status.R204_OK, name, TimerRedo)) return *next;
   // 13. End of communication.
   if (!status.R301_OK) {
     status.R301_OK = true;
     ProcStepDisplay(13, tollink ? Ansi("업데이트 연결 확인") : Ansi("업데이트 통신 완료"));
     StepLog(13, "L1", protocol::kLogOk, "] - Update Process End");
-    return -301;
+    return RunRequest::kEndOfCommunication;
   }
   // 14. Waiting for the final confirmation.
   TimerRedo = true;
-  return 0;
+  return RunRequest::kNone;
 }
 
 // Step 6: the download is asked for, once the user allowed a running
 // program to be ended; declined, the update phase ends without it (and the
 // run goes on: nothing).
-std::optional<int> UpdateClient::RequestUpdateProgress(const std::string& name) {
+std::optional<RunRequest> UpdateClient::RequestUpdateProgress(const std::string& name) {
   protocol::TUpdateProcessStatus& status = run_.UpdateProcessStatus;
   common::UpdateConfig& config = run_.config;
   protocol::TUpdateResultStatus& slot = CurrentResult();
@@ -443,7 +436,7 @@ std::optional<int> UpdateClient::RequestUpdateProgress(const std::string& name) 
       ports_.presenter.ShowNormal();
     const int answer = StartUpdateMsg(config.ProgramPos);
     // The end of the connection has enabled the timer: its tick ends the run.
-    if (answer == kConnectionEndedWhileAsking) return 0;
+    if (answer == kConnectionEndedWhileAsking) return RunRequest::kNone;
     declined = answer == 2;
   }
   status.R103_OK = true;
@@ -457,19 +450,19 @@ std::optional<int> UpdateClient::RequestUpdateProgress(const std::string& name) 
   slot.UpdateOn = true;
   ProcStepDisplay(6, Ansi("업데이트 진행 요청  ") + name);
   StepLog(6, "L1", protocol::kLogOk, "] - Request Update Progress(" + run_.UpdateDefaultInfo().PROGRAM_CODE + ")");
-  return -103;
+  return RunRequest::kUpdateProgress;
 }
 
-// The end of a phase: while its data block is still coming, 0 and the
+// The end of a phase: while its data block is still coming, nothing and the
 // timer again; then, once, the request of its result (shown and logged,
 // after the reason when the phase ended without a download). Nothing when
 // the result has been sent.
-std::optional<int> UpdateClient::FinishPhase(RunPhase phase, bool& result_sent, const std::string& name,
+std::optional<RunRequest> UpdateClient::FinishPhase(RunPhase phase, bool& result_sent, const std::string& name,
                                              bool& TimerRedo) {
   const PhaseFields fields = FieldsOf(CurrentResult(), phase);
   if (!fields.complete() && !fields.carried_on()) {
     TimerRedo = true;
-    return 0;
+    return RunRequest::kNone;
   }
   if (result_sent) return std::nullopt;
   const PhaseSteps& steps = StepsOf(phase);

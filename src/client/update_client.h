@@ -19,6 +19,7 @@
 #include "client/client_socket.h"
 #include "client/run_phase.h"
 #include "client/run_presenter.h"
+#include "client/run_request.h"
 #include "common/ini_access.h"
 #include "common/log_writer.h"
 #include "common/server_settings.h"
@@ -78,8 +79,9 @@ class UpdateClient final : public SocketWindow {
 
   void tmrCheckTimer();
   void tmrProcessTimer();
-  int UpdateProcess(bool& TimerRedo);
-  int WriteStreamProcess(int CheckResult);
+  RunRequest UpdateProcess(bool& TimerRedo);
+  // Builds and sends the request; 0 for none, 1 otherwise (0 after an error).
+  int WriteStreamProcess(RunRequest request);
   // 1 (the program ended when it was running), 2 (declined), 0 (an
   // error), or kConnectionEndedWhileAsking: nothing was ended.
   int StartUpdateMsg(int Idx);
@@ -126,11 +128,11 @@ class UpdateClient final : public SocketWindow {
   void HandleA104();
   void SetExecuteDelay(std::string_view key, std::string_view label, std::int64_t& current, std::int64_t wanted);
   protocol::TUpdateResultStatus& CurrentResult();
-  std::optional<int> CheckIdentity();
-  int RequestUpdateInformation();
-  int ProgramStep(bool& TimerRedo);
-  std::optional<int> RequestUpdateProgress(const std::string& name);
-  std::optional<int> FinishPhase(RunPhase phase, bool& result_sent, const std::string& name, bool& TimerRedo);
+  std::optional<RunRequest> CheckIdentity();
+  RunRequest RequestUpdateInformation();
+  RunRequest ProgramStep(bool& TimerRedo);
+  std::optional<RunRequest> RequestUpdateProgress(const std::string& name);
+  std::optional<RunRequest> FinishPhase(RunPhase phase, bool& result_sent, const std::string& name, bool& TimerRedo);
 
   class ClientLog final : public protocol::LogPort {
    public:

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "client/block_receiver.h"
 #include "client/run_text.h"
 #include "common/exception_text.h"
 #include "common/text_rules.h"
@@ -20,6 +21,12 @@ constexpr std::string_view kFuncWriteBuffer = "dSocket.IdTCPClientWriteBuffer";
 constexpr std::string_view kFuncWriteFile = "dSocket.IdTCPClientWriteFile";
 constexpr std::string_view kFuncBufferClear = "dSocket.IdTCPClientBufferClear";
 constexpr std::string_view kFuncReConnect = "dSocket.tmrReConnectTimer";
+constexpr std::string_view kFuncRun = "dSocket.IdThreadComponentRun";
+constexpr std::int64_t kReceiveHandle = 1;
+
+// Below the answer limit, a waiting read looks this often whether a request
+// has been written meanwhile and whether the thread is to stop.
+constexpr std::chrono::milliseconds kResponseWaitSlice{500};
 
 std::string Field(const protocol::TRequest_Buffer& buffer, std::string_view name) {
   const protocol::FieldLayout& field = protocol::RequestField(name);
@@ -44,17 +51,6 @@ bool IsNumericAddress(std::string_view host) {
   return parts == 4;
 }
 
-// The step text's word for it (UTF-8).
-std::string_view RunBreakText(RunBreak why) {
-  switch (why) {
-    case RunBreak::kConnectionLost: return "서버 연결 끊김";
-    case RunBreak::kBlockStalled: return "다운로드 중단";
-    case RunBreak::kNoAnswer: return "서버 응답 없음";
-    case RunBreak::kBrokenBlock: return "다운로드 데이터 오류";
-  }
-  return "서버 연결 끊김";
-}
-
 }  // namespace
 
 std::int64_t SteadyMilliseconds() {
@@ -66,16 +62,6 @@ ServerWaitLimits ServerWaitLimitsFor(std::int64_t connect_timeout_ms) {
   const std::chrono::milliseconds ten_times{10 * std::clamp<std::int64_t>(connect_timeout_ms, 0, INT32_MAX)};
   const std::chrono::milliseconds limit = std::max(kServerWaitFloor, ten_times);
   return {limit, limit};
-}
-
-std::string_view RunBreakName(RunBreak why) {
-  switch (why) {
-    case RunBreak::kConnectionLost: return "Connection Lost";
-    case RunBreak::kBlockStalled: return "Block Stalled";
-    case RunBreak::kNoAnswer: return "No Answer";
-    case RunBreak::kBrokenBlock: return "Broken Block";
-  }
-  return "Connection Lost";
 }
 
 // The connection as the upload writes to it.
@@ -107,9 +93,10 @@ int AnnouncementOnlyUploader::IdTCPClientWriteFile(std::string_view GetFileCode,
 }
 
 TdmClientSocket::TdmClientSocket(protocol::UpdateRun& run, platform::SocketFactory& sockets, platform::EventLoop& loop,
-                                 SocketWindow& window, common::LogWriter& log_writer, protocol::LogPort& file_log,
-                                 FileUploader& uploader, ConnectionOptions options)
-    : run_(run), sockets_(sockets), loop_(loop), window_(window), log_writer_(log_writer), file_log_(file_log),
+                                 SocketWindow& window, ApplyPort& apply, common::LogWriter& log_writer,
+                                 protocol::LogPort& file_log, FileUploader& uploader, ConnectionOptions options)
+    : run_(run), sockets_(sockets), loop_(loop), window_(window), apply_(apply), log_writer_(log_writer),
+      file_log_(file_log),
       uploader_(uploader), options_(options) {
   tmrReConnect_ = loop_.CreateTimer([this] { tmrReConnectTimer(); });
   tmrReConnect_->SetInterval(std::chrono::milliseconds(2000));
@@ -127,7 +114,7 @@ void TdmClientSocket::Shutdown() {
 }
 
 ServerWaitLimits TdmClientSocket::WaitLimits() const {
-  ServerWaitLimits limits = ServerWaitLimitsFor(run_.ClientInfo.ConnectTimeOut);
+  ServerWaitLimits limits = ServerWaitLimitsFor(server_.ConnectTimeOut);
   if (options_.answer_limit.count() > 0) limits.answer = options_.answer_limit;
   if (options_.block_stall_limit.count() > 0) limits.block_stall = options_.block_stall_limit;
   return limits;
@@ -140,14 +127,7 @@ void TdmClientSocket::AwaitAnswer() {
 
 int TdmClientSocket::IdTCPClientLogWrite(std::int64_t SocketHandle, std::string_view LogType, std::string_view FuncName,
                                          protocol::LogResult ResultCode, std::string_view LogMsg, bool LogWrite) {
-  try {
-    window_.LogWriteDisplay(SocketHandle, LogType, FuncName, ResultCode, LogMsg, LogWrite);
-    return 1;
-  } catch (const std::exception& e) {
-    file_log_.LogFileWrite(SocketHandle, "E1", "dSocket.IdTCPClientLogWrite", common::ExceptionText(e),
-                           protocol::kLogFail);
-    return 0;
-  }
+  return DisplayLog(window_, file_log_, SocketHandle, LogType, FuncName, ResultCode, LogMsg, LogWrite);
 }
 
 int TdmClientSocket::LogFrame(std::int64_t SocketHandle, std::string_view FuncName, std::string_view direction,
@@ -172,13 +152,14 @@ int TdmClientSocket::IdTCPClientConnect() {
     if (connected_) Disconnect();
     info.ReConnectCount = run_.IsTollink() ? 20 : 5;
     info.Connected = false;
-    tmrReConnect_->SetInterval(std::chrono::milliseconds(std::max<std::int64_t>(info.ConnectTimeOut, 0) + 500));
+    tmrReConnect_->SetInterval(std::chrono::milliseconds(std::max<std::int64_t>(server_.ConnectTimeOut, 0) + 500));
     JoinReceiveThread();  // the thread of an earlier connection, ended with it
     socket_ = sockets_.CreateSocket();
     reader_.Attach(nullptr);
-    if (!IsNumericAddress(info.Addr)) IdTCPClientStatus(Status::kResolving, "Resolving hostname " + info.Addr + ".");
-    IdTCPClientStatus(Status::kConnecting, "Connecting to " + info.Addr + ".");
-    if (socket_->Connect(info.Addr, info.Port, platform::ConnectWait(info.ConnectTimeOut))) {
+    const std::string& addr = server_.Addr;
+    if (!IsNumericAddress(addr)) IdTCPClientStatus(Status::kResolving, "Resolving hostname " + addr + ".");
+    IdTCPClientStatus(Status::kConnecting, "Connecting to " + addr + ".");
+    if (socket_->Connect(addr, server_.Port, platform::ConnectWait(server_.ConnectTimeOut))) {
       reader_.Attach(socket_.get());
       connected_ = true;
       IdTCPClientStatus(Status::kConnected, "Connected.");
@@ -409,6 +390,81 @@ void TdmClientSocket::ConnectionEnded(RunBreak why, const std::string& detail) {
   if (fails_now) window_.EnableProcessTimer();
 }
 
+// ---- receiving ---------------------------------------------------------------
+
+std::optional<std::string> TdmClientSocket::ReadResponseLine() {
+  for (;;) {
+    if (receive_stop_ || !connected_) return std::nullopt;
+    std::chrono::milliseconds wait = kResponseWaitSlice;
+    if (const std::int64_t due = answer_due_; due != 0) {
+      const std::int64_t left = due - SteadyMilliseconds();
+      if (left <= 0) throw RunBroken(RunBreak::kNoAnswer, awaited_ + ", Waited " + Milliseconds(WaitLimits().answer));
+      wait = std::min(wait, std::chrono::milliseconds(left));
+    }
+    try {
+      return reader_.ReadLn(wait);
+    } catch (const ReadTimedOut&) {
+      continue;
+    } catch (const ConnectionClosed& e) {
+      if (receive_stop_) return std::nullopt;
+      throw RunBroken(RunBreak::kConnectionLost, e.what());
+    } catch (const LineTooLong&) {
+      throw RunBroken(RunBreak::kBrokenBlock, "A Line Longer Than " + Bytes(kMaxLineBytes));
+    }
+  }
+}
+
+// Every way a step can fail ends the run: a block left half read cannot be
+// told apart from the answers that follow it, and a server that closes,
+// stalls or does not answer will not go on either.
+void TdmClientSocket::ReceiveStep() {
+  if (!connected_) return;
+  std::string line;
+  try {
+    std::optional<std::string> read = ReadResponseLine();
+    if (!read) return;
+    line = std::move(*read);
+  } catch (const RunBroken& broken) {
+    BreakRun(broken.why(), broken.what());
+    return;
+  }
+  protocol::TUpdateProcessStatus& status = run_.UpdateProcessStatus;
+  status.RECV_FLAG = true;
+  status.RECV_CODE = line.size() > 1 ? line.substr(1, 4) : std::string();
+  try {
+    HandleLine(line);
+  } catch (const RunBroken& broken) {
+    BreakRun(broken.why(), broken.what());
+  } catch (const std::exception& e) {
+    if (connected_)
+      IdTCPClientLogWrite(kReceiveHandle, "E1", kFuncRun, protocol::kLogFail,
+                          common::ExceptionText(e) + ", " + common::EchoedServerText(line), true);
+    BreakRun(RunBreak::kBrokenBlock, common::ExceptionText(e, ""));
+  }
+}
+
+void TdmClientSocket::HandleLine(const std::string& line) {
+  LogFrame(kReceiveHandle, kFuncRun, "Recv", line);
+  const std::string& code = run_.UpdateProcessStatus.RECV_CODE;
+  if (code != "A103" && code != "A203") {
+    window_.ReadStreamProcess(line);
+    return;
+  }
+  ReceiveBlock(line);
+  IdTCPClientBufferClear();
+  window_.EnableProcessTimer();
+}
+
+void TdmClientSocket::ReceiveBlock(const std::string& line) {
+  BlockReceiver block(run_, reader_, window_, apply_, log_writer_, file_log_, WaitLimits().block_stall);
+  if (run_.UpdateProcessStatus.RECV_CODE == "A103") {
+    block.UpdateBlock(line);
+  } else {
+    block.ScriptBlock(line);
+  }
+  block.CheckNothingFollows();
+}
+
 // Without a thread of its own (receive_thread off) the caller runs the
 // receive steps, which read only while receive_stop_ is down.
 void TdmClientSocket::StartReceiveThread() {
@@ -430,7 +486,7 @@ void TdmClientSocket::JoinReceiveThread() {
 
 void TdmClientSocket::ReceiveThreadMain() {
   try {
-    while (!receive_stop_ && connected_) IdThreadComponentRun();
+    while (!receive_stop_ && connected_) ReceiveStep();
   } catch (...) {
     // A step reports its own failures; nothing may leave the thread.
   }

@@ -2,9 +2,9 @@
 // TdmClientSocket: the one connection of Tollex and Tollink to the update
 // server. It connects with a time-out and retries on a timer, raises the
 // status events and their log lines, runs the receive thread (one receive
-// step after another: response lines, the file blocks after A103 and the
-// script blocks after A203), writes request telegrams and resets the
-// telegram buffers. Its state is the TClientInfo record of the run.
+// step after another: response lines, and through BlockReceiver the file
+// blocks after A103 and the script blocks after A203), writes request
+// telegrams and resets the telegram buffers. Its state is the TClientInfo record of the run.
 //
 // Threads: connecting, the retry timer, writing and the status events of
 // connecting run on the main thread; receive steps run on the receive
@@ -20,9 +20,11 @@
 #include <thread>
 
 #include "client/apply_port.h"
-#include "client/run_presenter.h"
+#include "client/run_break.h"
 #include "client/socket_reader.h"
+#include "client/socket_window.h"
 #include "common/log_writer.h"
+#include "common/server_settings.h"
 #include "platform/event_loop.h"
 #include "platform/tcp_socket.h"
 #include "protocol/log_port.h"
@@ -30,43 +32,6 @@
 
 namespace morvalen::client {
 
-// What the connection asks of the main window (frmClient). The receive
-// thread calls ReadStreamProcess, ReadFileProcess and ReadIniProcess directly
-// (they hand their own window changes over); the display operations below
-// marshal themselves to the main thread and return when they are done.
-class SocketWindow {
- public:
-  virtual ~SocketWindow() = default;
-  virtual int ProcStepDisplay(int Index, std::string_view ProcStr) = 0;
-  virtual int LogWriteDisplay(std::int64_t SocketHandle, std::string_view LogType, std::string_view FuncName,
-                              protocol::LogResult ResultCode, std::string_view LogMsg, bool LogWrite) = 0;
-  // As LogWriteDisplay with the log file written, for a line of the wire:
-  // its STX and ETX reach the file raw (common::FrameMessage).
-  virtual int LogFrameDisplay(std::int64_t SocketHandle, std::string_view LogType, std::string_view FuncName,
-                              protocol::LogResult ResultCode, const common::FrameMessage& LogMsg) = 0;
-  virtual int ReadStreamProcess(std::string_view ReadStream) = 0;
-  virtual std::unique_ptr<IncomingFile> CreateNewFile(std::string_view ProcType, std::string_view FilePath,
-                                                      std::int64_t FileSize) = 0;
-  virtual int ReadFileProcess(std::string_view ProcType, IncomingFile* ReadStream, std::string_view FilePath,
-                              std::int64_t FileSize, std::int64_t FileSizeALL, bool OCXReg) = 0;
-  virtual int ReadIniProcess(std::string_view FilePath, std::string_view FieldGroup, std::string_view FieldName,
-                             std::string_view FieldValue) = 0;
-  // The files of a data block go in together (ApplyPort).
-  virtual void BeginBlock() = 0;
-  virtual bool EndBlock(bool whole) = 0;
-  // Enables tmrProcess when it is not enabled.
-  virtual void EnableProcessTimer() = 0;
-  // Progress display: each call is one change on the main thread.
-  virtual void SetProgress(ProgressBarId bar, std::int64_t max, std::int64_t position) = 0;
-  virtual void SetProgressPosition(ProgressBarId bar, std::int64_t position) = 0;
-  // Runs `change` on the main thread with the bars' current maxima and positions.
-  struct Bars {
-    std::int64_t all_max = 0, all_position = 0, now_max = 0, now_position = 0;
-  };
-  virtual void WithBars(const std::function<void(const Bars&)>& change) = 0;
-  virtual void SetLabel(ProgressLabel label, std::string_view text) = 0;
-  virtual void SetFilePath(std::string_view text) = 0;
-};
 
 // How long the server may keep the run waiting: for the answer to a request
 // (from the request written until its answer has been handled) and, inside
@@ -82,16 +47,6 @@ struct ServerWaitLimits {
 };
 ServerWaitLimits ServerWaitLimitsFor(std::int64_t connect_timeout_ms);
 
-// Why the connection of a run ended before the run did. Each ends the run as
-// a failed connection does (UpdateProcess: -900); the log says which.
-enum class RunBreak {
-  kConnectionLost,  // the server closed the connection, or it failed
-  kBlockStalled,    // no bytes of a file or script block within the stall limit
-  kNoAnswer,        // a request not answered within the answer limit
-  kBrokenBlock,     // a block that cannot be read on: a bad size line, bytes beyond it
-};
-// "Connection Lost", "Block Stalled", "No Answer", "Broken Block".
-std::string_view RunBreakName(RunBreak why);
 
 struct ConnectionOptions {
   // Start the receive thread when connected. Off for tests that run the
@@ -105,13 +60,16 @@ struct ConnectionOptions {
 class TdmClientSocket {
  public:
   TdmClientSocket(protocol::UpdateRun& run, platform::SocketFactory& sockets, platform::EventLoop& loop,
-                  SocketWindow& window, common::LogWriter& log_writer, protocol::LogPort& file_log,
+                  SocketWindow& window, ApplyPort& apply, common::LogWriter& log_writer, protocol::LogPort& file_log,
                   FileUploader& uploader,
                   ConnectionOptions options = {});
   ~TdmClientSocket();
   TdmClientSocket(const TdmClientSocket&) = delete;
   TdmClientSocket& operator=(const TdmClientSocket&) = delete;
 
+  // Where the connection goes: the server settings as loaded. Main thread,
+  // before the first attempt.
+  void UseServer(const common::ServerSettings& server) { server_ = server; }
   // One connection attempt: 1 when connected afterwards, else 0 (and the
   // retry timer armed). Main thread.
   int IdTCPClientConnect();
@@ -133,13 +91,10 @@ class TdmClientSocket {
   // The retry timer's event.
   void tmrReConnectTimer();
 
-  // One receive step (IdThreadComponentRun). The receive thread runs it
-  // again and again; tests without the thread call it themselves.
-  void IdThreadComponentRun();
-  // Work events of the exact reads (only while RECV_CODE is A103 or A203).
-  void IdTCPClientWorkBegin(std::int64_t AWorkCountMax);
-  void IdTCPClientWork(std::int64_t AWorkCount);
-  void IdTCPClientWorkEnd();
+  // One receive step: a response line, and the block that follows it. The
+  // receive thread runs it again and again; tests without the thread call it
+  // themselves.
+  void ReceiveStep();
 
   // The TCP client's own view: a connection is up. Any thread.
   bool Connected() const { return connected_; }
@@ -178,21 +133,9 @@ class TdmClientSocket {
   // Throws RunBroken when no answer came in time or the line cannot be read.
   std::optional<std::string> ReadResponseLine();
 
-  // Receive loop parts.
-  void UpdateTransfer(const std::string& line);
-  void ScriptTransfer(const std::string& line);
-  struct ItemTotals;
-  void ReceiveFileItem(int k, std::int64_t announced, std::int64_t total, std::string_view proc_type,
-                       const std::string& path, bool ocx_reg, ItemTotals& totals, bool script);
-  std::string ReadBlockLine();
-  std::int64_t ReadSizeLine();
-  void ReadBlockData(std::uint64_t count, const SocketReader::Consumer& consume);
-  // Throws RunBroken when bytes follow a block that has been read in full.
-  void CheckNothingFollows();
-  void ItemLog(std::string_view label, int k, std::string_view text);
-  void ReceiveLog(std::string_view log_type, protocol::LogResult result, std::string_view message);
-  std::string StepName() const;
-  void ShowAllSize(std::int64_t total, std::int64_t max);
+  // A response line has come: handled, and after A103 or A203 its block read.
+  void HandleLine(const std::string& line);
+  void ReceiveBlock(const std::string& line);
 
   // Writing. Both give up after the stall limit; false when the bytes did
   // not all leave, with the reason in send_failure_.
@@ -205,10 +148,12 @@ class TdmClientSocket {
   platform::SocketFactory& sockets_;
   platform::EventLoop& loop_;
   SocketWindow& window_;
+  ApplyPort& apply_;  // for the data blocks
   common::LogWriter& log_writer_;  // for DecodeString
   protocol::LogPort& file_log_;
   FileUploader& uploader_;
   const ConnectionOptions options_;
+  common::ServerSettings server_;
 
   std::unique_ptr<platform::Timer> tmrReConnect_;
   int NowConnectCount_ = 0;

@@ -7,6 +7,7 @@
 #include "common/program_arguments.h"
 #include "common/text_rules.h"
 #include "platform/text_codec.h"
+#include "protocol/log_port.h"
 
 namespace morvalen::client {
 namespace {
@@ -19,20 +20,6 @@ std::string TwoDigits(int value) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d", value);
   return text;
-}
-
-std::string ReplaceLineBreaks(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, 2, "\r\n") == 0) {
-      out += ' ';
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -48,6 +35,13 @@ std::string StepText(int index, std::string_view text) {
   // A negative number keeps its sign before the bracket, as the number format puts it.
   std::string number = index < 0 ? "-[" + TwoDigits(-index) + "]" : "[" + TwoDigits(index) + "]";
   return "  " + number + " " + std::string(text);
+}
+
+std::optional<std::string> LogPanelLine(std::int64_t socket_handle, std::string_view log_type,
+                                        const platform::LocalDateTime& now, std::string_view message) {
+  if (log_type == "L5") return std::nullopt;
+  return std::string(socket_handle != 0 ? "[SERVER] " : "[CLIENT] ") + TwoDigits(now.hour) + ":" +
+         TwoDigits(now.minute) + ":" + TwoDigits(now.second) + "  " + std::string(message);
 }
 
 std::string PercentText(std::int64_t position, std::int64_t max) {
@@ -94,16 +88,18 @@ int MainWindowPresenter::ProcStepDisplay(int index, std::string_view proc_str) {
   return 0;
 }
 
+void MainWindowPresenter::ShowLogLine(std::int64_t socket_handle, std::string_view log_type,
+                                      std::string_view message) {
+  if (std::optional<std::string> line = LogPanelLine(socket_handle, log_type, ctx_.clock.LocalNow(), message))
+    view_.AppendLogLine(*line);
+}
+
 int MainWindowPresenter::LogWriteDisplay(std::int64_t socket_handle, std::string_view log_type,
                                          std::string_view func_name, std::string_view result_code,
                                          std::string_view log_msg, bool log_write) {
   try {
-    const std::string message = ReplaceLineBreaks(log_msg);
-    if (log_type != "L5") {
-      const platform::LocalDateTime now = ctx_.clock.LocalNow();
-      view_.AppendLogLine(std::string(socket_handle != 0 ? "[SERVER] " : "[CLIENT] ") + TwoDigits(now.hour) + ":" +
-                          TwoDigits(now.minute) + ":" + TwoDigits(now.second) + "  " + message);
-    }
+    const std::string message = protocol::DisplayMessage(log_msg);
+    ShowLogLine(socket_handle, log_type, message);
     if (log_write) ctx_.log.LogFileWrite(socket_handle, log_type, func_name, message, result_code);
     return 1;
   } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 // boxes. The update run talks to the window only through this class.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,11 @@ std::string MainWindowCaption(common::ProgramVariant variant, std::string_view v
                               std::string_view title_suffix);
 // "  [07] text": two blanks, the step number as two or more digits in brackets, a blank.
 std::string StepText(int index, std::string_view text);
+// The log panel's line: "[SERVER] " (a line of the connection's socket) or
+// "[CLIENT] ", the time "hh:mm:ss", two blanks and the message; none for a
+// line of type "L5".
+std::optional<std::string> LogPanelLine(std::int64_t socket_handle, std::string_view log_type,
+                                        const platform::LocalDateTime& now, std::string_view message);
 // Rounded percentage with "%" ("33%"); empty when max is 0, the label then stays as it is.
 std::string PercentText(std::int64_t position, std::int64_t max);
 // True when the window starts hidden and minimised: a long start delay or start execution.
@@ -63,6 +69,8 @@ class MainWindowPresenter final : public MainWindowEvents {
 
   // ProcStepDisplay: result 0.
   int ProcStepDisplay(int index, std::string_view proc_str);
+  // A log line on the log panel, at the clock's time (LogPanelLine).
+  void ShowLogLine(std::int64_t socket_handle, std::string_view log_type, std::string_view message);
   // LogWriteDisplay: the line on screen unless "L5", and in the log file when
   // log_write is set. Result 1, or 0 after a caught exception.
   int LogWriteDisplay(std::int64_t socket_handle, std::string_view log_type, std::string_view func_name,

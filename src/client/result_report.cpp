@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "client/run_phase.h"
 #include "client/run_text.h"
 #include "client/update_client.h"
 #include "common/text_rules.h"
@@ -33,63 +34,59 @@ std::string Head(int code, std::string_view name) {
   return Ansi("프로그램 구분 : [") + TwoDigits(code) + "] " + common::Trim(name) + kBlanks;
 }
 
+struct PhaseLines {
+  std::string result, content;
+};
+
+// The result and content lines of a phase: a communication error, a phase
+// ended without a download, a failed item, or `done` when it went well.
+// `failed` is set when the phase failed.
+PhaseLines DescribePhase(const protocol::TUpdateResultStatus& slot, RunPhase phase, std::string_view done,
+                         bool& failed) {
+  const PhaseFields fields = FieldsOf(slot, phase);
+  const PhaseSteps& steps = StepsOf(phase);
+  const std::string label = Ansi(steps.report_result);
+  const std::string what = Ansi(steps.report_content);
+  if (slot.UpdateError) {
+    failed = true;
+    return {label + Ansi("통신오류") + kBlanks, what + Split(slot.UpdateErrorMsg) + kBlanks};
+  }
+  if (fields.carried_on()) {
+    const auto& quiet = steps.nothing_to_do;
+    std::string result;
+    if (IsNothingToDo(fields.continue_code(), quiet[0], quiet[1], quiet[2])) {
+      result = label + Ansi("진행사항 없음") + kBlanks;
+    } else {
+      failed = true;
+      result = label + Ansi("진행불가") + kBlanks;
+    }
+    return {result, what + ContinueDetail(fields.continue_msg(), failed) + kBlanks};
+  }
+  if (fields.size_error()) {
+    failed = true;
+    return {label + Ansi("다운로드 에러") + kBlanks, what + Split(fields.size_error_msg()) + kBlanks};
+  }
+  return {label + Ansi("정상완료") + kBlanks, what + std::string(done)};
+}
+
 void AddUpdateBlock(const protocol::UpdateRun& run, int code, const std::string& reg, ResultReport& report) {
   const protocol::TUpdateResultStatus& slot = run.UpdateResultStatus[static_cast<std::size_t>(code)];
   const protocol::TUpdateListInfo& info = run.UpdateListInfo[static_cast<std::size_t>(code)];
-  std::string result, content;
-  const std::string label = Ansi("업데이트 결과 : ");
-  const std::string what = Ansi("업데이트 내용 : ");
-  if (slot.UpdateError) {
-    report.update_failed = true;
-    result = label + Ansi("통신오류") + kBlanks;
-    content = what + Split(slot.UpdateErrorMsg) + kBlanks;
-  } else if (slot.UpdateContinue) {
-    if (IsNothingToDo(slot.UpdateContinueCode, "SW127", "SW128", "SW129")) {
-      result = label + Ansi("진행사항 없음") + kBlanks;
-    } else {
-      report.update_failed = true;
-      result = label + Ansi("진행불가") + kBlanks;
-    }
-    content = what + ContinueDetail(slot.UpdateContinueMsg, report.update_failed) + kBlanks;
-  } else if (slot.UpdateSizeError) {
-    report.update_failed = true;
-    result = label + Ansi("다운로드 에러") + kBlanks;
-    content = what + Split(slot.UpdateSizeErrorMsg) + kBlanks;
-  } else {
-    result = label + Ansi("정상완료") + kBlanks;
-    content = what + info.UPDATE_LOCAL_VERS + " -> " + info.UPDATE_SERVER_VERS + kBlanks;
-  }
-  report.text += Head(code, info.UPDATE_MAIN_NAME) + kBreak + result + kBreak + content + kBreak;
+  const PhaseLines lines = DescribePhase(slot, RunPhase::kUpdate,
+                                         info.UPDATE_LOCAL_VERS + " -> " + info.UPDATE_SERVER_VERS + kBlanks,
+                                         report.update_failed);
+  report.text += Head(code, info.UPDATE_MAIN_NAME) + kBreak + lines.result + kBreak + lines.content + kBreak;
   if (!slot.ScriptOn) report.text += reg + kBreak + kBreak;
   report.shown = true;
 }
 
 void AddScriptBlock(const protocol::UpdateRun& run, int code, const std::string& reg, ResultReport& report) {
   const protocol::TUpdateResultStatus& slot = run.UpdateResultStatus[static_cast<std::size_t>(code)];
-  std::string result, content;
-  const std::string label = Ansi("스크립트 결과 : ");
-  const std::string what = Ansi("스크립트 내용 : ");
-  if (slot.UpdateError) {
-    report.script_failed = true;
-    result = label + Ansi("통신오류") + kBlanks;
-    content = what + Split(slot.UpdateErrorMsg) + kBlanks;
-  } else if (slot.ScriptContinue) {
-    if (IsNothingToDo(slot.ScriptContinueCode, "SW224", "SW225", "SW226")) {
-      result = label + Ansi("진행사항 없음") + kBlanks;
-    } else {
-      report.script_failed = true;
-      result = label + Ansi("진행불가") + kBlanks;
-    }
-    content = what + ContinueDetail(slot.ScriptContinueMsg, report.script_failed) + kBlanks;
-  } else if (slot.ScriptSizeError) {
-    report.script_failed = true;
-    result = label + Ansi("다운로드 에러") + kBlanks;
-    content = what + Split(slot.ScriptSizeErrorMsg) + kBlanks;
-  } else {
-    result = label + Ansi("정상완료") + kBlanks;
-    content = what + "Ini(" + ByteCount(slot.ScriptIniCount) + "), File(" + ByteCount(slot.ScriptFileCount) + ")";
-  }
-  const std::string body = result + kBreak + content + kBreak + reg + kBreak + kBreak;
+  const PhaseLines lines = DescribePhase(
+      slot, RunPhase::kScript,
+      "Ini(" + ByteCount(slot.ScriptIniCount) + "), File(" + ByteCount(slot.ScriptFileCount) + ")",
+      report.script_failed);
+  const std::string body = lines.result + kBreak + lines.content + kBreak + reg + kBreak + kBreak;
   if (slot.UpdateOn) {
     report.text += body;
   } else {

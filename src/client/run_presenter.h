@@ -12,10 +12,12 @@ enum class ProgressLabel { kAllSize, kNowSize, kFileCount };  // lblAll_Size, lb
 class RunPresenter {
  public:
   virtual ~RunPresenter() = default;
-  // edtProgress and its hint (the text ProcStepDisplay composed).
-  virtual void ShowStepText(std::string_view text) = 0;
-  // One line of the log panel mLog.
-  virtual void AppendLogLine(std::string_view line) = 0;
+  // Step `index` of the run with its text: edtProgress and its hint show
+  // them as one text (StepText).
+  virtual void ShowStep(int index, std::string_view text) = 0;
+  // A log line of the run on the log panel mLog, with its source and time
+  // (LogPanelLine); lines of type "L5" are not shown.
+  virtual void ShowLogLine(std::int64_t socket_handle, std::string_view log_type, std::string_view message) = 0;
   // Byte counts of any size: the window scales what its control cannot hold.
   virtual void SetProgressBar(ProgressBarId bar, std::int64_t max, std::int64_t position) = 0;
   virtual void SetLabel(ProgressLabel label, std::string_view text) = 0;

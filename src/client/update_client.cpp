@@ -5,6 +5,7 @@
 
 #include "client/client_upload.h"
 #include "client/path_parts.h"
+#include "client/run_phase.h"
 #include "client/run_text.h"
 #include "client/replace_repair.h"
 #include "client/safe_replace.h"
@@ -60,8 +61,8 @@ UpdateClient::UpdateClient(protocol::UpdateRun& run, ClientPorts ports, Connecti
   tmrCheck_->SetInterval(std::chrono::milliseconds(200));
   tmrProcess_ = ports_.loop.CreateTimer([this] { tmrProcessTimer(); });
   tmrProcess_->SetInterval(kProcessInterval);
-  socket_ = std::make_unique<TdmClientSocket>(run_, ports_.sockets, ports_.loop, *this, ports_.log, log_port_,
-                                              ports_.uploader, options);
+  socket_ = std::make_unique<TdmClientSocket>(run_, ports_.sockets, ports_.loop, *this, ports_.apply, ports_.log,
+                                              log_port_, ports_.uploader, options);
 }
 
 UpdateClient::~UpdateClient() { Program_Finalization(); }
@@ -73,13 +74,15 @@ int UpdateClient::Program_Initialize() {
   return 0;
 }
 
-int UpdateClient::Program_Display() {
+common::ServerSettings UpdateClient::LoadServerSettings() {
+  common::ServerSettings server;
   try {
-    protocol::LoadServerSettings(run_.ClientInfo, common::ReadServerSettings(ports_.ini, run_.config.ConfigFilePath));
+    server = common::ReadServerSettings(ports_.ini, run_.config.ConfigFilePath);
   } catch (const std::exception& e) {
     ports_.log.LogFileWrite(0, "E1", "uClient.Program_Display", common::ExceptionText(e, "Exception - "), "-1");
   }
-  return 0;
+  UseServer(server);
+  return server;
 }
 
 void UpdateClient::Start() {
@@ -124,8 +127,7 @@ void UpdateClient::RepairLeftovers() {
 // ---- display ---------------------------------------------------------------
 
 int UpdateClient::ProcStepDisplay(int Index, std::string_view ProcStr) {
-  const std::string text = "  [" + TwoDigits(Index) + "] " + std::string(ProcStr);
-  OnMain([&] { ports_.presenter.ShowStepText(text); });
+  OnMain([&] { ports_.presenter.ShowStep(Index, ProcStr); });
   return 0;
 }
 
@@ -134,7 +136,7 @@ int UpdateClient::LogWriteDisplay(std::int64_t SocketHandle, std::string_view Lo
   try {
     const std::string message = protocol::DisplayMessage(LogMsg);
     OnMain([&] {
-      ShowLogLine(SocketHandle, LogType, message);
+      ports_.presenter.ShowLogLine(SocketHandle, LogType, message);
       if (LogWrite) ports_.log.LogFileWrite(SocketHandle, LogType, FuncName, message, ResultCode.text());
     });
     return 1;
@@ -150,7 +152,7 @@ int UpdateClient::LogFrameDisplay(std::int64_t SocketHandle, std::string_view Lo
     const std::string prefix = protocol::DisplayMessage(LogMsg.prefix);
     const std::string frame = protocol::DisplayMessage(LogMsg.frame);
     OnMain([&] {
-      ShowLogLine(SocketHandle, LogType, prefix + frame);
+      ports_.presenter.ShowLogLine(SocketHandle, LogType, prefix + frame);
       ports_.log.LogFileWrite(SocketHandle, LogType, FuncName, common::FrameMessage{prefix, frame},
                               ResultCode.text());
     });
@@ -159,14 +161,6 @@ int UpdateClient::LogFrameDisplay(std::int64_t SocketHandle, std::string_view Lo
     ports_.log.LogFileWrite(SocketHandle, "E1", "uClient.LogWriteDisplay", common::ExceptionText(e), "-1");
     return 0;
   }
-}
-
-void UpdateClient::ShowLogLine(std::int64_t SocketHandle, std::string_view LogType, std::string_view message) {
-  if (LogType == "L5") return;
-  platform::LocalDateTime now = ports_.clock.LocalNow();
-  ports_.presenter.AppendLogLine(std::string(SocketHandle != 0 ? "[SERVER] " : "[CLIENT] ") + TwoDigits(now.hour) +
-                                 ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second) + "  " +
-                                 std::string(message));
 }
 
 void UpdateClient::EnableProcessTimer() {
@@ -203,25 +197,6 @@ void UpdateClient::SetLabel(ProgressLabel label, std::string_view text) {
 void UpdateClient::SetFilePath(std::string_view text) {
   OnMain([&] { ports_.presenter.SetFilePath(text); });
 }
-
-std::unique_ptr<IncomingFile> UpdateClient::CreateNewFile(std::string_view ProcType, std::string_view FilePath,
-                                                          std::int64_t FileSize) {
-  return ports_.apply.CreateNewFile(ProcType, FilePath, FileSize);
-}
-
-int UpdateClient::ReadFileProcess(std::string_view ProcType, IncomingFile* ReadStream, std::string_view FilePath,
-                                  std::int64_t FileSize, std::int64_t FileSizeALL, bool OCXReg) {
-  return ports_.apply.ReadFileProcess(ProcType, ReadStream, FilePath, FileSize, FileSizeALL, OCXReg);
-}
-
-int UpdateClient::ReadIniProcess(std::string_view FilePath, std::string_view FieldGroup, std::string_view FieldName,
-                                 std::string_view FieldValue) {
-  return ports_.apply.ReadIniProcess(FilePath, FieldGroup, FieldName, FieldValue);
-}
-
-void UpdateClient::BeginBlock() { ports_.apply.BeginBlock(); }
-
-bool UpdateClient::EndBlock(bool whole) { return ports_.apply.EndBlock(whole); }
 
 // ---- run state machine -----------------------------------------------------
 
@@ -263,23 +238,16 @@ void UpdateClient::tmrProcessTimer() {
   in_tick_ = false;
 }
 
-int UpdateClient::WriteStreamProcess(int CheckResult) {
-  if (CheckResult == 0) return 0;
+int UpdateClient::WriteStreamProcess(RunRequest request) {
+  if (request == RunRequest::kNone) return 0;
   try {
-    switch (CheckResult) {
-      case -101: case -102: case -103: case -104: case -202: case -203: case -204:
-      case -301: case -900: case -901: case -902: case -903: {
-        protocol::RequestEnvironment env{ports_.files, ports_.system, log_port_};
-        if (protocol::CreateRequestMsg(run_, env, 0, CheckResult) == 1 && !run_.UpdateProcessStatus.SEND_FLAG)
-          socket_->IdTCPClientWriteBuffer();
-        return 1;
-      }
-      default:
-        return 1;
-    }
+    protocol::RequestEnvironment env{ports_.files, ports_.system, log_port_};
+    if (protocol::CreateRequestMsg(run_, env, 0, MessageNumber(request)) == 1 && !run_.UpdateProcessStatus.SEND_FLAG)
+      socket_->IdTCPClientWriteBuffer();
+    return 1;
   } catch (const std::exception& e) {
     ports_.log.LogFileWrite(0, "E1", "uClient.WriteStreamProcess",
-                            common::ExceptionText(e) + ", " + std::to_string(CheckResult), "-1");
+                            common::ExceptionText(e) + ", " + std::to_string(MessageNumber(request)), "-1");
     return 0;
   }
 }
@@ -318,171 +286,197 @@ void UpdateClient::ShowSkipped(std::string_view code, std::string_view text, std
   SetFilePath(std::string(code) + " - " + split + std::string(detail));
 }
 
-int UpdateClient::UpdateProcess(bool& TimerRedo) {
-  int result = 0;
+RunRequest UpdateClient::UpdateProcess(bool& TimerRedo) {
   try {
-    protocol::TUpdateProcessStatus& status = run_.UpdateProcessStatus;
-    common::UpdateConfig& config = run_.config;
-    common::TUpdateDefaultInfo& info = config.UpdateDefaultInfo;
-    const bool tollink = run_.IsTollink();
-
     // 1. Connection.
     if (!socket_->Connected()) {
       if (!run_.ClientInfo.ConnectFail) {
         TimerRedo = true;
-        return 0;
+        return RunRequest::kNone;
       }
       ConnectFailure();
-      return -900;
+      return RunRequest::kConnectFailed;
     }
-    // 2. Update code.
-    if (!status.R100_OK) {
-      if (info.UPDATE_CODE.size() != 10) {
-        ProcStepDisplay(2, Ansi("업데이트 코드 미확인  ") + Quoted(Ansi("진행불가")));
-        StepLog(2, "E1", protocol::LogResult{"-902"}, "] - Update Code Check(NG)");
-        return -902;
-      }
-      status.R100_OK = true;
-      ProcStepDisplay(2, Ansi("업데이트 코드 확인  ") + Quoted(info.UPDATE_CODE));
-      StepLog(2, "L1", protocol::kLogOk, "] - Update Code Check(" + info.UPDATE_CODE + ")");
-    }
-    // 3. Device code.
-    if (!status.R101_OK) {
-      if (info.DEVICE_CODE.size() != 10) {
-        ProcStepDisplay(3, Ansi("관리 코드 미확인  ") + Quoted(Ansi("코드요청")));
-        StepLog(3, "E1", protocol::LogResult{"-101"}, "] - Device Code Check(NG)");
-        return -101;
-      }
-      status.R101_OK = true;
-      ProcStepDisplay(3, Ansi("관리 코드 확인  ") + Quoted(info.DEVICE_CODE));
-      StepLog(3, "L1", protocol::kLogOk, "] - Device Code Check(" + info.DEVICE_CODE + ")");
-    }
-    // 4. Program count.
-    if (!status.PROGRAM_CHECK) {
-      if (config.ProgramCount == 0) {
-        ProcStepDisplay(4, Ansi("업데이트 프로그램 미확인  ") + Quoted(Ansi("설정필요")));
-        StepLog(4, "E1", protocol::LogResult{"-903"}, "] - Update Program Count(NG)");
-        return -903;
-      }
-      status.PROGRAM_CHECK = true;
-      const std::string count = std::to_string(config.ProgramCount);
-      ProcStepDisplay(4, Ansi("업데이트 프로그램 확인  ") + Quoted(count + "EA"));
-      StepLog(4, "L1", protocol::kLogOk, "] - Update Program Count(" + count + ")");
-    }
+    // 2-4. Codes and programs.
+    if (const std::optional<RunRequest> failed = CheckIdentity()) return *failed;
     // 5. Update information.
-    if (!status.R102_OK) {
-      status.R102_OK = true;
-      const std::size_t pos = static_cast<std::size_t>(config.ProgramPos);
-      config.CurProgramCode =
-          static_cast<int>(common::ParseInteger(common::Trim(config.ProgramCodeList.at(pos))).value_or(0));
-      info.PROGRAM_CODE = TwoDigits(config.CurProgramCode);
-      config.CurProgramPath = config.ProgramPathList.at(pos);
-      config.CurProgramVersion.clear();
-      if (auto version = ports_.versions.Read(config.CurProgramPath)) config.CurProgramVersion = version->ToString();
-      ProcStepDisplay(5, Ansi("업데이트 정보 요청  ") + Quoted(ProgramDisplayName()));
-      StepLog(5, "L1", protocol::kLogOk, "] - Request Update Infomation(" + info.PROGRAM_CODE + ")");
-      return -102;
-    }
-    protocol::TUpdateResultStatus& slot = CurrentResult();
-    const std::string name = Quoted(ProgramDisplayName());
-    const std::string& code = info.PROGRAM_CODE;
-    // 6. Update progress.
-    if (!status.R103_OK) {
-      bool declined = false;
-      if (!tollink) {
-        const int mode = config.UpdateSwitchCode;
-        if (common::IsStartExecution(config) && ports_.presenter.IsMinimised() && mode != 1 && mode != 2 && mode != 3)
-          ports_.presenter.ShowNormal();
-        const int answer = StartUpdateMsg(config.ProgramPos);
-        // The end of the connection has enabled the timer: its tick ends the run.
-        if (answer == kConnectionEndedWhileAsking) return 0;
-        declined = answer == 2;
-      }
-      if (declined) {
-        status.R103_OK = true;
-        slot.UpdateContinue = true;
-        slot.UpdateContinueCode = "CW149";
-        protocol::CreateResultMsg(log_port_, 0, "CW149", slot.UpdateContinueMsg);
-        ShowSkipped("CW149", slot.UpdateContinueMsg, "");
-      } else {
-        status.R103_OK = true;
-        slot.UpdateOn = true;
-        ProcStepDisplay(6, Ansi("업데이트 진행 요청  ") + name);
-        StepLog(6, "L1", protocol::kLogOk, "] - Request Update Progress(" + code + ")");
-        return -103;
-      }
-    }
-    // 7. Download still running.
-    if (!slot.UpdateComplete && !slot.UpdateContinue) {
-      TimerRedo = true;
-      return 0;
-    }
-    // 8. Update result.
-    if (!status.R104_OK) {
-      if (slot.UpdateContinue) {
-        std::string text;
-        protocol::CreateResultMsg(log_port_, 0, slot.UpdateContinueCode, text);
-        ProcStepDisplay(6, Ansi("업데이트 진행 중지  ") + name + " -> " + text);
-        StepLog(6, "L1", protocol::kLogOk, "] - Update Skip(" + code + ")");
-      }
-      status.R104_OK = true;
-      ProcStepDisplay(8, Ansi("업데이트 결과 전송  ") + name);
-      StepLog(8, "L1", protocol::kLogOk, "] - Request Update Result(" + code + ")");
-      if (tollink) {
-        // The launcher applies no scripts: the script phase counts as done.
-        status.R202_OK = status.R203_OK = status.R204_OK = true;
-        slot.ScriptComplete = true;
-      }
-      return -104;
-    }
-    // 9. Script information.
-    if (!status.R202_OK) {
-      status.R202_OK = true;
-      ProcStepDisplay(9, Ansi("스크립트 정보 요청  ") + name);
-      StepLog(9, "L1", protocol::kLogOk, "] - Request Script Infomation(" + code + ")");
-      return -202;
-    }
-    // 10. Script progress.
-    if (!status.R203_OK) {
-      status.R203_OK = true;
-      slot.ScriptOn = true;
-      ProcStepDisplay(10, Ansi("스크립트 진행 요청  ") + name);
-      StepLog(10, "L1", protocol::kLogOk, "] - Request Script Progress(" + code + ")");
-      return -203;
-    }
-    // 11. Script download still running.
-    if (!slot.ScriptComplete && !slot.ScriptContinue) {
-      TimerRedo = true;
-      return 0;
-    }
-    // 12. Script result.
-    if (!status.R204_OK) {
-      if (slot.ScriptContinue) {
-        std::string text;
-        protocol::CreateResultMsg(log_port_, 0, slot.ScriptContinueCode, text);
-        ProcStepDisplay(10, Ansi("스크립트 진행 중지  ") + name + " -> " + text);
-        StepLog(10, "L1", protocol::kLogOk, "] - Script Skip(" + code + ")");
-      }
-      status.R204_OK = true;
-      ProcStepDisplay(12, Ansi("스크립트 결과 전송  ") + name);
-      StepLog(12, "L1", protocol::kLogOk, "] - Request Script Result(" + code + ")");
-      return -204;
-    }
-    // 13. End of communication.
-    if (!status.R301_OK) {
-      status.R301_OK = true;
-      ProcStepDisplay(13, tollink ? Ansi("업데이트 연결 확인") : Ansi("업데이트 통신 완료"));
-      StepLog(13, "L1", protocol::kLogOk, "] - Update Process End");
-      return -301;
-    }
-    // 14. Waiting for the final confirmation.
-    TimerRedo = true;
-    return 0;
+    if (!run_.UpdateProcessStatus.R102_OK) return RequestUpdateInformation();
+    return ProgramStep(TimerRedo);
   } catch (const std::exception& e) {
     ports_.log.LogFileWrite(0, "E1", kFuncUpdateProcess, common::ExceptionText(e), "-901");
-    result = -901;
+    return RunRequest::kStepFailed;
   }
-  return result;
+}
+
+namespace {
+
+// A check of the run's start (steps 2 to 4), passed once; shown and logged
+// whichever way it goes.
+struct IdentityCheck {
+  int step;
+  bool& passed;
+  bool ok;
+  std::string_view subject;      // UTF-8
+  std::string_view failed_word;  // UTF-8
+  RunRequest failed_request;
+  protocol::LogResult failed_result;
+  std::string_view log_name;
+  std::string shown, logged;
+};
+
+}  // namespace
+
+// Steps 2 to 4, each passed once: the update code, the device code and the
+// programs to update. The request of a failed check.
+std::optional<RunRequest> UpdateClient::CheckIdentity() {
+  protocol::TUpdateProcessStatus& status = run_.UpdateProcessStatus;
+  const common::UpdateConfig& config = run_.config;
+  const common::TUpdateDefaultInfo& info = config.UpdateDefaultInfo;
+  const std::string count = std::to_string(config.ProgramCount);
+  const IdentityCheck checks[] = {
+      {2, status.R100_OK, info.UPDATE_CODE.size() == 10, "업데이트 코드", "진행불가", RunRequest::kNoUpdateCode, protocol::LogResult{"-902"},
+       "Update Code Check", info.UPDATE_CODE, info.UPDATE_CODE},
+      {3, status.R101_OK, info.DEVICE_CODE.size() == 10, "관리 코드", "코드요청", RunRequest::kDeviceCode, protocol::LogResult{"-101"},
+       "Device Code Check", info.DEVICE_CODE, info.DEVICE_CODE},
+      {4, status.PROGRAM_CHECK, config.ProgramCount != 0, "업데이트 프로그램", "설정필요", RunRequest::kNoPrograms,
+       protocol::LogResult{"-903"}, "Update Program Count", count + "EA", count},
+  };
+  for (const IdentityCheck& check : checks) {
+    if (check.passed) continue;
+    if (!check.ok) {
+      ProcStepDisplay(check.step, Ansi(std::string(check.subject) + " 미확인  ") + Quoted(Ansi(check.failed_word)));
+      StepLog(check.step, "E1", check.failed_result, "] - " + std::string(check.log_name) + "(NG)");
+      return check.failed_request;
+    }
+    check.passed = true;
+    ProcStepDisplay(check.step, Ansi(std::string(check.subject) + " 확인  ") + Quoted(check.shown));
+    StepLog(check.step, "L1", protocol::kLogOk, "] - " + std::string(check.log_name) + "(" + check.logged + ")");
+  }
+  return std::nullopt;
+}
+
+// Step 5: the next program's information is asked for.
+RunRequest UpdateClient::RequestUpdateInformation() {
+  common::UpdateConfig& config = run_.config;
+  common::TUpdateDefaultInfo& info = config.UpdateDefaultInfo;
+  run_.UpdateProcessStatus.R102_OK = true;
+  const std::size_t pos = static_cast<std::size_t>(config.ProgramPos);
+  config.CurProgramCode =
+      static_cast<int>(common::ParseInteger(common::Trim(config.ProgramCodeList.at(pos))).value_or(0));
+  info.PROGRAM_CODE = TwoDigits(config.CurProgramCode);
+  config.CurProgramPath = config.ProgramPathList.at(pos);
+  config.CurProgramVersion.clear();
+  if (auto version = ports_.versions.Read(config.CurProgramPath)) config.CurProgramVersion = version->ToString();
+  ProcStepDisplay(5, Ansi("업데이트 정보 요청  ") + Quoted(ProgramDisplayName()));
+  StepLog(5, "L1", protocol::kLogOk, "] - Request Update Infomation(" + info.PROGRAM_CODE + ")");
+  return RunRequest::kUpdateInformation;
+}
+
+// Steps 6 to 14 of the current program: its update, its script and, after
+// the last program, the end of communication.
+RunRequest UpdateClient::ProgramStep(bool& TimerRedo) {
+  protocol::TUpdateProcessStatus& status = run_.UpdateProcessStatus;
+  protocol::TUpdateResultStatus& slot = CurrentResult();
+  const bool tollink = run_.IsTollink();
+  const std::string name = Quoted(ProgramDisplayName());
+  const std::string& code = run_.UpdateDefaultInfo().PROGRAM_CODE;
+  // 6. Update progress.
+  if (!status.R103_OK) {
+    if (const std::optional<RunRequest> request = RequestUpdateProgress(name)) return *request;
+  }
+  // 7-8. Download still running; update result.
+  if (const std::optional<RunRequest> next = FinishPhase(RunPhase::kUpdate, status.R104_OK, name, TimerRedo)) {
+    if (*next != RunRequest::kNone && tollink) {
+      // The launcher applies no scripts: the script phase counts as done.
+      status.R202_OK = status.R203_OK = status.R204_OK = true;
+      slot.ScriptComplete = true;
+    }
+    return *next;
+  }
+  // 9. Script information.
+  if (!status.R202_OK) {
+    status.R202_OK = true;
+    ProcStepDisplay(9, Ansi("스크립트 정보 요청  ") + name);
+    StepLog(9, "L1", protocol::kLogOk, "] - Request Script Infomation(" + code + ")");
+    return RunRequest::kScriptInformation;
+  }
+  // 10. Script progress.
+  if (!status.R203_OK) {
+    status.R203_OK = true;
+    slot.ScriptOn = true;
+    ProcStepDisplay(10, Ansi("스크립트 진행 요청  ") + name);
+    StepLog(10, "L1", protocol::kLogOk, "] - Request Script Progress(" + code + ")");
+    return RunRequest::kScriptProgress;
+  }
+  // 11-12. Script download still running; script result.
+  if (const std::optional<RunRequest> next = FinishPhase(RunPhase::kScript, status.R204_OK, name, TimerRedo)) return *next;
+  // 13. End of communication.
+  if (!status.R301_OK) {
+    status.R301_OK = true;
+    ProcStepDisplay(13, tollink ? Ansi("업데이트 연결 확인") : Ansi("업데이트 통신 완료"));
+    StepLog(13, "L1", protocol::kLogOk, "] - Update Process End");
+    return RunRequest::kEndOfCommunication;
+  }
+  // 14. Waiting for the final confirmation.
+  TimerRedo = true;
+  return RunRequest::kNone;
+}
+
+// Step 6: the download is asked for, once the user allowed a running
+// program to be ended; declined, the update phase ends without it (and the
+// run goes on: nothing).
+std::optional<RunRequest> UpdateClient::RequestUpdateProgress(const std::string& name) {
+  protocol::TUpdateProcessStatus& status = run_.UpdateProcessStatus;
+  common::UpdateConfig& config = run_.config;
+  protocol::TUpdateResultStatus& slot = CurrentResult();
+  bool declined = false;
+  if (!run_.IsTollink()) {
+    const int mode = config.UpdateSwitchCode;
+    if (common::IsStartExecution(config) && ports_.presenter.IsMinimised() && mode != 1 && mode != 2 && mode != 3)
+      ports_.presenter.ShowNormal();
+    const int answer = StartUpdateMsg(config.ProgramPos);
+    // The end of the connection has enabled the timer: its tick ends the run.
+    if (answer == kConnectionEndedWhileAsking) return RunRequest::kNone;
+    declined = answer == 2;
+  }
+  status.R103_OK = true;
+  if (declined) {
+    slot.UpdateContinue = true;
+    slot.UpdateContinueCode = "CW149";
+    protocol::CreateResultMsg(log_port_, 0, "CW149", slot.UpdateContinueMsg);
+    ShowSkipped("CW149", slot.UpdateContinueMsg, "");
+    return std::nullopt;
+  }
+  slot.UpdateOn = true;
+  ProcStepDisplay(6, Ansi("업데이트 진행 요청  ") + name);
+  StepLog(6, "L1", protocol::kLogOk, "] - Request Update Progress(" + run_.UpdateDefaultInfo().PROGRAM_CODE + ")");
+  return RunRequest::kUpdateProgress;
+}
+
+// The end of a phase: while its data block is still coming, nothing and the
+// timer again; then, once, the request of its result (shown and logged,
+// after the reason when the phase ended without a download). Nothing when
+// the result has been sent.
+std::optional<RunRequest> UpdateClient::FinishPhase(RunPhase phase, bool& result_sent, const std::string& name,
+                                             bool& TimerRedo) {
+  const PhaseFields fields = FieldsOf(CurrentResult(), phase);
+  if (!fields.complete() && !fields.carried_on()) {
+    TimerRedo = true;
+    return RunRequest::kNone;
+  }
+  if (result_sent) return std::nullopt;
+  const PhaseSteps& steps = StepsOf(phase);
+  const std::string& code = run_.UpdateDefaultInfo().PROGRAM_CODE;
+  if (fields.carried_on()) {
+    std::string text;
+    protocol::CreateResultMsg(log_port_, 0, fields.continue_code(), text);
+    ProcStepDisplay(steps.progress_step, Ansi(steps.stopped) + name + " -> " + text);
+    StepLog(steps.progress_step, "L1", protocol::kLogOk, std::string(steps.skip_log) + code + ")");
+  }
+  result_sent = true;
+  ProcStepDisplay(steps.result_step, Ansi(steps.result_text) + name);
+  StepLog(steps.result_step, "L1", protocol::kLogOk, std::string(steps.result_log) + code + ")");
+  return steps.result_request;
 }
 
 int UpdateClient::StartUpdateMsg(int Idx) {
@@ -612,20 +606,24 @@ int UpdateClient::HandleResponse(std::string_view line, bool& enable_timer) {
     return 0;
   }
   // 6. By message type.
+  enable_timer = HandleAnswer(fields, success, code, text);
+  return 1;
+}
+
+// An answer of the run by its type; true when the run goes on with the
+// next tick (every type it knows).
+bool UpdateClient::HandleAnswer(const protocol::TResponse_AnsiStr& fields, bool success, const std::string& code,
+                                const std::string& text) {
   const std::string& type = fields.MSG_TYPE;
   if (type == "A101") {
     run_.UpdateDefaultInfo().DEVICE_CODE = common::Trim(fields.DEVICE_CODE);
     ports_.ini.IniWrite(run_.config.ConfigFilePath, "UpdateInfo", "DeviceCode", run_.UpdateDefaultInfo().DEVICE_CODE);
-    enable_timer = true;
   } else if (type == "A102") {
     HandleA102(fields, success, code, text);
-    enable_timer = true;
   } else if (type == "A104") {
-    if (!tollink) HandleA104();
-    enable_timer = true;
+    if (!run_.IsTollink()) HandleA104();
   } else if (type == "A202") {
     HandleA202(fields, success, code, text);
-    enable_timer = true;
   } else if (type == "A204") {
     common::UpdateConfig& config = run_.config;
     ++config.ProgramPos;
@@ -634,12 +632,12 @@ int UpdateClient::HandleResponse(std::string_view line, bool& enable_timer) {
       status.R102_OK = status.R103_OK = status.R104_OK = false;
       status.R202_OK = status.R203_OK = status.R204_OK = false;
     }
-    enable_timer = true;
   } else if (type == "A301") {
     run_.UpdateProcessStatus.UPDATE_CLOSE = true;
-    enable_timer = true;
+  } else {
+    return false;
   }
-  return 1;
+  return true;
 }
 
 void UpdateClient::HandleA102(const protocol::TResponse_AnsiStr& fields, bool success, const std::string& code,

@@ -11,15 +11,18 @@
 // run.IsTollink().
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "client/apply_port.h"
 #include "client/client_socket.h"
+#include "client/run_phase.h"
 #include "client/run_presenter.h"
+#include "client/run_request.h"
 #include "common/ini_access.h"
 #include "common/log_writer.h"
-#include "platform/clock.h"
+#include "common/server_settings.h"
 #include "platform/event_loop.h"
 #include "platform/file_system.h"
 #include "platform/file_version_reader.h"
@@ -44,7 +47,6 @@ struct ClientPorts {
   platform::SocketFactory& sockets;
   platform::FileSystem& files;
   const platform::FileVersionReader& versions;
-  const platform::Clock& clock;
   common::LogWriter& log;
   common::IniAccess& ini;
   protocol::SystemValues& system;
@@ -63,8 +65,12 @@ class UpdateClient final : public SocketWindow {
 
   // Resets the run records and the connection record.
   int Program_Initialize();
-  // Loads the server settings into the connection record.
-  int Program_Display();
+  // Reads the server settings of the settings file ([UpdateInfo] SI, SP, ST)
+  // and hands them to the connection. The settings read; the defaults after
+  // an error (logged).
+  common::ServerSettings LoadServerSettings();
+  // Where the connection goes.
+  void UseServer(const common::ServerSettings& server) { socket_->UseServer(server); }
   // Arms tmrCheck with the start delay (Tollex DelayClient, Tollink
   // DelayConnect): when it fires the connection opens and the run starts.
   void Start();
@@ -73,8 +79,9 @@ class UpdateClient final : public SocketWindow {
 
   void tmrCheckTimer();
   void tmrProcessTimer();
-  int UpdateProcess(bool& TimerRedo);
-  int WriteStreamProcess(int CheckResult);
+  RunRequest UpdateProcess(bool& TimerRedo);
+  // Builds and sends the request; 0 for none, 1 otherwise (0 after an error).
+  int WriteStreamProcess(RunRequest request);
   // 1 (the program ended when it was running), 2 (declined), 0 (an
   // error), or kConnectionEndedWhileAsking: nothing was ended.
   int StartUpdateMsg(int Idx);
@@ -89,14 +96,6 @@ class UpdateClient final : public SocketWindow {
   int LogFrameDisplay(std::int64_t SocketHandle, std::string_view LogType, std::string_view FuncName,
                       protocol::LogResult ResultCode, const common::FrameMessage& LogMsg) override;
   int ReadStreamProcess(std::string_view ReadStream) override;
-  std::unique_ptr<IncomingFile> CreateNewFile(std::string_view ProcType, std::string_view FilePath,
-                                              std::int64_t FileSize) override;
-  int ReadFileProcess(std::string_view ProcType, IncomingFile* ReadStream, std::string_view FilePath,
-                      std::int64_t FileSize, std::int64_t FileSizeALL, bool OCXReg) override;
-  int ReadIniProcess(std::string_view FilePath, std::string_view FieldGroup, std::string_view FieldName,
-                     std::string_view FieldValue) override;
-  void BeginBlock() override;
-  bool EndBlock(bool whole) override;
   void EnableProcessTimer() override;
   void SetProgress(ProgressBarId bar, std::int64_t max, std::int64_t position) override;
   void SetProgressPosition(ProgressBarId bar, std::int64_t position) override;
@@ -114,14 +113,14 @@ class UpdateClient final : public SocketWindow {
 
  private:
   void OnMain(const std::function<void()>& change);
-  // The line of the log panel (not for "L5"); main thread.
-  void ShowLogLine(std::int64_t SocketHandle, std::string_view LogType, std::string_view message);
   void StepLog(int step, std::string_view type, protocol::LogResult result, std::string_view suffix);
   std::string ProgramDisplayName() const;
   void ConnectFailure();
   void RepairLeftovers();
   void ShowSkipped(std::string_view code, std::string_view text, std::string_view detail);
   int HandleResponse(std::string_view line, bool& enable_timer);
+  bool HandleAnswer(const protocol::TResponse_AnsiStr& fields, bool success, const std::string& code,
+                    const std::string& text);
   void HandleA102(const protocol::TResponse_AnsiStr& fields, bool success, const std::string& code,
                   const std::string& text);
   void HandleA202(const protocol::TResponse_AnsiStr& fields, bool success, const std::string& code,
@@ -129,6 +128,11 @@ class UpdateClient final : public SocketWindow {
   void HandleA104();
   void SetExecuteDelay(std::string_view key, std::string_view label, std::int64_t& current, std::int64_t wanted);
   protocol::TUpdateResultStatus& CurrentResult();
+  std::optional<RunRequest> CheckIdentity();
+  RunRequest RequestUpdateInformation();
+  RunRequest ProgramStep(bool& TimerRedo);
+  std::optional<RunRequest> RequestUpdateProgress(const std::string& name);
+  std::optional<RunRequest> FinishPhase(RunPhase phase, bool& result_sent, const std::string& name, bool& TimerRedo);
 
   class ClientLog final : public protocol::LogPort {
    public:

@@ -184,15 +184,39 @@ TEST(UpdateRunTest, ReceiveStepRunByTheCallerReadsTheBlock) {
   options.receive_thread = false;
   {
     UpdateClient update(*t.run, t.ports(), options);
+    update.UseServer(t.server);
     EXPECT_EQ(update.dmClientSocket().IdTCPClientConnect(), 1);
     t.run->UpdateProcessStatus.SEND_CODE = "R103";
-    update.dmClientSocket().IdThreadComponentRun();
+    update.dmClientSocket().ReceiveStep();
   }
   server.join();
   ::close(listener);
   ASSERT_EQ(t.apply.files.size(), 1u);
   EXPECT_EQ(t.apply.files[0].content, "new program bytes");
   EXPECT_EQ(t.run->UpdateResultStatus[6].UpdateFileSize, 17);
+}
+
+// The address, port and time-out of the settings file are where the
+// connection goes: read once and handed to it, nothing else in between.
+TEST(UpdateRunTest, ServerSettingsOfTheSettingsFileAreWhereTheConnectionGoes) {
+  int port = 0;
+  const int listener = platform::testing::OpenLoopbackListener(1, port);
+  TestRun t(common::ProgramVariant::kTollex, 1);
+  t.drive.files.CreateDirectories("C:\\Morvalen\\Update");
+  t.drive.files.WriteFile(t.run->config.ConfigFilePath,
+                          "[UpdateInfo]\r\nSI=" + testing::Encoded("127.0.0.1") + "\r\nSP=" +
+                              testing::Encoded(std::to_string(port)) + "\r\nST=" + testing::Encoded("700") + "\r\n");
+  ConnectionOptions options;
+  options.receive_thread = false;
+  {
+    UpdateClient update(*t.run, t.ports(), options);
+    const common::ServerSettings loaded = update.LoadServerSettings();
+    EXPECT_EQ(loaded.Addr, "127.0.0.1");
+    EXPECT_EQ(loaded.Port, port);
+    EXPECT_EQ(loaded.ConnectTimeOut, 700);
+    EXPECT_EQ(update.dmClientSocket().IdTCPClientConnect(), 1);
+  }
+  ::close(listener);
 }
 
 // Real sockets that note the wait each Connect was given and, when told,
@@ -363,7 +387,7 @@ TEST(UpdateRunTest, UnreachableServerMakesSixAttemptsAndShowsTheRefusal) {
 TEST(UpdateRunTest, UnreachableServerWithoutMessagesKeepsTheWindowOpen) {
   platform::testing::UnreachablePort unreachable;
   TestRun t(common::ProgramVariant::kTollex, unreachable.port());
-  t.run->ClientInfo.ConnectTimeOut = 20;
+  t.server.ConnectTimeOut = 20;
   t.run->config.MessageOutput = false;
   t.presenter.minimised = true;
   t.presenter.on_shown = [&] { t.loop.Quit(); };
@@ -534,7 +558,7 @@ TEST(UpdateRunTest, ConnectTimeOutOfZeroLeavesTheWaitToTheSystem) {
     TestRun t(common::ProgramVariant::kTollex, server.port());
     TestSockets sockets;
     t.other_sockets = &sockets;
-    t.run->ClientInfo.ConnectTimeOut = stored;
+    t.server.ConnectTimeOut = stored;
     ASSERT_TRUE(t.RunToEnd());
     EXPECT_EQ(t.presenter.finished, 1);
     EXPECT_EQ(sockets.connect_waits, std::vector<std::chrono::milliseconds>{platform::kWaitForever});

@@ -29,9 +29,12 @@ WindowRunPresenter::~WindowRunPresenter() {
   if (tmrMessageBoxClose_) tmrMessageBoxClose_->SetEnabled(false);
 }
 
-void WindowRunPresenter::ShowStepText(std::string_view text) { ctx_.view.SetStepText(text, text); }
+void WindowRunPresenter::ShowStep(int index, std::string_view text) { ctx_.window.ProcStepDisplay(index, text); }
 
-void WindowRunPresenter::AppendLogLine(std::string_view line) { ctx_.view.AppendLogLine(line); }
+void WindowRunPresenter::ShowLogLine(std::int64_t socket_handle, std::string_view log_type,
+                                     std::string_view message) {
+  ctx_.window.ShowLogLine(socket_handle, log_type, message);
+}
 
 void WindowRunPresenter::SetProgressBar(ProgressBarId bar, std::int64_t max, std::int64_t position) {
   ctx_.window.SetProgressMax(ToBar(bar), max);

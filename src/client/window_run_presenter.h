@@ -59,8 +59,8 @@ class WindowRunPresenter final : public RunPresenter {
   int LauncherResultMessage();
 
   // RunPresenter
-  void ShowStepText(std::string_view text) override;
-  void AppendLogLine(std::string_view line) override;
+  void ShowStep(int index, std::string_view text) override;
+  void ShowLogLine(std::int64_t socket_handle, std::string_view log_type, std::string_view message) override;
   void SetProgressBar(ProgressBarId bar, std::int64_t max, std::int64_t position) override;
   void SetLabel(ProgressLabel label, std::string_view text) override;
   void SetFilePath(std::string_view text) override;

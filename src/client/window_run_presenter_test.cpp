@@ -150,8 +150,10 @@ class LauncherEndTest : public WindowRunPresenterTest {
 };
 
 TEST_F(WindowRunPresenterTest, ProgressLabelsStepAndLogReachTheWindow) {
-  presenter.ShowStepText("  [07] file");
-  presenter.AppendLogLine("[CLIENT] 14:03:05  line");
+  clock.Set({2026, 12, 16, 14, 3, 5, 0});
+  presenter.ShowStep(7, "file");
+  presenter.ShowLogLine(0, "L1", "line");
+  presenter.ShowLogLine(0, "L5", "a detail for the file only");
   presenter.SetProgressBar(ProgressBarId::kAll, 3, 1);
   presenter.SetProgressBar(ProgressBarId::kNow, 0, 0);
   presenter.SetLabel(ProgressLabel::kAllSize, "1,024 Bytes");

@@ -22,7 +22,7 @@ class ServerSettingsPresenter final : public ServerSettingsEvents {
   ServerSettingsPresenter(ServerSettingsView& view, common::UpdateConfig& config, common::IniAccess& ini,
                           platform::MessageBoxes& boxes, platform::WindowHandle owner = 0);
 
-  // Program_Display: the decoded address, and port and time-out as decimal numbers.
+  // The loaded settings: the decoded address, and port and time-out as decimal numbers.
   void Fill(const common::ServerSettings& settings);
 
   // ServerSettingsEvents

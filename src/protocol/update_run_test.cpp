@@ -30,7 +30,6 @@ std::unique_ptr<UpdateRun> UsedRun() {
     run->UpdateResultStatus[code].UpdateErrorCode = "95";
     run->UpdateResultStatus[code].ScriptFileSize = 5;
   }
-  run->ClientInfo.Addr = "update.example";
   run->ClientInfo.ConnectFail = true;
   return run;
 }
@@ -59,7 +58,6 @@ TEST(UpdateRunTest, ProgramInitializeClearsTheRunAndKeepsTheIdentity) {
     EXPECT_TRUE(run->UpdateResultStatus[code].UpdateErrorCode.empty());
     EXPECT_EQ(run->UpdateResultStatus[code].ScriptFileSize, 0);
   }
-  EXPECT_TRUE(run->ClientInfo.Addr.empty());
   EXPECT_FALSE(run->ClientInfo.ConnectFail);
   EXPECT_EQ(run->UpdateDefaultInfo().UPDATE_CODE, "1234567890");
   EXPECT_EQ(run->UpdateDefaultInfo().DEVICE_CODE, "0000000001");

@@ -38,9 +38,7 @@ struct RealRun {
   // Ready for another run on the same drive, against the server at `port`.
   void Again(int port) {
     protocol::Program_Initialize(*t.run);
-    t.run->ClientInfo.Addr = "127.0.0.1";
-    t.run->ClientInfo.Port = port;
-    t.run->ClientInfo.ConnectTimeOut = 200;
+    t.server = {"127.0.0.1", port, 200};
     t.run->config.ProgramPos = 0;
   }
   std::string LogText() {

@@ -154,7 +154,7 @@ TEST(UpdateRunAgainstSimulatorTest, UnreachableServerIsTriedSixTimesByTollexAndT
   platform::testing::UnreachablePort unreachable;
   for (Variant variant : {Variant::kTollex, Variant::kTollink}) {
     client::testing::TestRun t(variant, unreachable.port());
-    t.run->ClientInfo.ConnectTimeOut = 20;  // retries every 520 ms
+    t.server.ConnectTimeOut = 20;  // retries every 520 ms
     t.run->config.MessageOutput = true;
     ASSERT_TRUE(t.RunToEnd(30s));
     const int attempts = variant == Variant::kTollink ? 21 : 6;
@@ -173,8 +173,8 @@ TEST(UpdateRunAgainstSimulatorTest, UnreachableServerIsTriedSixTimesByTollexAndT
 // the run ends as a failed connection.
 TEST(UpdateRunAgainstSimulatorTest, OverlongServerAddressEndsAsAFailedConnection) {
   client::testing::TestRun t(Variant::kTollink, 1);
-  t.run->ClientInfo.Addr = std::string(300, 'a');
-  t.run->ClientInfo.ConnectTimeOut = 20;
+  t.server.Addr = std::string(300, 'a');
+  t.server.ConnectTimeOut = 20;
   t.run->config.MessageOutput = true;
   ASSERT_TRUE(t.RunToEnd(30s));
   ASSERT_EQ(t.presenter.errors.size(), 1u);

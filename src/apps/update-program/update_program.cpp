@@ -95,8 +95,8 @@ class UpdateProgram {
       self_.UpdateInitialSet();
       CreateRun();
       client_->Program_Initialize();
-      client_->Program_Display();
-      if (run_->IsTollink()) CreateSettingsPanel();
+      const common::ServerSettings server = client_->LoadServerSettings();
+      if (run_->IsTollink()) CreateSettingsPanel(server);
       log_.LogFileWrite(log_.FormInfo.FHNO, "L1", "uClient.FormCreate",
                         "Program Start - " + log_.FormInfo.FNAME + config.TitleSuffix[0], "1");
       if (!run_->IsTollink()) {
@@ -131,19 +131,19 @@ class UpdateProgram {
     if (run_->IsTollink()) context.swap_launcher = [this] { return self_.TollinkChange(); };
     presenter_.emplace(std::move(context));
     client_ = std::make_unique<UpdateClient>(
-        *run_, ClientPorts{loop_, sockets_, platform_.files, platform_.versions, platform_.clock, log_, ini_,
+        *run_, ClientPorts{loop_, sockets_, platform_.files, platform_.versions, log_, ini_,
                            system_values_, *presenter_, apply_, uploader_, closer_});
     // Applied files and uploads report on the window's log panel and file path.
     apply_.Attach(client_->Log(), [this](std::string_view text) { client_->SetFilePath(text); });
   }
 
-  // pnlServer with the settings just loaded into the connection record.
-  void CreateSettingsPanel() {
+  // pnlServer with the settings the connection goes by.
+  void CreateSettingsPanel(const common::ServerSettings& server) {
     settings_view_ = launcher::win32::Win32ServerSettingsPanel::Create(view_->ServerPanel(), view_->Style());
     if (!settings_view_) return;
     settings_.emplace(*settings_view_, run_->config, ini_, boxes_, view_->Handle());
     settings_view_->SetEvents(&*settings_);
-    settings_->Fill(run_->ClientInfo);
+    settings_->Fill(server);
   }
 
   void ReportStartFailure(const std::exception& e) {

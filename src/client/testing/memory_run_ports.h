@@ -24,7 +24,7 @@ struct MemoryRunPorts {
   }
 
   ClientPorts With(platform::SocketFactory& sockets) {
-    return {loop, sockets, files, versions, clock, log, ini, system, presenter, apply, uploader, programs};
+    return {loop, sockets, files, versions, log, ini, system, presenter, apply, uploader, programs};
   }
 
   protocol::testing::MemoryFiles files;

@@ -1,11 +1,14 @@
 #pragma once
-// A main window that records what the run asked of it, for tests. Called on
+// A main window that records what the run asked of it, for tests, as the
+// window composes it. Called on
 // the main thread only; read it after the loop has stopped.
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "client/main_window_presenter.h"
 #include "client/run_presenter.h"
+#include "platform/clock.h"
 #include "platform/text_codec.h"
 
 namespace morvalen::client::testing {
@@ -20,6 +23,7 @@ class RecordingPresenter final : public RunPresenter {
   // How often the restart was asked for when the run first ended (-1: it has not ended).
   int restarts_at_end = -1;
   std::int64_t bars[2][2] = {};  // [bar][max, position]
+  platform::LocalDateTime now{};  // the time of the log lines
   // Called when the run has finished or the window was closed.
   std::function<void()> on_end;
   // Called when the window is brought up (ShowNormal).
@@ -27,8 +31,13 @@ class RecordingPresenter final : public RunPresenter {
   // Called while a question is open, before it is answered.
   std::function<void()> on_question;
 
-  void ShowStepText(std::string_view text) override { steps.push_back(platform::AnsiToUtf8(text)); }
-  void AppendLogLine(std::string_view line) override { log_lines.push_back(platform::AnsiToUtf8(line)); }
+  void ShowStep(int index, std::string_view text) override {
+    steps.push_back(platform::AnsiToUtf8(StepText(index, text)));
+  }
+  void ShowLogLine(std::int64_t socket_handle, std::string_view log_type, std::string_view message) override {
+    if (std::optional<std::string> line = LogPanelLine(socket_handle, log_type, now, message))
+      log_lines.push_back(platform::AnsiToUtf8(*line));
+  }
   void SetProgressBar(ProgressBarId bar, std::int64_t max, std::int64_t position) override {
     bars[static_cast<int>(bar)][0] = max;
     bars[static_cast<int>(bar)][1] = position;

@@ -12,6 +12,7 @@
 #include "client/update_client.h"
 #include "common/ini_access.h"
 #include "common/log_writer.h"
+#include "common/server_settings.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_event_loop.h"
 #include "platform/posix/posix_tcp_socket.h"
@@ -35,9 +36,7 @@ struct TestRun {
     versions.Set("C:\\Morvalen\\Update\\Tollex.exe", {1, 0, 0, 3});
     drive.files.WriteFile(config.ConfigFilePath, "[UpdateInfo]\r\n");
     protocol::Program_Initialize(*run);
-    run->ClientInfo.Addr = "127.0.0.1";
-    run->ClientInfo.Port = port;
-    run->ClientInfo.ConnectTimeOut = 200;
+    server.Port = port;
     config.DelayClient = config.DelayConnect = 10;
   }
 
@@ -59,6 +58,7 @@ struct TestRun {
   // at most `limit`. False when the limit ran out.
   bool RunToEnd(std::chrono::milliseconds limit = std::chrono::seconds(20), ConnectionOptions options = {}) {
     client = std::make_unique<UpdateClient>(*run, ports(), options);
+    client->UseServer(server);
     if (on_client) on_client(*client);
     bool ended = false;
     presenter.on_end = [&] {
@@ -86,10 +86,12 @@ struct TestRun {
 
   ClientPorts ports() {
     return {loop,      other_sockets ? *other_sockets : sockets, drive.files, versions,
-            clock,     log,     ini,         system,
+            log,       ini,     system,
             presenter, real_apply ? *real_apply : apply, real_uploader ? *real_uploader : uploader, programs};
   }
 
+  // Where the run connects: this machine, a short connect time-out.
+  common::ServerSettings server{"127.0.0.1", 1, 200};
   platform::testing::TempDrive drive;
   platform::PosixClock clock;
   common::LogWriter log{drive.files, clock};

@@ -133,16 +133,17 @@ double Engine(int port, std::int64_t& received) {
   testing::RealRun r(port);
   protocol::UpdateRun& run = *r.t.run;
   run.config.CurProgramCode = 6;
-  run.ClientInfo.ConnectTimeOut = 5000;
+  r.t.server.ConnectTimeOut = 5000;
   client::ConnectionOptions options;
   options.receive_thread = false;
   client::UpdateClient update(run, r.t.ports(), options);
   r.t.on_client(update);
+  update.UseServer(r.t.server);
   update.dmClientSocket().IdTCPClientConnect();
   run.UpdateProcessStatus.SEND_CODE = "R103";
   // The block was built for the first connection: the server sends at once.
   auto start = Clock::now();
-  update.dmClientSocket().IdThreadComponentRun();  // the A103 line and its whole block
+  update.dmClientSocket().ReceiveStep();  // the A103 line and its whole block
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   received = run.UpdateResultStatus[6].UpdateFileSize;
   update.Program_Finalization();

@@ -59,15 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto run = std::make_unique<protocol::UpdateRun>();
   run->config.variant = (data[1] & 1) ? common::ProgramVariant::kTollink : common::ProgramVariant::kTollex;
   run->config.CurProgramCode = 6;
-  run->ClientInfo.ConnectTimeOut = 10;
 
   client::ConnectionOptions options;
   options.receive_thread = false;
   client::UpdateClient update(*run, ports.With(sockets), options);
+  update.UseServer({"", common::kDefaultServerPort, 10});
   client::TdmClientSocket& socket = update.dmClientSocket();
   socket.IdTCPClientConnect();
   run->UpdateProcessStatus.SEND_CODE = script ? "R203" : "R103";
-  for (int step = 0; step < 10000 && socket.Connected(); ++step) socket.IdThreadComponentRun();
+  for (int step = 0; step < 10000 && socket.Connected(); ++step) socket.ReceiveStep();
   update.Program_Finalization();
   return 0;
 }

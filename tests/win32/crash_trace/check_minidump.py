@@ -1,9 +1,10 @@
-"""Checks a minidump: python3 check_minidump.py DUMP CODE LINE EXE
+"""Checks a minidump: python3 check_minidump.py [--modules-may-be-missing] DUMP CODE LINE EXE
 
 The header's signature and version, a stream directory whose streams all
 lie inside the file, an exception stream with CODE, a thread list holding
-the thread the exception names, and a module list holding EXE. For a crash
-line that places the address in EXE, the offset lies inside EXE's image.
+the thread the exception names, and a module list holding EXE (or, with
+--modules-may-be-missing, an empty one). For a crash line that places the
+address in EXE, the offset lies inside EXE's image.
 """
 import re
 import struct
@@ -18,7 +19,11 @@ def fail(message):
 
 
 def main():
-    path, code, line, exe = sys.argv[1], int(sys.argv[2], 16), sys.argv[3], sys.argv[4]
+    arguments = sys.argv[1:]
+    modules_may_be_missing = arguments[0] == '--modules-may-be-missing'
+    if modules_may_be_missing:
+        arguments = arguments[1:]
+    path, code, line, exe = arguments[0], int(arguments[1], 16), arguments[2], arguments[3]
     data = open(path, 'rb').read()
     if len(data) < 32 or data[:4] != b'MDMP':
         fail('no MDMP signature')
@@ -53,7 +58,8 @@ def main():
         length = struct.unpack_from('<I', data, name_rva)[0]
         names.append(data[name_rva + 4:name_rva + 4 + length].decode('utf-16-le'))
     exe_name = exe.replace('\\', '/').rsplit('/', 1)[-1].lower()
-    if not any(n.replace('\\', '/').rsplit('/', 1)[-1].lower() == exe_name for n in names):
+    if not (modules_may_be_missing and not names) and \
+            not any(n.replace('\\', '/').rsplit('/', 1)[-1].lower() == exe_name for n in names):
         fail(f'{exe_name} not among the modules {names}')
     where = re.search(r' at ([^ ]+)\+0x([0-9A-F]+),', line)
     if where and where.group(1).lower() == exe_name:

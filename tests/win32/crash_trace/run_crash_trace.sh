@@ -3,9 +3,13 @@
 # ends with the exception code, the crash line names the code, the module and
 # offset and the dump, the dump is a minidump of that crash, and of the
 # program's dumps only the newest five stay (other files untouched).
-#   run_crash_trace.sh <wine-run> <crash_on_purpose.exe> <work folder>
+#   run_crash_trace.sh <wine-run> <crash_on_purpose.exe> <work folder> [--emulated]
+# --emulated: the 32-bit Wine runs under the i386 emulator, which hands Wine
+# no trap number with a fault: Wine reports every fault as an illegal
+# instruction (C000001D), and its dump writer finds no module list there.
+# What the handler does with them is checked all the same.
 set -euo pipefail
-wine_run=$1 exe=$2 work=$(realpath -m "$3")
+wine_run=$1 exe=$2 work=$(realpath -m "$3") emulated=${4:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 failed=0
 check() {  # check DESCRIPTION COMMAND...
@@ -13,10 +17,14 @@ check() {  # check DESCRIPTION COMMAND...
 }
 
 # kind, exception code, module the address must lie in ("" for any)
+fault_code=C0000005 overflow_code=C00000FD dump_check=()
+if [ "$emulated" = --emulated ]; then
+  fault_code=C000001D overflow_code=C000001D dump_check=(--modules-may-be-missing)
+fi
 cases=(
-  "access C0000005 crash_on_purpose.exe"
+  "access $fault_code crash_on_purpose.exe"
   "raise E0424242 "
-  "stack C00000FD crash_on_purpose.exe"
+  "stack $overflow_code crash_on_purpose.exe"
 )
 for entry in "${cases[@]}"; do
   read -r kind code module <<<"$entry"
@@ -36,7 +44,7 @@ for entry in "${cases[@]}"; do
   pattern="^Unhandled exception $code at ${module:-[^ ]+}\\+0x[0-9A-F]{8}, dump (crash_on_purpose_[0-9]{8}_[0-9]{6}_[0-9]+\\.dmp)$"
   if [[ $line =~ $pattern ]]; then
     dump=${BASH_REMATCH[1]}
-    check "dump $dump is a minidump of the crash" python3 "$here/check_minidump.py" "$dir/$dump" "$code" "$line" "$exe"
+    check "dump $dump is a minidump of the crash" python3 "$here/check_minidump.py" "${dump_check[@]}" "$dir/$dump" "$code" "$line" "$exe"
   else
     check "one crash line naming code, module and dump (was '$line')" false
   fi

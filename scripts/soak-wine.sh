@@ -4,6 +4,7 @@
 # failed to start (the journal of scripts/lib/wine-start.sh). For tests that
 # fail now and then: a failure that happens once in ten runs shows here.
 # The trees must be built and their prefixes made (scripts/test.sh does both).
+# Four tests at once, as the test command runs them.
 #   soak-wine.sh [N] [CTEST-OPTION...]     N defaults to 10; options go to
 #                                          ctest, e.g. -R tollex to narrow
 # Each run's ctest output is kept in build/soak/run-K.log.
@@ -32,7 +33,7 @@ printf '%s\n' "${trees[@]}" >"$out/CTestTestfile.cmake"
 for run in $(seq 1 "$runs"); do
   before=$(grep -c 'status=' "$MORVALEN_WINE_JOURNAL" || true)
   set +e
-  ctest --test-dir "$out" -L wine -j 2 --output-on-failure "$@" >"$out/run-$run.log" 2>&1
+  ctest --test-dir "$out" -L wine -j 4 --output-on-failure "$@" >"$out/run-$run.log" 2>&1
   set -e
   failed=$(sed -n 's/^ *[0-9]* - \([^ ]*\) (.*)$/\1/p' "$out/run-$run.log" | sort -u)
   printf '%s\n' $failed >>"$out/failures.txt"

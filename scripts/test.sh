@@ -8,6 +8,19 @@ cd "$root"
 
 bash scripts/setup.sh --x86
 
+# The Wine prefixes need nothing of the build: they are made while the trees
+# compile (the 32-bit one, under emulation, takes about a minute alone).
+. scripts/lib/private-display.sh
+private_xvfb_pid= prefix_pids=()
+trap 'stop_own_and_wait "${prefix_pids[@]}" "$private_xvfb_pid"
+      scripts/wine-run wineserver -k 2>/dev/null || true
+      scripts/wine32-run wineserver -k 2>/dev/null || true' EXIT
+mkdir -p build
+bash scripts/wine-prefix.sh >build/wine-prefix.log 2>&1 &
+prefix_pids+=($!)
+bash scripts/wine-prefix.sh --x86 >build/wine-prefix-x86.log 2>&1 &
+prefix_pids+=($!)
+
 werror=OFF
 native_flags=()
 windows_flags=()
@@ -32,8 +45,14 @@ cmake --build --preset windows -j "$jobs"
 cmake --preset windows-x86 -DMORVALEN_WERROR=$werror "${windows_flags[@]}" >/dev/null
 cmake --build build/windows-x86 -j "$jobs"
 
-bash scripts/wine-prefix.sh
-bash scripts/wine-prefix.sh --x86
+for log in wine-prefix wine-prefix-x86; do
+  if ! wait "${prefix_pids[0]}"; then
+    echo "test: making the Wine prefix failed (build/$log.log):" >&2
+    cat "build/$log.log" >&2
+    exit 1
+  fi
+  prefix_pids=("${prefix_pids[@]:1}")
+done
 
 # Every Windows program that ends with a failure status is noted here with
 # what Wine said (scripts/lib/wine-start.sh): a test that failed because Wine
@@ -42,10 +61,7 @@ export MORVALEN_WINE_JOURNAL=$root/build/wine-journal.log
 : >"$MORVALEN_WINE_JOURNAL"
 
 # Windowed tests need a display; one private Xvfb serves the whole run.
-. scripts/lib/private-display.sh
 start_private_xvfb
-trap 'stop_own "$private_xvfb_pid"; scripts/wine-run wineserver -k 2>/dev/null || true
-      scripts/wine32-run wineserver -k 2>/dev/null || true' EXIT
 
 # One ctest run over the three trees, so the closing summary counts every test.
 # The Windows tests form chains (each holds a lock): those that use their

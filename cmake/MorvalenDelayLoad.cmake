@@ -31,8 +31,11 @@ function(morvalen_delay_load_library name variable)
     endif()
     set(dir ${CMAKE_BINARY_DIR}/delay-load)
     file(WRITE ${dir}/${name}.def "${def}")
+    # dlltool names the library's symbols after the path it is given: a name
+    # without the build folder keeps that folder out of what is linked.
     add_custom_command(OUTPUT ${dir}/lib${name}_delay.a
-                       COMMAND ${MORVALEN_DLLTOOL} ${options} -d ${dir}/${name}.def -y ${dir}/lib${name}_delay.a
+                       COMMAND ${MORVALEN_DLLTOOL} ${options} -d ${name}.def -y lib${name}_delay.a
+                       WORKING_DIRECTORY ${dir}
                        DEPENDS ${PROJECT_SOURCE_DIR}/cmake/delay/${name}.def
                        COMMENT "Delay-load import library of ${name}" VERBATIM)
     add_custom_target(${target}_build DEPENDS ${dir}/lib${name}_delay.a)

@@ -10,6 +10,7 @@
 #include "platform/posix/recording_message_boxes.h"
 #include "platform/posix/recording_shell_start.h"
 #include "platform/testing/fake_clock.h"
+#include "platform/testing/manual_event_loop.h"
 #include "platform/testing/temp_root.h"
 #include "platform/text_codec.h"
 
@@ -24,35 +25,7 @@ constexpr const char* kConfig = "C:\\Morvalen\\Update\\UpdateConfig.ini";
 
 std::string Ansi(const char* utf8) { return platform::Utf8ToAnsi(utf8); }
 
-// Timers that fire only when a test says so.
-class ManualLoop final : public platform::EventLoop {
- public:
-  struct ManualTimer final : platform::Timer {
-    explicit ManualTimer(Task tick) : on_tick(std::move(tick)) {}
-    void SetInterval(std::chrono::milliseconds value) override { interval = value; }
-    std::chrono::milliseconds Interval() const override { return interval; }
-    void SetEnabled(bool value) override { enabled = value; }
-    bool Enabled() const override { return enabled; }
-    Task on_tick;
-    std::chrono::milliseconds interval{1000};
-    bool enabled = false;
-  };
-  std::unique_ptr<platform::Timer> CreateTimer(Task on_tick) override {
-    auto timer = std::make_unique<ManualTimer>(std::move(on_tick));
-    timers.push_back(timer.get());
-    return timer;
-  }
-  void Post(Task task) override { task(); }
-  bool Invoke(const Task& task) override {
-    task();
-    return true;
-  }
-  void Run() override {}
-  void Quit() override {}
-  void WaitServingInvokes(const std::function<bool()>&) override {}
-  void Close() override {}
-  std::vector<ManualTimer*> timers;
-};
+using ManualLoop = platform::testing::ManualEventLoop;
 
 // Message boxes whose completion dialog stays until the close timer asks it to go.
 class ClosingBoxes final : public platform::MessageBoxes {
@@ -61,10 +34,10 @@ class ClosingBoxes final : public platform::MessageBoxes {
   MessageBoxAnswer Show(const platform::MessageBoxRequest& request) override {
     shown.push_back(request);
     if (request.caption == Ansi("## 타르니아 업데이트 ##")) {
-      for (ManualLoop::ManualTimer* timer : loop_.timers) {
-        if (timer->enabled) {
+      for (platform::testing::ManualTimer* timer : loop_.timers) {
+        if (timer->running) {
           timer_interval_while_shown = timer->interval;
-          timer->on_tick();
+          timer->Fire();
         }
       }
     }

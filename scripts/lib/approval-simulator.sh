@@ -20,12 +20,8 @@ write_terminal_settings() {  # <drive_c> <port> [portal]
 
 # The prefix puts vardo2.exe on the update programs' virtual desktop, where
 # Tollex finds and closes it. A run that drives the terminal on the X display
-# itself (window positions, the notification area) lifts the setting for its
-# time and puts it back at the end.
+# itself (window positions, the notification area) lifts the setting in its
+# own copy of the prefix.
 terminal_off_virtual_desktop() {  # <wine-run>
   "$1" reg delete 'HKCU\Software\Wine\AppDefaults\vardo2.exe\Explorer' /f >/dev/null 2>&1 || true
-}
-terminal_back_on_virtual_desktop() {  # <wine-run>
-  "$1" reg add 'HKCU\Software\Wine\AppDefaults\vardo2.exe\Explorer' /v Desktop /t REG_SZ /d Morvalen /f \
-    >/dev/null 2>&1 || true
 }
